@@ -1,0 +1,21 @@
+#!/bin/sh
+# Makes sure the Debian packages the build and the tests need are installed.
+# As root it installs what is missing with apt-get; otherwise it names the packages.
+set -u
+need="cmake ninja-build g++ libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev lrzsz zip"
+missing=""
+for pkg in $need; do
+  if ! dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed"; then
+    missing="$missing $pkg"
+  fi
+done
+[ -z "$missing" ] && exit 0
+if [ "$(id -u)" = "0" ] && command -v apt-get >/dev/null 2>&1; then
+  echo "bootstrap: installing$missing"
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update -qq >/dev/null 2>&1 || true
+  apt-get install -y -qq $missing >/dev/null || { echo "bootstrap: apt-get failed for$missing" >&2; exit 1; }
+else
+  echo "bootstrap: please install these Debian packages:$missing" >&2
+  exit 1
+fi

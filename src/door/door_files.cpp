@@ -1,0 +1,49 @@
+// Closing the door's files and deleting the listing and the archive.
+#include "door/door_files.h"
+
+#include "terminal/output.h"
+
+namespace tovran {
+
+void CloseAllFiles(Door& door) {
+  Files& files = *door.platform.files;
+  DoorFiles& f = door.files;
+  CloseQuietly(files, f.usersDat);
+  CloseQuietly(files, f.renegadeDat);
+  CloseQuietly(files, f.fbasesDat);
+  CloseQuietly(files, f.dirFile);
+  CloseQuietly(files, f.scnFile);
+  CloseQuietly(files, f.extendedDat);
+  CloseQuietly(files, f.listingForSize);
+  if (f.listing.IsOpen()) f.listing.Close();
+  f.header.Close();
+  f.footer.Close();
+  f.dropFile.Close();
+  f.tovranCfg.Close();
+  f.tovranNoCfg.Close();
+  door.platform.screen->SetAttribute(7);
+  if (door.state.SysOpMode) door.platform.screen->WriteLine(kBanner);
+}
+
+void DeleteListing(Door& door) {
+  door.files.listing.Abandon();
+  door.platform.files->Erase(door.config.ListingPath.View());
+}
+
+std::string ArchivePath(const Door& door) {
+  std::string path = door.config.ArchiveBase.Str();
+  path.push_back('.');
+  int choice = door.state.ArchiverChoice;
+  if (choice >= 1 && choice <= kMaxArchivers) path.append(door.config.Archivers[choice].Extension.View());
+  return path;
+}
+
+void DeleteListingAndArchive(Door& door) {
+  DeleteListing(door);
+  // Before an archiver is chosen there is no archive to delete.
+  int choice = door.state.ArchiverChoice;
+  if (choice >= 1 && choice <= kMaxArchivers && !door.config.ArchiveBase.empty())
+    door.platform.files->Erase(ArchivePath(door));
+}
+
+}  // namespace tovran

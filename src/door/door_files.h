@@ -1,0 +1,19 @@
+// Closing everything the door holds and deleting what a pass made.
+#pragma once
+
+#include "door/door.h"
+
+namespace tovran {
+
+// Closes every file the door may hold, errors ignored; local attribute 7; in SysOp mode the
+// program's banner follows on the local screen.
+void CloseAllFiles(Door& door);
+void DeleteListing(Door& door);
+void DeleteListingAndArchive(Door& door);
+
+// The archive file of the chosen archiver: ArchiveBase + "." + Extension.
+std::string ArchivePath(const Door& door);
+
+constexpr std::string_view kBanner = "TOVRAN v4.5";
+
+}  // namespace tovran

@@ -1,0 +1,57 @@
+// The top level of a run: exit actions, the door, and every way out caught in one place.
+#include <cstdio>
+
+#include "door/run.h"
+#include "terminal/output.h"
+#include "util/text.h"
+
+namespace tovran {
+namespace {
+
+std::string_view DosErrorText(int err) {
+  switch (err) {
+    case kDosFileNotFound: return "file not found";
+    case kDosPathNotFound: return "path not found";
+    case kDosTooManyOpenFiles: return "too many open files";
+    case kDosAccessDenied: return "file access denied";
+    case kDosReadPastEnd: return "disk read error";
+    case kDosWriteFailed: return "disk write error";
+    case kDosFileNotOpen: return "file not open";
+    default: return "I/O error";
+  }
+}
+
+}  // namespace
+
+std::string IoStopLine(const IoStop& stop) {
+  std::string line = "Runtime error " + IntToText(stop.errorNumber) + " (";
+  line.append(DosErrorText(stop.errorNumber));
+  line.append(")");
+  if (!stop.what.empty()) line.append(": " + stop.what);
+  return line;
+}
+
+int RunProgram(Door& door) {
+  // The serial driver registers first, the child runner second; the chain runs them in the
+  // opposite order, the runner's first.
+  ComStartup(door.serial, door.platform);
+  door.exits.Register([&door] { ComExitAction(door.serial); });
+  int exitCode = 0;
+  try {
+    RunDoor(door);
+  } catch (const ProgramEnd& end) {
+    exitCode = end.exitCode;
+  } catch (const IoStop& stop) {
+    std::string line = IoStopLine(stop);
+    TextScreen& screen = *door.platform.screen;
+    screen.SetAttribute(7);
+    screen.WriteLine(line);
+    screen.Present();
+    if (door.platform.headless) std::fprintf(stderr, "%s\n", line.c_str());
+    exitCode = stop.errorNumber;
+  }
+  door.exits.RunAll();
+  return exitCode;
+}
+
+}  // namespace tovran

@@ -1,0 +1,20 @@
+// One resolver for every path the door opens, creates, erases or hands to a child program.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace tovran {
+
+class DosPaths {
+ public:
+  virtual ~DosPaths() = default;
+  // The host path of an existing file or directory. A component that does not exist as
+  // spelled is matched case-insensitively; where nothing matches, the spelling is kept.
+  virtual std::string Resolve(std::string_view dosPath) const = 0;
+  // The host path for a new file: the directories resolved as above, the last component
+  // kept as given unless a file of that name exists in another case.
+  virtual std::string ResolveNew(std::string_view dosPath) const = 0;
+};
+
+}  // namespace tovran

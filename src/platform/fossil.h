@@ -1,0 +1,47 @@
+// The FOSSIL serial driver functions (interrupt 14h) the door uses, one call each.
+#pragma once
+
+#include <cstdint>
+
+namespace tovran {
+
+constexpr std::uint16_t kFossilSignature = 0x1954;
+
+// Status bits of function 03h.
+constexpr std::uint16_t kFossilCarrier = 0x0080;       // AL bit 7
+constexpr std::uint16_t kFossilOutputEmpty = 0x4000;   // AH bit 6
+constexpr std::uint16_t kFossilOutputRoom = 0x2000;    // AH bit 5
+constexpr std::uint16_t kFossilInputReady = 0x0100;    // AH bit 0
+
+class Fossil {
+ public:
+  virtual ~Fossil() = default;
+  // port is the FOSSIL port number: COM number minus 1.
+  virtual void SetRateLine(std::uint8_t port, std::uint8_t lineCode) = 0;  // 00h
+  virtual void Send(std::uint8_t port, std::uint8_t byte) = 0;             // 01h, waits for room
+  virtual std::uint8_t Receive(std::uint8_t port) = 0;                     // 02h, waits for a byte
+  virtual std::uint16_t Status(std::uint8_t port) = 0;                     // 03h, AH:AL
+  virtual std::uint16_t Initialize(std::uint8_t port) = 0;                 // 04h, 1954h = present
+  virtual void Release(std::uint8_t port) = 0;                             // 05h
+  virtual void FlushOutput(std::uint8_t port) = 0;                         // 08h, waits until sent
+  virtual void PurgeInput(std::uint8_t port) = 0;                          // 0Ah
+  virtual std::uint16_t Peek(std::uint8_t port) = 0;                       // 0Ch, FFFFh = nothing
+  virtual void FlowControl(std::uint8_t port, std::uint8_t mode) = 0;      // 0Fh
+};
+
+// A FOSSIL that never answers: the UART driver is used instead.
+class AbsentFossil : public Fossil {
+ public:
+  void SetRateLine(std::uint8_t, std::uint8_t) override {}
+  void Send(std::uint8_t, std::uint8_t) override {}
+  std::uint8_t Receive(std::uint8_t) override { return 0; }
+  std::uint16_t Status(std::uint8_t) override { return 0; }
+  std::uint16_t Initialize(std::uint8_t) override { return 0; }
+  void Release(std::uint8_t) override {}
+  void FlushOutput(std::uint8_t) override {}
+  void PurgeInput(std::uint8_t) override {}
+  std::uint16_t Peek(std::uint8_t) override { return 0xFFFF; }
+  void FlowControl(std::uint8_t, std::uint8_t) override {}
+};
+
+}  // namespace tovran

@@ -1,0 +1,264 @@
+// DOS file services and DOS paths on POSIX.
+#include "platform/host_files.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <vector>
+
+namespace tovran {
+namespace {
+
+bool Exists(const std::string& path) {
+  struct stat st;
+  return ::lstat(path.c_str(), &st) == 0;
+}
+
+bool IsDirectory(const std::string& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool SameIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (Lower(a[i]) != Lower(b[i])) return false;
+  }
+  return true;
+}
+
+// The entry of dir spelled like name but for case, or name itself when none is.
+std::string MatchComponent(const std::string& dir, const std::string& name) {
+  std::string joined = dir.empty() ? name : (dir == "/" ? "/" + name : dir + "/" + name);
+  if (Exists(joined) || name == "." || name == "..") return name;
+  DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
+  if (!d) return name;
+  std::string found = name;
+  while (dirent* e = ::readdir(d)) {
+    if (SameIgnoringCase(e->d_name, name)) {
+      found = e->d_name;
+      break;
+    }
+  }
+  ::closedir(d);
+  return found;
+}
+
+}  // namespace
+
+int DosErrorFromErrno(int err) {
+  switch (err) {
+    case ENOENT:
+      return kDosFileNotFound;
+    case ENOTDIR:
+      return kDosPathNotFound;
+    case EMFILE:
+    case ENFILE:
+      return kDosTooManyOpenFiles;
+    case EACCES:
+    case EPERM:
+    case EISDIR:
+    case EROFS:
+    case EEXIST:
+      return kDosAccessDenied;
+    case EBADF:
+      return kDosFileNotOpen;
+    case ENOSPC:
+    case EFBIG:
+    case EDQUOT:
+    case EIO:
+      return kDosWriteFailed;
+    default:
+      return kDosAccessDenied;
+  }
+}
+
+HostDosPaths::HostDosPaths(std::string currentDirectory) : current_(std::move(currentDirectory)) {}
+
+void HostDosPaths::MapDrive(char letter, std::string hostDirectory) {
+  if (letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 'a' + 'A');
+  drives_[letter] = std::move(hostDirectory);
+}
+
+void HostDosPaths::MapDrivesFromEnvironment() {
+  for (char letter = 'A'; letter <= 'Z'; ++letter) {
+    std::string name = std::string("TOVRAN_DRIVE_") + letter;
+    if (const char* value = std::getenv(name.c_str()); value && *value) MapDrive(letter, value);
+  }
+}
+
+std::string HostDosPaths::Resolve(std::string_view dosPath) const {
+  return ResolveImpl(dosPath, false);
+}
+
+std::string HostDosPaths::ResolveNew(std::string_view dosPath) const {
+  return ResolveImpl(dosPath, true);
+}
+
+std::string HostDosPaths::ResolveImpl(std::string_view dosPath, bool) const {
+  // A new file keeps the spelling given unless a file of that name exists in another case,
+  // which is what matching each component already does; both lookups share this.
+  std::string path(dosPath);
+  for (char& c : path) {
+    if (c == '\\') c = '/';
+  }
+  std::string result;
+  bool hasDrive = path.size() >= 2 && path[1] == ':' &&
+                  ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z'));
+  if (hasDrive) {
+    char letter = path[0] >= 'a' ? static_cast<char>(path[0] - 'a' + 'A') : path[0];
+    auto it = drives_.find(letter);
+    // An unmapped drive letter stands for the host's root.
+    result = it != drives_.end() ? it->second : std::string("/");
+    path.erase(0, 2);
+  } else if (!path.empty() && path[0] == '/') {
+    result = "/";
+  } else {
+    result = current_;
+  }
+  std::size_t start = 0;
+  while (start < path.size()) {
+    std::size_t slash = path.find('/', start);
+    if (slash == std::string::npos) slash = path.size();
+    if (slash > start) {
+      std::string name = MatchComponent(result, path.substr(start, slash - start));
+      if (result.empty() || result.back() != '/') result.push_back('/');
+      result.append(name);
+    }
+    start = slash + 1;
+  }
+  if (!path.empty() && path.back() == '/' && (result.empty() || result.back() != '/'))
+    result.push_back('/');
+  return result;
+}
+
+HostFiles::~HostFiles() {
+  for (auto& [fd, path] : open_) ::close(fd);
+}
+
+int HostFiles::Open(std::string_view dosPath, OpenAccess access, FileHandle& handle) {
+  handle = kNoFile;
+  if (dosPath.empty()) return kDosFileNotFound;
+  std::string host = paths_.Resolve(dosPath);
+  int flags = access == OpenAccess::kRead ? O_RDONLY : access == OpenAccess::kWrite ? O_WRONLY : O_RDWR;
+  if (IsDirectory(host)) return kDosAccessDenied;
+  int fd = ::open(host.c_str(), flags | O_CLOEXEC);
+  if (fd < 0) {
+    int err = errno;
+    if (err == ENOENT) {
+      // DOS tells a missing directory from a missing file.
+      std::string dir = host.substr(0, host.find_last_of('/') == std::string::npos ? 0 : host.find_last_of('/'));
+      return dir.empty() || IsDirectory(dir) ? kDosFileNotFound : kDosPathNotFound;
+    }
+    return DosErrorFromErrno(err);
+  }
+  open_[fd] = host;
+  handle = fd;
+  return kDosOk;
+}
+
+int HostFiles::Create(std::string_view dosPath, FileHandle& handle) {
+  handle = kNoFile;
+  if (dosPath.empty()) return kDosPathNotFound;
+  std::string host = paths_.ResolveNew(dosPath);
+  if (IsDirectory(host)) return kDosAccessDenied;
+  int fd = ::open(host.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) {
+    int err = errno;
+    return err == ENOENT ? kDosPathNotFound : DosErrorFromErrno(err);
+  }
+  open_[fd] = host;
+  handle = fd;
+  return kDosOk;
+}
+
+int HostFiles::Seek(FileHandle handle, std::int64_t offset) {
+  if (!Known(handle)) return kDosFileNotOpen;
+  if (offset < 0) return kDosReadPastEnd;
+  return ::lseek(handle, offset, SEEK_SET) < 0 ? DosErrorFromErrno(errno) : kDosOk;
+}
+
+int HostFiles::Read(FileHandle handle, void* buffer, std::size_t count, std::size_t& got) {
+  got = 0;
+  if (!Known(handle)) return kDosFileNotOpen;
+  auto* out = static_cast<char*>(buffer);
+  while (got < count) {
+    ssize_t n = ::read(handle, out + got, count - got);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return errno == EISDIR ? kDosAccessDenied : kDosReadPastEnd;
+    }
+    if (n == 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  return kDosOk;
+}
+
+int HostFiles::Write(FileHandle handle, const void* data, std::size_t count) {
+  if (!Known(handle)) return kDosFileNotOpen;
+  const auto* in = static_cast<const char*>(data);
+  std::size_t done = 0;
+  while (done < count) {
+    ssize_t n = ::write(handle, in + done, count - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return kDosWriteFailed;
+    }
+    if (n == 0) return kDosWriteFailed;
+    done += static_cast<std::size_t>(n);
+  }
+  return kDosOk;
+}
+
+int HostFiles::Size(FileHandle handle, std::int64_t& size) {
+  size = 0;
+  if (!Known(handle)) return kDosFileNotOpen;
+  struct stat st;
+  if (::fstat(handle, &st) != 0) return DosErrorFromErrno(errno);
+  size = st.st_size;
+  return kDosOk;
+}
+
+int HostFiles::Position(FileHandle handle, std::int64_t& position) {
+  position = 0;
+  if (!Known(handle)) return kDosFileNotOpen;
+  off_t at = ::lseek(handle, 0, SEEK_CUR);
+  if (at < 0) return DosErrorFromErrno(errno);
+  position = at;
+  return kDosOk;
+}
+
+int HostFiles::Close(FileHandle handle) {
+  if (!Known(handle)) return kDosFileNotOpen;
+  open_.erase(handle);
+  return ::close(handle) == 0 ? kDosOk : kDosWriteFailed;
+}
+
+int HostFiles::Erase(std::string_view dosPath) {
+  if (dosPath.empty()) return kDosFileNotFound;
+  std::string host = paths_.Resolve(dosPath);
+  if (IsDirectory(host)) return kDosAccessDenied;
+  if (::unlink(host.c_str()) != 0) {
+    int err = errno;
+    return err == ENOENT ? kDosFileNotFound : DosErrorFromErrno(err);
+  }
+  return kDosOk;
+}
+
+int HostFiles::SetAttributes(std::string_view dosPath, std::uint8_t attributes) {
+  std::string host = paths_.Resolve(dosPath);
+  struct stat st;
+  if (::stat(host.c_str(), &st) != 0) return errno == ENOENT ? kDosFileNotFound : DosErrorFromErrno(errno);
+  // Only read-only has a meaning here: it takes the write bits away.
+  mode_t mode = st.st_mode & 07777;
+  mode = (attributes & kAttrReadOnly) ? (mode & ~0222) : (mode | 0200);
+  return ::chmod(host.c_str(), mode) == 0 ? kDosOk : DosErrorFromErrno(errno);
+}
+
+}  // namespace tovran

@@ -1,0 +1,57 @@
+// The DOS file services and path resolver on POSIX.
+#pragma once
+
+#include <map>
+#include <string>
+
+#include "platform/dos_paths.h"
+#include "platform/files.h"
+
+namespace tovran {
+
+// Drive letters map to host directories (TOVRAN_DRIVE_C=/srv/bbs/c); a path without a drive
+// is taken from the current directory, which is the process's own unless one is given.
+class HostDosPaths : public DosPaths {
+ public:
+  explicit HostDosPaths(std::string currentDirectory = ".");
+  void MapDrive(char letter, std::string hostDirectory);
+  // Reads every TOVRAN_DRIVE_<letter> setting of the environment.
+  void MapDrivesFromEnvironment();
+  std::string Resolve(std::string_view dosPath) const override;
+  std::string ResolveNew(std::string_view dosPath) const override;
+  const std::string& CurrentDirectory() const { return current_; }
+
+ private:
+  std::string ResolveImpl(std::string_view dosPath, bool keepLast) const;
+  std::string current_;
+  std::map<char, std::string> drives_;
+};
+
+class HostFiles : public Files {
+ public:
+  explicit HostFiles(const DosPaths& paths) : paths_(paths) {}
+  ~HostFiles() override;
+  int Open(std::string_view dosPath, OpenAccess access, FileHandle& handle) override;
+  int Create(std::string_view dosPath, FileHandle& handle) override;
+  int Seek(FileHandle handle, std::int64_t offset) override;
+  int Read(FileHandle handle, void* buffer, std::size_t count, std::size_t& got) override;
+  int Write(FileHandle handle, const void* data, std::size_t count) override;
+  int Size(FileHandle handle, std::int64_t& size) override;
+  int Position(FileHandle handle, std::int64_t& position) override;
+  int Close(FileHandle handle) override;
+  int Erase(std::string_view dosPath) override;
+  int SetAttributes(std::string_view dosPath, std::uint8_t attributes) override;
+
+  // Handles still open (for tests that check nothing is left open).
+  std::size_t OpenCount() const { return open_.size(); }
+
+ private:
+  bool Known(FileHandle handle) const { return open_.count(handle) != 0; }
+  const DosPaths& paths_;
+  std::map<FileHandle, std::string> open_;
+};
+
+// The DOS error number for an errno value.
+int DosErrorFromErrno(int err);
+
+}  // namespace tovran

@@ -1,0 +1,28 @@
+// The PC hardware the door's own UART driver reaches: I/O ports, the interrupt flag and vectors.
+#pragma once
+
+#include <cstdint>
+
+namespace tovran {
+
+// An interrupt vector: a handler and the context it is entered with. Comparable, so a driver
+// can check that it put back exactly what it found.
+struct InterruptVector {
+  void (*handler)(void* context) = nullptr;
+  void* context = nullptr;
+  bool operator==(const InterruptVector&) const = default;
+};
+
+class PcBus {
+ public:
+  virtual ~PcBus() = default;
+  virtual std::uint8_t In(std::uint16_t port) = 0;
+  virtual void Out(std::uint16_t port, std::uint8_t value) = 0;
+  // CLI and STI. Unmasking lets pending interrupts reach their installed handlers.
+  virtual void DisableInterrupts() = 0;
+  virtual void EnableInterrupts() = 0;
+  virtual InterruptVector GetVector(std::uint8_t number) = 0;
+  virtual void SetVector(std::uint8_t number, InterruptVector vector) = 0;
+};
+
+}  // namespace tovran

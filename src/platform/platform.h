@@ -1,0 +1,30 @@
+// Everything that stands in for DOS and the PC, handed to the door as one bundle.
+#pragma once
+
+#include <string>
+
+#include "platform/dos_paths.h"
+#include "platform/files.h"
+#include "platform/fossil.h"
+#include "platform/pc_bus.h"
+#include "platform/services.h"
+#include "platform/text_screen.h"
+
+namespace tovran {
+
+struct Platform {
+  Files* files = nullptr;
+  DosPaths* paths = nullptr;
+  TextScreen* screen = nullptr;
+  Keyboard* keyboard = nullptr;
+  Clock* clock = nullptr;
+  Fossil* fossil = nullptr;
+  PcBus* bus = nullptr;  // null when no UART can be reached
+  Process* process = nullptr;
+  IdleWait* idle = nullptr;
+  // True when there is no local console (output goes to the cell model only); the I/O stop's
+  // line then goes to standard error as well.
+  bool headless = false;
+};
+
+}  // namespace tovran

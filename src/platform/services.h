@@ -1,0 +1,55 @@
+// The platform's smaller services: keyboard, clock, process signals and the idle wait.
+#pragma once
+
+#include <cstdint>
+
+namespace tovran {
+
+class Keyboard {
+ public:
+  virtual ~Keyboard() = default;
+  virtual bool KeyPressed() = 0;
+  // The next key; an extended key comes as 0 and then its code on the next call.
+  virtual std::uint8_t ReadKey() = 0;
+};
+
+struct CalendarDate {
+  int year = 1994;  // four digits
+  int month = 1;
+  int day = 1;
+};
+
+struct TimeOfDay {
+  int hour = 0;
+  int minute = 0;
+  int second = 0;
+  int hundredths = 0;
+};
+
+class Clock {
+ public:
+  virtual ~Clock() = default;
+  virtual CalendarDate Date() = 0;
+  virtual TimeOfDay Time() = 0;
+  virtual void Pause(int milliseconds) = 0;
+};
+
+// What the operating system tells the running door from outside.
+class Process {
+ public:
+  virtual ~Process() = default;
+  // A request to end the run (SIGTERM, SIGINT) has arrived.
+  virtual bool StopRequested() = 0;
+};
+
+// Where the door waits when a poll found nothing: returns when input may have arrived on the
+// keyboard or the line, or after at most maxMilliseconds.
+class IdleWait {
+ public:
+  virtual ~IdleWait() = default;
+  virtual void Wait(int maxMilliseconds) = 0;
+};
+
+constexpr int kIdleWaitMs = 50;
+
+}  // namespace tovran

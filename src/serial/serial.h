@@ -1,0 +1,71 @@
+// The door's byte-level serial port: one interface, carried out through a FOSSIL driver or
+// through the door's own interrupt-driven 8250 UART driver, chosen when the port is opened.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+#include "platform/platform.h"
+
+namespace tovran {
+
+constexpr std::uint16_t kReceiveRingSize = 5120;
+constexpr std::uint16_t kTransmitRingSize = 16;
+
+// Result codes of ComOpen for the UART driver.
+enum ComOpenResult : std::uint16_t {
+  kComOpened = 0,
+  kComBadPort = 1,
+  kComNoUart = 2,
+  kComAlreadyOpen = 3,
+};
+
+// The driver's state; one per door.
+struct SerialPort {
+  Platform* platform = nullptr;
+
+  bool UartOpen = false;
+  bool FossilActive = false;
+  std::uint8_t FossilPort = 0;
+
+  // UART registers: base + 0 data ... base + 7 scratch.
+  std::uint16_t dataPort = 0, ierPort = 0, iirPort = 0, lcrPort = 0, mcrPort = 0, lsrPort = 0,
+                msrPort = 0, scratchPort = 0;
+  std::uint8_t IrqMask = 0;
+  std::uint8_t vectorNumber = 0;
+  std::uint8_t savedIer = 0, savedMcr = 0, savedPicMask = 0;
+  InterruptVector savedVector{};
+
+  // Rings with slots numbered from 1, as the driver counts them.
+  std::array<std::uint8_t, kReceiveRingSize + 1> receiveRing{};
+  std::uint16_t receiveHead = 1, receiveTail = 1, receiveCount = 0;
+  std::array<std::uint8_t, kTransmitRingSize + 1> transmitRing{};
+  std::uint16_t transmitHead = 1, transmitTail = 1, transmitCount = 0;
+
+  bool startedUp = false;
+};
+
+void ComStartup(SerialPort& port, Platform& platform);
+// The exit action ComStartup stands for: gives the port and the hardware back.
+void ComExitAction(SerialPort& port);
+void ComOpen(SerialPort& port, std::uint16_t comNumber, std::uint16_t& result, bool tryFossil);
+void ComClose(SerialPort& port);
+void ComSetBaud(SerialPort& port, std::uint16_t rate);
+void ComSetLine(SerialPort& port, std::uint8_t kind, std::uint8_t stopBits);
+bool ComCarrier(SerialPort& port);
+bool ComTxRoom(SerialPort& port);
+void ComWriteChar(SerialPort& port, std::uint8_t byte);
+void ComWriteText(SerialPort& port, std::string_view text);
+std::uint8_t ComReadChar(SerialPort& port);
+bool ComInputEmpty(SerialPort& port);
+bool ComOutputEmpty(SerialPort& port);
+void ComPurgeInput(SerialPort& port);
+void ComPurgeOutput(SerialPort& port);
+// Entered by the hardware (the emulated PC bus) on the port's IRQ.
+void ComInterruptHandler(void* port);
+
+// FOSSIL line codes of function 00h by rate; 0 when the rate has none.
+std::uint8_t FossilLineCode(std::uint16_t rate);
+
+}  // namespace tovran

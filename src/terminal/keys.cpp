@@ -1,0 +1,115 @@
+// Hot-key input and call supervision.
+#include "terminal/keys.h"
+
+#include "door/door_files.h"
+#include "terminal/output.h"
+#include "util/text.h"
+
+namespace tovran {
+namespace {
+
+char Upper(std::uint8_t c) {
+  return static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+}
+
+void EraseOne(Door& door) {
+  WriteText(door, "\b");
+  WriteText(door, " ");
+  WriteText(door, "\b");
+}
+
+}  // namespace
+
+void RestartKeyTimer(Door& door) { door.state.KeyTimerStarted = false; }
+
+void CloseDown(Door& door) {
+  CloseAllFiles(door);
+  DeleteListingAndArchive(door);
+  door.fileMode = door.state.SavedFileMode;
+  RestoreScreen(door);
+  throw ProgramEnd{0};
+}
+
+void CheckCall(Door& door) {
+  DoorState& s = door.state;
+  TimeOfDay now = door.platform.clock->Time();
+  if (!s.KeyTimerStarted) {
+    s.KeyTimerMinute = static_cast<std::uint16_t>(now.minute);
+    s.KeyTimerSecond = static_cast<std::uint16_t>(now.second);
+    s.KeyTimerStarted = true;
+  }
+  if (door.platform.process && door.platform.process->StopRequested()) CloseDown(door);
+  if (s.Remote && !ComCarrier(door.serial)) CloseDown(door);
+  int minute = now.minute;
+  int second = now.second;
+  if (s.KeyTimerMinute < 59 && minute > s.KeyTimerMinute && second == s.KeyTimerSecond)
+    CloseDown(door);
+  if (s.KeyTimerMinute == 59 && minute == 0 && second == s.KeyTimerSecond) CloseDown(door);
+}
+
+void ReadHotKey(Door& door) {
+  DoorState& s = door.state;
+  Keyboard& keyboard = *door.platform.keyboard;
+  for (;;) {
+    s.LastKey = ' ';
+    CheckCall(door);
+    s.LastKey = Upper(ComReadChar(door.serial));
+    bool gotLocal = false;
+    if (keyboard.KeyPressed()) {
+      s.LastKey = Upper(keyboard.ReadKey());
+      gotLocal = true;
+    }
+    if (s.TypingDate && s.LastKey == 8 && door.platform.screen->WhereX() > 58) {
+      s.BackedUp = true;
+      EraseOne(door);
+      if (!s.TypedDate.empty() && s.TypedDate.back() == '/') {
+        s.TypedDate.DropLast();
+        EraseOne(door);
+      }
+    }
+    if (s.LastKey != 0) break;
+    if (!gotLocal) {
+      door.platform.screen->Present();
+      door.platform.idle->Wait(kIdleWaitMs);
+    }
+  }
+  s.KeyValue = (s.LastKey >= '0' && s.LastKey <= '9') ? static_cast<std::uint8_t>(s.LastKey - '0')
+                                                       : 0;
+}
+
+void ReadDigitKey(Door& door) {
+  DoorState& s = door.state;
+  do {
+    ReadHotKey(door);
+  } while (!(s.LastKey == '0' || (s.KeyValue >= 1 && s.KeyValue <= 9) || s.BackedUp));
+}
+
+std::uint16_t LineRateFromText(std::string_view rateLine) {
+  std::int32_t rate = TextToInt(rateLine);
+  switch (rate) {
+    case 300: case 600: case 1200: case 2400: case 4800: case 9600: case 19200: case 38400:
+      return static_cast<std::uint16_t>(rate);
+    default:
+      return 0;
+  }
+}
+
+void OpenCallerLine(Door& door) {
+  DoorState& s = door.state;
+  if (s.ComPort == 0) return;
+  std::uint16_t result = 0;
+  ComOpen(door.serial, s.ComPort, result, true);
+  if (std::uint16_t rate = LineRateFromText(s.LineRateText)) ComSetBaud(door.serial, rate);
+  ComSetLine(door.serial, 0, 1);
+  ClearLine(door);
+}
+
+void ClearLine(Door& door) {
+  SerialPort& port = door.serial;
+  do {
+    ComPurgeInput(port);
+    ComPurgeOutput(port);
+  } while (!(ComInputEmpty(port) && ComOutputEmpty(port)));
+}
+
+}  // namespace tovran

@@ -1,0 +1,110 @@
+// Dual output to the caller's line and the local screen, and the colour slots.
+#include "terminal/output.h"
+
+#include <array>
+
+namespace tovran {
+namespace {
+
+struct ColorCode {
+  std::string_view number;
+  std::string_view ansi;
+};
+
+constexpr std::array<ColorCode, 16> kColorTable{{
+    {"0", "0;30m"}, {"1", "0;34m"}, {"2", "0;32m"}, {"3", "0;36m"},
+    {"4", "0;31m"}, {"5", "0;35m"}, {"6", "0;31;33m"}, {"7", "0;37m"},
+    {"8", "1;30m"}, {"9", "1;34m"}, {"10", "1;32m"}, {"11", "1;36m"},
+    {"12", "1;31m"}, {"13", "1;35m"}, {"14", "1;33m"}, {"15", "1;37m"},
+}};
+
+constexpr char kEsc = 27;
+
+void SendToCaller(Door& door, std::string_view text) {
+  SerialPort& port = door.serial;
+  if (!ComCarrier(port)) return;
+  while (!ComTxRoom(port)) door.platform.idle->Wait(1);
+  ComWriteText(port, text.substr(0, 255));
+}
+
+}  // namespace
+
+std::string_view AnsiCodeFor(std::string_view colorNumber) {
+  for (const auto& entry : kColorTable) {
+    if (entry.number == colorNumber) return entry.ansi;
+  }
+  return {};
+}
+
+void WriteText(Door& door, std::string_view text) {
+  text = text.substr(0, 255);
+  SendToCaller(door, text);
+  if (text.empty() || text[0] != kEsc) door.platform.screen->Write(text);
+}
+
+void WriteLine(Door& door, std::string_view text) {
+  text = text.substr(0, 255);
+  SerialPort& port = door.serial;
+  if (ComCarrier(port)) {
+    while (!ComTxRoom(port)) door.platform.idle->Wait(1);
+    ComWriteText(port, text);
+    ComWriteChar(port, 13);
+    ComWriteChar(port, 10);
+  }
+  if (text.empty() || text[0] != kEsc) door.platform.screen->WriteLine(text);
+}
+
+void SelectLocalColor(Door& door, int slot) {
+  if (slot < 1 || slot > kColorSlots) return;
+  std::string_view number = door.state.ColorSlots[slot].ColorNumber.View().substr(0, 4);
+  if (!AnsiCodeFor(number).empty()) {
+    door.platform.screen->SetAttribute(static_cast<std::uint8_t>(std::stoi(std::string(number))));
+  }
+}
+
+void SelectColor(Door& door, int slot) {
+  if (slot < 1 || slot > kColorSlots) return;
+  const ColorSlot& s = door.state.ColorSlots[slot];
+  if (!s.AnsiCode.empty()) {
+    std::string code = door.state.AnsiPrefix.Str();
+    code.append(s.AnsiCode.View());
+    WriteText(door, code);
+  }
+  SelectLocalColor(door, slot);
+}
+
+void MapColorSlots(Door& door) {
+  for (int i = 1; i <= kColorSlots; ++i) {
+    ColorSlot& s = door.state.ColorSlots[i];
+    std::string_view code = AnsiCodeFor(s.ColorNumber.View());
+    if (!code.empty()) s.AnsiCode = code;
+  }
+}
+
+void ClearColorSlots(Door& door) {
+  for (auto& s : door.state.ColorSlots) {
+    s.ColorNumber.Clear();
+    s.AnsiCode.Clear();
+  }
+}
+
+void RestoreScreen(Door& door) {
+  TextScreen& screen = *door.platform.screen;
+  screen.SetWindow(1, 1, kScreenColumns, kScreenRows);
+  screen.GotoXY(1, kScreenRows);
+  screen.SetAttribute(7);
+  screen.WriteLine(std::string_view("\0", 1));
+  screen.Present();
+}
+
+void LocalWrite(Door& door, std::uint8_t attribute, std::string_view text) {
+  door.platform.screen->SetAttribute(attribute);
+  door.platform.screen->Write(text);
+}
+
+void LocalWriteLine(Door& door, std::uint8_t attribute, std::string_view text) {
+  door.platform.screen->SetAttribute(attribute);
+  door.platform.screen->WriteLine(text);
+}
+
+}  // namespace tovran

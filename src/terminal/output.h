@@ -1,0 +1,27 @@
+// Dual output: every text for the caller goes to the serial line (while a carrier is present)
+// and to the local screen; colours through the nine colour slots.
+#pragma once
+
+#include <string_view>
+
+#include "door/door.h"
+
+namespace tovran {
+
+void WriteText(Door& door, std::string_view text);
+void WriteLine(Door& door, std::string_view text);
+void SelectColor(Door& door, int slot);
+// The local half of SelectColor: the slot's colour number as the local attribute.
+void SelectLocalColor(Door& door, int slot);
+void MapColorSlots(Door& door);
+void ClearColorSlots(Door& door);
+void RestoreScreen(Door& door);
+
+// The ANSI code of a colour number text ("0" to "15"), empty when it names none.
+std::string_view AnsiCodeFor(std::string_view colorNumber);
+
+// Local-only writes in a fixed attribute (status bar, SysOp-mode lines).
+void LocalWrite(Door& door, std::uint8_t attribute, std::string_view text);
+void LocalWriteLine(Door& door, std::uint8_t attribute, std::string_view text);
+
+}  // namespace tovran

@@ -1,0 +1,85 @@
+// The day-number calendar and ages on MM/DD/YY texts.
+#include "util/dates.h"
+
+#include "util/text.h"
+
+namespace tovran {
+namespace {
+
+constexpr std::string_view kMonthLengths = "312831303130313130313031";
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Pads 6/5/92 to 06/05/92 the way the BBS's dates are read.
+std::string PadDate(std::string_view date) {
+  std::string t(date);
+  if (t.size() < 3 || t[2] != '/') t.insert(t.begin(), '0');
+  if (t.size() < 6 || t[5] != '/') t.insert(t.size() < 3 ? t.size() : 3, 1, '0');
+  return t;
+}
+
+bool TwoDigitYear(std::string_view padded, std::int32_t& yy) {
+  if (padded.size() < 8 || !IsDigit(padded[6]) || !IsDigit(padded[7])) return false;
+  yy = (padded[6] - '0') * 10 + (padded[7] - '0');
+  return true;
+}
+
+}  // namespace
+
+bool IsLeapYear(std::int32_t year) {
+  return year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
+}
+
+std::int32_t DaysInMonth(std::int32_t month, std::int32_t year) {
+  std::int32_t days = 0;
+  if (month >= 1) days = TextToInt(Copy(kMonthLengths, static_cast<std::size_t>(2 * month - 1), 2));
+  if (month == 2 && IsLeapYear(year)) ++days;
+  return days;
+}
+
+std::int32_t DaysBeforeMonth(std::int32_t month, std::int32_t year) {
+  std::int32_t days = 0;
+  for (std::int32_t i = 1; i < month; ++i) days += DaysInMonth(i, year);
+  return days;
+}
+
+std::int32_t FullYear(std::int32_t twoDigitYear) {
+  return twoDigitYear >= 85 ? 1900 + twoDigitYear : 2000 + twoDigitYear;
+}
+
+std::int32_t DateToDayNumber(std::string_view date) {
+  std::string t = PadDate(date.substr(0, 255));
+  std::int32_t yy = 0;
+  if (!TwoDigitYear(t, yy)) return 0;
+  std::int32_t month = TextToInt(Copy(t, 1, 2));
+  std::int32_t day = TextToInt(Copy(t, 4, 2));
+  std::int32_t year = FullYear(yy);
+  std::int32_t days = 0;
+  for (std::int32_t y = 1985; y < year; ++y) days += IsLeapYear(y) ? 366 : 365;
+  return DaysBeforeMonth(month, year) + days + day - 1;
+}
+
+std::int32_t AgeInYears(std::string_view birthDate, std::string_view today) {
+  std::int32_t todayYy = TextToInt(Copy(today, 7, 2));
+  std::int32_t birthYy = TextToInt(Copy(birthDate, 7, 2));
+  todayYy = ((todayYy % 100) + 100) % 100;
+  birthYy = ((birthYy % 100) + 100) % 100;
+  std::int32_t thisYear = FullYear(todayYy);
+  std::int32_t birthYear = thisYear - ((todayYy - birthYy + 100) % 100);
+  std::int32_t age = thisYear - birthYear;
+  std::string birthday(Copy(birthDate, 1, 6));
+  birthday.append(Copy(today, 7, 2));
+  if (DateToDayNumber(birthday) > DateToDayNumber(today)) --age;
+  return age;
+}
+
+std::string FormatToday(int year, int month, int day) {
+  auto two = [](int v) {
+    std::string s = IntToText(v);
+    return s.size() < 2 ? "0" + s : s;
+  };
+  std::string y = IntToText(year);
+  return two(month) + "/" + two(day) + "/" + std::string(Copy(y, 3, 2));
+}
+
+}  // namespace tovran
