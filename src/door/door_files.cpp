@@ -25,6 +25,43 @@ void CloseAllFiles(Door& door) {
   if (door.state.SysOpMode) door.platform.screen->WriteLine(kBanner);
 }
 
+void ReturnToBbs(Door& door) {
+  WriteLine(door, "");
+  if (!door.state.SysOpMode && !door.state.AnsiPrefix.empty()) {
+    std::string reset = door.state.AnsiPrefix.Str();
+    reset.append("0;37m");
+    WriteLine(door, reset);
+  }
+  CloseAllFiles(door);
+  door.fileMode = door.state.SavedFileMode;
+  RestoreScreen(door);
+  throw ProgramEnd{0};
+}
+
+void EchoChoice(Door& door, int slot, std::string_view text, bool lineEnd) {
+  SelectColor(door, slot);
+  if (lineEnd) {
+    WriteLine(door, text);
+  } else {
+    WriteText(door, text);
+  }
+}
+
+void PrepareRetry(Door& door) {
+  EchoChoice(door, 5, "Retry", true);
+  Files& files = *door.platform.files;
+  DoorFiles& f = door.files;
+  CloseQuietly(files, f.usersDat);
+  CloseQuietly(files, f.renegadeDat);
+  CloseQuietly(files, f.fbasesDat);
+  CloseQuietly(files, f.dirFile);
+  CloseQuietly(files, f.scnFile);
+  CloseQuietly(files, f.extendedDat);
+  f.header.Close();
+  f.footer.Close();
+  f.tovranCfg.Close();
+}
+
 void DeleteListing(Door& door) {
   door.files.listing.Abandon();
   door.platform.files->Erase(door.config.ListingPath.View());

@@ -11,6 +11,13 @@ void CloseAllFiles(Door& door);
 void DeleteListing(Door& door);
 void DeleteListingAndArchive(Door& door);
 
+// The normal way out: exit code 0, the caller's colour reset in caller mode. Does not return.
+[[noreturn]] void ReturnToBbs(Door& door);
+// SelectColor(slot), then the text, with or without a line end.
+void EchoChoice(Door& door, int slot, std::string_view text, bool lineEnd);
+// "Retry" echoed; the BBS files and the header, footer and configuration texts closed.
+void PrepareRetry(Door& door);
+
 // The archive file of the chosen archiver: ArchiveBase + "." + Extension.
 std::string ArchivePath(const Door& door);
 

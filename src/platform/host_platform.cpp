@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "platform/host_files.h"
+#include "platform/host_line.h"
 
 namespace tovran {
 namespace {
@@ -39,27 +40,25 @@ class NoKeyboard : public Keyboard {
   std::uint8_t ReadKey() override { return 0; }
 };
 
-class QuietProcess : public Process {
- public:
-  bool StopRequested() override { return false; }
-};
-
-class SleepIdle : public IdleWait {
+class SleepIdle : public IdleWait, public FdWatch {
  public:
   void Wait(int maxMilliseconds) override { ::poll(nullptr, 0, maxMilliseconds); }
+  void Watch(int) override {}
+  void Unwatch(int) override {}
 };
 
 class BasicHostPlatform : public HostPlatform {
  public:
-  BasicHostPlatform() : files_(paths_) {
+  BasicHostPlatform() : files_(paths_), line_(CreateHostLine(idle_)) {
     paths_.MapDrivesFromEnvironment();
     services_.files = &files_;
     services_.paths = &paths_;
     services_.screen = &screen_;
     services_.keyboard = &keyboard_;
     services_.clock = &clock_;
-    services_.fossil = &fossil_;
-    services_.process = &process_;
+    services_.fossil = line_.fossil.get();
+    services_.bus = line_.bus.get();
+    services_.process = line_.process.get();
     services_.idle = &idle_;
     services_.headless = true;
   }
@@ -72,9 +71,8 @@ class BasicHostPlatform : public HostPlatform {
   CellScreen screen_;
   NoKeyboard keyboard_;
   SystemClock clock_;
-  AbsentFossil fossil_;
-  QuietProcess process_;
   SleepIdle idle_;
+  HostLine line_;
   Platform services_;
 };
 

@@ -12,6 +12,9 @@
 
 namespace tovran {
 
+class DosExec;
+class Ems;
+
 struct Platform {
   Files* files = nullptr;
   DosPaths* paths = nullptr;
@@ -22,6 +25,8 @@ struct Platform {
   PcBus* bus = nullptr;  // null when no UART can be reached
   Process* process = nullptr;
   IdleWait* idle = nullptr;
+  DosExec* exec = nullptr;  // running child programs
+  Ems* ems = nullptr;       // expanded memory; null when none is asked for
   // True when there is no local console (output goes to the cell model only); the I/O stop's
   // line then goes to standard error as well.
   bool headless = false;

@@ -62,6 +62,10 @@ bool ComInputEmpty(SerialPort& port);
 bool ComOutputEmpty(SerialPort& port);
 void ComPurgeInput(SerialPort& port);
 void ComPurgeOutput(SerialPort& port);
+// Around a child program that drives the line itself: the UART's interrupt line is masked
+// while the child runs and unmasked afterwards. Nothing happens with a FOSSIL.
+void ComHoldForChild(SerialPort& port);
+void ComReleaseAfterChild(SerialPort& port);
 // Entered by the hardware (the emulated PC bus) on the port's IRQ.
 void ComInterruptHandler(void* port);
 

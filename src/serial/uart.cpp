@@ -30,5 +30,7 @@ void UartPurgeOutput(SerialPort& port) {
   port.transmitHead = port.transmitTail = 1;
 }
 void ComInterruptHandler(void*) {}
+void ComHoldForChild(SerialPort&) {}
+void ComReleaseAfterChild(SerialPort&) {}
 
 }  // namespace tovran

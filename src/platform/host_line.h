@@ -1,0 +1,38 @@
+// The caller's line on the host: the FOSSIL over POSIX lines, the emulated UART bus, and the
+// signals that reach the running door.
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include "platform/fossil.h"
+#include "platform/pc_bus.h"
+#include "platform/services.h"
+
+namespace tovran {
+
+// Descriptors the idle wait polls besides the keyboard.
+class FdWatch {
+ public:
+  virtual ~FdWatch() = default;
+  virtual void Watch(int fd) = 0;
+  virtual void Unwatch(int fd) = 0;
+};
+
+struct HostLine {
+  std::unique_ptr<Fossil> fossil;
+  std::unique_ptr<PcBus> bus;  // null when no TOVRAN_UART<n> names a line
+  std::unique_ptr<Process> process;
+  // True when a configured line is the door's own standard input or output, so the local
+  // console must not use them.
+  bool usesStandardStreams = false;
+  // The host descriptor of the caller's line while it is open, -1 otherwise; a protocol
+  // program gets it as its standard input and output.
+  std::function<int()> activeLineFd = [] { return -1; };
+};
+
+// Sets up the lines named by the TOVRAN_COM<n> and TOVRAN_UART<n> settings and the signal
+// handling of the process.
+HostLine CreateHostLine(FdWatch& watch);
+
+}  // namespace tovran
