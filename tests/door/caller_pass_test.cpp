@@ -2,24 +2,11 @@
 // with its status bar, and what a new pass redoes.
 #include <gtest/gtest.h>
 
+#include "door_texts.h"
 #include "support/door_run.h"
 
 namespace tovran::testing {
 namespace {
-
-// The colours of the default fixture, 14,7,15,3,11,...: slot 1 yellow, 2 light grey, 3 white,
-// 4 cyan, 5 light cyan.
-const std::string kSlot1 = "\x1b[1;33m";
-const std::string kSlot2 = "\x1b[0;37m";
-const std::string kSlot3 = "\x1b[1;37m";
-const std::string kSlot4 = "\x1b[0;36m";
-const std::string kSlot5 = "\x1b[1;36m";
-
-std::string ClearingLineFeeds() {
-  std::string out;
-  for (int i = 0; i < 27; ++i) out += "\n\r\n";
-  return out;
-}
 
 void FillJohn(FixtureUser& u) {
   u.minutesOnline = 1234;
@@ -43,27 +30,6 @@ std::string AnsiUserInfo() {
          "9\r\n" + kSlot2 + "K-byte Downloaded: " + kSlot3 + "450k\r\n" + kSlot2 +
          "Credits          : " + kSlot3 + "-5\r\n" + kSlot2 + "Debits           : " + kSlot3 +
          "17\r\n";
-}
-
-std::string AnsiMainPrompt() {
-  return "\r\n" + kSlot4 + "[" + kSlot5 + "M" + kSlot4 + "]ake a Filelist, (" + kSlot5 + "Q" +
-         kSlot4 + ")uit to BBS :";
-}
-
-std::string AnsiDatePrompt() {
-  return "\r\n" + kSlot4 + "Date to Scan back to (Ex.: " + kSlot5 + "06/15/92" + kSlot4 + ") or " +
-         "[" + kSlot5 + "A" + kSlot4 + "] for ALL Files\r\n" + "or (" + kSlot5 + "S" + kSlot4 +
-         ") for All Files SINCE YOUR LAST LOGON or " + "(" + kSlot5 + "Q" + kSlot4 + ") to Quit :";
-}
-
-std::string AnsiAreaPrompt() {
-  return kSlot4 + "Search [" + kSlot5 + "A" + kSlot4 + "]ll Areas or your Set (" + kSlot5 + "S" +
-         kSlot4 + ")can Areas or (" + kSlot5 + "Q" + kSlot4 + ") to Quit :";
-}
-
-// "Quit to BBS" echoed, then ReturnToBbs: an empty line and the colour back to light grey.
-std::string AnsiQuitToBbs() {
-  return kSlot5 + "Quit to BBS\r\n" + "\r\n" + "\x1b[0;37m\r\n";
 }
 
 void ExpectCell(const CellScreen& screen, int column, int row, char ch, int attribute) {
