@@ -157,6 +157,9 @@ class ScanRig {
 
   void WriteBbs(const BbsFixture& bbs) {
     tovran::testing::WriteBbs(bbs, dir.path(), dir / "DATA");
+    // The caller is the user at record 1, as the caller identification would find him.
+    if (!bbs.users.empty())
+      door.state.CallerRecord = DecodeUserRecord(EncodeUserRecord(bbs.users[0]));
     before_ = SnapshotTree(dir / "DATA");
   }
 
