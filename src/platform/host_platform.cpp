@@ -1,79 +1,106 @@
-// The host platform assembled from its services.
+// The host platform assembled from its services, with the SysOp's terminal as the console.
 #include "platform/host_platform.h"
 
-#include <poll.h>
+#include <fcntl.h>
+#include <unistd.h>
 
-#include <chrono>
-#include <ctime>
-#include <thread>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
+#include "platform/host_clock.h"
 #include "platform/host_files.h"
+#include "platform/host_idle.h"
+#include "platform/host_keyboard.h"
 #include "platform/host_line.h"
+#include "platform/host_screen.h"
 
 namespace tovran {
+
+HostConsole OpenConsole(const char* consoleSetting, bool lineUsesStandardStreams, int stdinFd,
+                        int stdoutFd) {
+  HostConsole console;
+  if (consoleSetting && *consoleSetting) {
+    // O_NONBLOCK so a serial device waiting for carrier cannot hold the open; O_NOCTTY so the
+    // door does not take it as its controlling terminal.
+    int fd = ::open(consoleSetting, O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+      console.problem = std::string("TOVRAN_CONSOLE ") + consoleSetting + ": " + std::strerror(errno);
+      return console;
+    }
+    if (!::isatty(fd)) {
+      ::close(fd);
+      console.problem = std::string("TOVRAN_CONSOLE ") + consoleSetting + ": not a terminal";
+      return console;
+    }
+    int flags = ::fcntl(fd, F_GETFL);
+    if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    console.keyboardFd = console.screenFd = console.ownedFd = fd;
+    return console;
+  }
+  if (!lineUsesStandardStreams && ::isatty(stdinFd) && ::isatty(stdoutFd)) {
+    console.keyboardFd = stdinFd;
+    console.screenFd = stdoutFd;
+  }
+  return console;
+}
+
 namespace {
-
-class SystemClock : public Clock {
- public:
-  CalendarDate Date() override {
-    std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
-  }
-  TimeOfDay Time() override {
-    auto now = std::chrono::system_clock::now();
-    std::time_t secs = std::chrono::system_clock::to_time_t(now);
-    std::tm local{};
-    localtime_r(&secs, &local);
-    auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count();
-    return {local.tm_hour, local.tm_min, local.tm_sec, static_cast<int>((ms % 1000) / 10)};
-  }
-  void Pause(int milliseconds) override {
-    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
-  }
-};
-
-class NoKeyboard : public Keyboard {
- public:
-  bool KeyPressed() override { return false; }
-  std::uint8_t ReadKey() override { return 0; }
-};
-
-class SleepIdle : public IdleWait, public FdWatch {
- public:
-  void Wait(int maxMilliseconds) override { ::poll(nullptr, 0, maxMilliseconds); }
-  void Watch(int) override {}
-  void Unwatch(int) override {}
-};
 
 class BasicHostPlatform : public HostPlatform {
  public:
   BasicHostPlatform() : files_(paths_), line_(CreateHostLine(idle_)) {
     paths_.MapDrivesFromEnvironment();
+    console_ = OpenConsole(std::getenv("TOVRAN_CONSOLE"), line_.usesStandardStreams);
+    if (!console_.problem.empty()) {
+      std::fprintf(stderr, "tovran: %s; running without a local console\n",
+                   console_.problem.c_str());
+    }
+    raw_ = EnterRawMode(console_.keyboardFd, console_.screenFd);
+    screen_ = std::make_unique<HostScreen>(console_.screenFd);
+    keyboard_ = std::make_unique<HostKeyboard>(raw_ ? console_.keyboardFd : -1);
+    clock_ = std::make_unique<HostClock>([this] { screen_->Present(); });
+    idle_.Attach(keyboard_.get(), screen_.get());
+
     services_.files = &files_;
     services_.paths = &paths_;
-    services_.screen = &screen_;
-    services_.keyboard = &keyboard_;
-    services_.clock = &clock_;
+    services_.screen = screen_.get();
+    services_.keyboard = keyboard_.get();
+    services_.clock = clock_.get();
     services_.fossil = line_.fossil.get();
     services_.bus = line_.bus.get();
     services_.process = line_.process.get();
     services_.idle = &idle_;
-    services_.headless = true;
+    services_.headless = !screen_->Rendering();
   }
+
+  ~BasicHostPlatform() override {
+    Restore();
+    if (console_.ownedFd >= 0) ::close(console_.ownedFd);
+  }
+
   Platform& Services() override { return services_; }
-  void Restore() override {}
+
+  void Restore() override {
+    if (restored_) return;
+    restored_ = true;
+    screen_->Finish();
+    if (raw_) LeaveRawMode();
+  }
 
  private:
   HostDosPaths paths_;
   HostFiles files_;
-  CellScreen screen_;
-  NoKeyboard keyboard_;
-  SystemClock clock_;
-  SleepIdle idle_;
+  HostIdleWait idle_;
   HostLine line_;
+  HostConsole console_;
+  std::unique_ptr<HostScreen> screen_;
+  std::unique_ptr<HostKeyboard> keyboard_;
+  std::unique_ptr<HostClock> clock_;
   Platform services_;
+  bool raw_ = false;
+  bool restored_ = false;
 };
 
 }  // namespace

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "platform/platform.h"
 
@@ -17,5 +18,19 @@ class HostPlatform {
 };
 
 std::unique_ptr<HostPlatform> CreateHostPlatform();
+
+// The SysOp's terminal, as descriptors for the keyboard and the screen (-1 when none).
+struct HostConsole {
+  int keyboardFd = -1;
+  int screenFd = -1;
+  int ownedFd = -1;     // a terminal opened by name; its owner closes it
+  std::string problem;  // why the terminal named by the setting is not used
+};
+
+// Picks the local console. A terminal named by consoleSetting (TOVRAN_CONSOLE) serves as both
+// keyboard and screen. Without one, standard input and output serve when both are terminals
+// and the caller's line does not run over them; otherwise there is no local console.
+HostConsole OpenConsole(const char* consoleSetting, bool lineUsesStandardStreams,
+                        int stdinFd = 0, int stdoutFd = 1);
 
 }  // namespace tovran

@@ -1,0 +1,42 @@
+// The system clock in local time, and pauses that sleep.
+#include "platform/host_clock.h"
+
+#include <time.h>
+
+#include <cerrno>
+#include <chrono>
+
+namespace tovran {
+
+std::int64_t SteadyMs() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+CalendarDate HostClock::Date() {
+  std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
+}
+
+TimeOfDay HostClock::Time() {
+  // One reading for all four fields, so the hundredths belong to the second shown.
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  std::tm local{};
+  localtime_r(&now.tv_sec, &local);
+  return {local.tm_hour, local.tm_min, local.tm_sec, static_cast<int>(now.tv_nsec / 10000000)};
+}
+
+void HostClock::Pause(int milliseconds) {
+  if (beforePause_) beforePause_();
+  if (milliseconds <= 0) return;
+  timespec left{milliseconds / 1000, static_cast<long>(milliseconds % 1000) * 1000000L};
+  // A signal cuts the sleep short; the rest is slept after it.
+  while (nanosleep(&left, &left) != 0 && errno == EINTR) {
+  }
+}
+
+}  // namespace tovran

@@ -1,0 +1,94 @@
+// The local screen on the SysOp's terminal: the cell model drawn with ANSI sequences, code page
+// 437 shown as UTF-8, repainting only what changed and at most about thirty times a second.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "platform/host_clock.h"
+#include "platform/text_screen.h"
+
+namespace tovran {
+
+// The UTF-8 form of a code page 437 character as the PC shows it; 0 is shown as a blank.
+std::string_view Cp437ToUtf8(std::uint8_t ch);
+
+// The code page 437 character shown as a Unicode code point of 128 or more, -1 when the PC
+// has no such character (for keys the SysOp types on a UTF-8 terminal).
+int Cp437FromUnicode(char32_t codePoint);
+
+// The SGR sequence that selects a PC text attribute: the low four bits are the foreground
+// (8 to 15 drawn bold, as the bright half), the next three the background. The blink bit is
+// ignored, so a blinking cell looks like a steady one.
+std::string AttributeSgr(std::uint8_t attribute);
+
+// Turns the terminal's picture of the screen into the cell model's: only cells that differ
+// from what was last drawn are sent, then the cursor is put where the model has it.
+class ScreenRenderer {
+ public:
+  // Appends to out what brings the terminal up to date. The first call clears the terminal
+  // and draws every cell.
+  void Render(const CellScreen& screen, std::string& out);
+  // Forgets what the terminal shows, so the next render draws everything again.
+  void Invalidate() { known_ = false; }
+  // Leaves the terminal in its plain state: default colours, the cursor visible where the
+  // model has it.
+  void Finish(const CellScreen& screen, std::string& out);
+
+ private:
+  void MoveTo(int column, int row, std::string& out);
+  void PaintCell(int column, int row, ScreenCell cell, std::string& out);
+
+  std::array<std::array<ScreenCell, kScreenColumns>, kScreenRows> shown_{};
+  bool known_ = false;
+  std::uint64_t shownGeneration_ = 0;
+  int shownCursorX_ = 0, shownCursorY_ = 0;  // the model's cursor as last shown
+  int termX_ = 0, termY_ = 0;                 // the terminal's cursor; 0 when unknown
+  int termAttribute_ = -1;                    // the terminal's colours; -1 when unknown
+};
+
+// The host's TextScreen. With a descriptor it draws on that terminal; without one (-1) it is
+// the cell model alone.
+class HostScreen : public CellScreen {
+ public:
+  using NowFn = std::function<std::int64_t()>;
+  static constexpr std::int64_t kRefreshMs = 33;
+
+  explicit HostScreen(int fd = -1, NowFn now = SteadyMs);
+  HostScreen(const HostScreen&) = delete;
+  HostScreen& operator=(const HostScreen&) = delete;
+
+  void Write(std::string_view bytes) override;
+  void ClearWindow() override;
+  // Draws whatever changed, now.
+  void Present() override;
+  // Draws whatever changed when the last drawing is at least kRefreshMs old.
+  void RefreshIfDue();
+  // Milliseconds until changes not yet drawn are due, 0 when they are due now, -1 when
+  // there is nothing to draw or no terminal.
+  int MsUntilRefresh();
+  // Draws the last changes and leaves the terminal plain; nothing is drawn after it.
+  void Finish();
+  // The next drawing redraws every cell (after something else wrote on the terminal).
+  void Invalidate() { renderer_.Invalidate(); }
+  // True while a terminal is drawn on.
+  bool Rendering() const { return fd_ >= 0; }
+
+ private:
+  bool Pending() const;
+  void Paint();
+  void Send(const std::string& bytes);
+
+  int fd_;
+  NowFn now_;
+  ScreenRenderer renderer_;
+  std::string out_;
+  std::int64_t lastPaintMs_;
+  std::uint64_t paintedGeneration_ = ~0ULL;
+  int paintedCursorX_ = 0, paintedCursorY_ = 0;
+};
+
+}  // namespace tovran

@@ -1,0 +1,257 @@
+// The local screen's renderer: code page 437 glyphs, attribute colours, and the bytes sent for
+// a change; the host screen's rate limit, through a pipe.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <set>
+#include <string>
+
+#include "platform/host_screen.h"
+
+namespace tovran {
+namespace {
+
+TEST(Cp437ToUtf8, GlyphsOfThePcCharacterSet) {
+  struct Case {
+    int ch;
+    const char* utf8;
+  };
+  const Case cases[] = {
+      {0, " "},                // shown as a blank
+      {'A', "A"},
+      {'~', "~"},
+      {1, "\xE2\x98\xBA"},     // U+263A smiling face
+      {13, "\xE2\x99\xAA"},    // U+266A eighth note
+      {27, "\xE2\x86\x90"},    // U+2190 left arrow
+      {127, "\xE2\x8C\x82"},   // U+2302 house
+      {130, "\xC3\xA9"},       // U+00E9 e acute
+      {176, "\xE2\x96\x91"},   // U+2591 light shade
+      {179, "\xE2\x94\x82"},   // U+2502 vertical line
+      {191, "\xE2\x94\x90"},   // U+2510 down and left
+      {196, "\xE2\x94\x80"},   // U+2500 horizontal line
+      {218, "\xE2\x94\x8C"},   // U+250C down and right
+      {219, "\xE2\x96\x88"},   // U+2588 full block
+      {225, "\xC3\x9F"},       // U+00DF sharp s
+      {254, "\xE2\x96\xA0"},   // U+25A0 black square
+      {255, "\xC2\xA0"},       // U+00A0 no-break space
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Cp437ToUtf8(static_cast<std::uint8_t>(c.ch)), c.utf8) << c.ch;
+  }
+  // Every code has a glyph of its own (0 and 32 share the blank), each well-formed UTF-8.
+  std::set<std::string_view> seen;
+  for (int ch = 1; ch < 256; ++ch) {
+    std::string_view g = Cp437ToUtf8(static_cast<std::uint8_t>(ch));
+    ASSERT_GE(g.size(), 1u) << ch;
+    ASSERT_LE(g.size(), 3u) << ch;
+    auto lead = static_cast<std::uint8_t>(g[0]);
+    std::size_t expectedLength = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : 3;
+    EXPECT_EQ(g.size(), expectedLength) << ch;
+    for (std::size_t k = 1; k < g.size(); ++k) {
+      EXPECT_EQ(static_cast<std::uint8_t>(g[k]) & 0xC0, 0x80) << ch;
+    }
+    EXPECT_TRUE(seen.insert(g).second) << "duplicate glyph for " << ch;
+  }
+  // Typed back on a UTF-8 terminal, the upper half finds its codes again.
+  EXPECT_EQ(Cp437FromUnicode(0x250C), 218);
+  EXPECT_EQ(Cp437FromUnicode(0x00E9), 130);
+  EXPECT_EQ(Cp437FromUnicode(0x00A0), 255);
+  EXPECT_EQ(Cp437FromUnicode(0x263A), -1);  // a control code's glyph is not a key
+  EXPECT_EQ(Cp437FromUnicode(0x20AC), -1);  // the euro sign is not on the PC
+  EXPECT_EQ(Cp437FromUnicode('A'), -1);
+}
+
+TEST(AttributeSgr, ForegroundBrightBackground) {
+  struct Case {
+    int attribute;
+    const char* sgr;
+  };
+  const Case cases[] = {
+      {7, "\x1b[0;37;40m"},      // light grey on black
+      {0, "\x1b[0;30;40m"},
+      {1, "\x1b[0;34;40m"},      // the PC's blue is ANSI 4
+      {4, "\x1b[0;31;40m"},      // the PC's red is ANSI 1
+      {6, "\x1b[0;33;40m"},      // brown
+      {8, "\x1b[0;1;30;40m"},    // dark grey: the bright half
+      {15, "\x1b[0;1;37;40m"},
+      {112, "\x1b[0;30;47m"},    // black on light grey: the empty status bar
+      {126, "\x1b[0;1;33;47m"},  // yellow on light grey
+      {127, "\x1b[0;1;37;47m"},  // white on light grey
+      {0x1E, "\x1b[0;1;33;44m"},
+      {0x40, "\x1b[0;30;41m"},
+      {0xF1, "\x1b[0;34;47m"},   // the blink bit is not shown
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(AttributeSgr(static_cast<std::uint8_t>(c.attribute)), c.sgr) << c.attribute;
+  }
+}
+
+// What a renderer sends to paint a fresh screen (every cell a grey-on-black blank) with the
+// cursor at the top left.
+std::string FirstPaintOfABlankScreen() {
+  std::string out = "\x1b[?25l\x1b[0m\x1b[H\x1b[2J\x1b[0;37;40m";
+  for (int row = 1; row <= 25; ++row) {
+    if (row > 1) out += "\x1b[" + std::to_string(row) + ";1H";
+    out += std::string(80, ' ');
+  }
+  return out + "\x1b[1;1H\x1b[?25h";
+}
+
+TEST(ScreenRenderer, SendsOnlyWhatChanged) {
+  CellScreen screen;
+  ScreenRenderer renderer;
+  std::string out;
+  renderer.Render(screen, out);
+  EXPECT_EQ(out, FirstPaintOfABlankScreen());
+
+  struct Step {
+    const char* name;
+    void (*change)(CellScreen&);
+    const char* expected;
+  };
+  const Step steps[] = {
+      {"nothing changed", [](CellScreen&) {}, ""},
+      {"a frame corner and a line", [](CellScreen& s) {
+         s.GotoXY(5, 3);
+         s.SetAttribute(112);
+         s.Write("\xDA\xC4");
+       },
+       "\x1b[?25l\x1b[3;5H\x1b[0;30;47m\xE2\x94\x8C\xE2\x94\x80\x1b[?25h"},
+      {"the cursor alone", [](CellScreen& s) { s.GotoXY(1, 1); }, "\x1b[1;1H"},
+      {"a cell put back as it was shown", [](CellScreen& s) {
+         s.GotoXY(5, 3);
+         s.Write("X\b\xDA");
+       },
+       "\x1b[3;6H"},
+      {"two cells apart, then the cursor", [](CellScreen& s) {
+         s.GotoXY(10, 1);
+         s.SetAttribute(126);
+         s.Write("A");
+         s.GotoXY(80, 24);
+         s.SetAttribute(127);
+         s.Write("B");  // wraps the cursor to the next line
+       },
+       "\x1b[?25l\x1b[1;10H\x1b[0;1;33;47mA\x1b[24;80H\x1b[0;1;37;47mB\x1b[25;1H\x1b[?25h"},
+      {"same colours need no new SGR", [](CellScreen& s) {
+         s.GotoXY(20, 2);
+         s.Write("CD");
+       },
+       "\x1b[?25l\x1b[2;20HCD\x1b[?25h"},
+  };
+  for (const Step& step : steps) {
+    step.change(screen);
+    out.clear();
+    renderer.Render(screen, out);
+    EXPECT_EQ(out, step.expected) << step.name;
+  }
+
+  // After Invalidate the whole screen is drawn again.
+  renderer.Invalidate();
+  out.clear();
+  renderer.Render(screen, out);
+  EXPECT_EQ(out.rfind("\x1b[?25l\x1b[0m\x1b[H\x1b[2J", 0), 0u);
+  EXPECT_NE(out.find("\x1b[0;1;33;47mA"), std::string::npos);
+
+  out.clear();
+  renderer.Finish(screen, out);
+  EXPECT_EQ(out, "\x1b[0m\x1b[?25h");
+}
+
+// A pipe standing in for the terminal, and a clock the test moves by hand.
+class HostScreenTest : public ::testing::Test {
+ protected:
+  HostScreenTest() {
+    EXPECT_EQ(::pipe2(fds, O_CLOEXEC | O_NONBLOCK), 0);
+    // The screen writes in blocking mode; only the test's end reads without waiting.
+    ::fcntl(fds[1], F_SETFL, ::fcntl(fds[1], F_GETFL) & ~O_NONBLOCK);
+  }
+  ~HostScreenTest() override {
+    ::close(fds[0]);
+    ::close(fds[1]);
+  }
+  std::string Drain() {
+    std::string got;
+    char buffer[4096];
+    ssize_t n;
+    while ((n = ::read(fds[0], buffer, sizeof buffer)) > 0) got.append(buffer, n);
+    return got;
+  }
+  int fds[2] = {-1, -1};
+  std::int64_t now = 1000;
+};
+
+TEST_F(HostScreenTest, RepaintsAtMostEvery33MsFromWritesAndAlwaysOnPresent) {
+  HostScreen screen(fds[1], [this] { return now; });
+  EXPECT_TRUE(screen.Rendering());
+  screen.Write("A");  // the first write paints at once
+  EXPECT_EQ(Drain().substr(0, 10), "\x1b[?25l\x1b[0m");
+  EXPECT_EQ(screen.MsUntilRefresh(), -1);
+
+  now += 10;
+  screen.Write("B");
+  now += 10;
+  screen.Write("C");
+  EXPECT_EQ(Drain(), "");
+  EXPECT_EQ(screen.MsUntilRefresh(), 13);
+  screen.RefreshIfDue();
+  EXPECT_EQ(Drain(), "");
+
+  now += 13;  // 33 ms after the last paint
+  screen.Write("D");
+  EXPECT_EQ(Drain(), "\x1b[?25lBCD\x1b[?25h");
+
+  now += 1;
+  screen.Write("E");
+  EXPECT_EQ(Drain(), "");
+  screen.Present();  // where the door waits, the change is shown at once
+  EXPECT_EQ(Drain(), "\x1b[?25lE\x1b[?25h");
+  screen.Present();
+  EXPECT_EQ(Drain(), "");
+
+  now += 1;
+  screen.ClearWindow();
+  EXPECT_EQ(screen.MsUntilRefresh(), 32);
+  now += 32;
+  screen.RefreshIfDue();
+  EXPECT_EQ(Drain(), "\x1b[?25l\x1b[1;1H     \x1b[1;1H\x1b[?25h");
+
+  screen.Write("F");
+  screen.Finish();
+  EXPECT_EQ(Drain(), "\x1b[?25lF\x1b[?25h\x1b[0m\x1b[?25h");
+  EXPECT_FALSE(screen.Rendering());
+  now += 1000;
+  screen.Write("after the end");
+  screen.Present();
+  EXPECT_EQ(Drain(), "");
+  EXPECT_EQ(screen.RowText(1).substr(0, 14), "Fafter the end");
+}
+
+TEST_F(HostScreenTest, ThousandsOfCountersWithinOnePeriodPaintNothing) {
+  HostScreen screen(fds[1], [this] { return now; });
+  screen.Present();
+  Drain();
+  for (int i = 0; i < 5000; ++i) {
+    screen.Write(std::to_string(i % 1000));
+    screen.Write("\b\b\b");
+  }
+  EXPECT_EQ(Drain(), "");
+  screen.Present();
+  // The last counter stands, the cursor back at its start.
+  EXPECT_EQ(Drain(), "\x1b[?25l999\x1b[1;1H\x1b[?25h");
+}
+
+TEST(HostScreen, WithoutATerminalItIsTheCellModelAlone) {
+  HostScreen screen;
+  EXPECT_FALSE(screen.Rendering());
+  screen.Write("plain");
+  screen.Present();
+  screen.Finish();
+  EXPECT_EQ(screen.MsUntilRefresh(), -1);
+  EXPECT_EQ(screen.RowText(1).substr(0, 5), "plain");
+}
+
+}  // namespace
+}  // namespace tovran
