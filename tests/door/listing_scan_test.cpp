@@ -162,6 +162,32 @@ TEST_F(ListingScan, SysOpRunWithoutADate) {
   rig.ExpectBbsUnchanged({"MISSING.DIR"});
 }
 
+// Only the first ExcludedCount names count, never more than the table's 50, compared exactly.
+TEST_F(ListingScan, ExcludedNamesAreComparedExactly) {
+  struct Case {
+    std::int16_t count;
+    int entry;
+    const char* name;
+    bool generalListed;
+  };
+  const Case cases[] = {
+      {1, 1, "GENERAL.DIR", false}, {1, 2, "GENERAL.DIR", true}, {60, 50, "GENERAL.DIR", false},
+      {1, 1, "general.dir", true},  {1, 1, "GENERAL", true},     {-1, 1, "GENERAL.DIR", true},
+      {0, 1, "GENERAL.DIR", true},
+  };
+  for (const Case& c : cases) {
+    ScanRig scan;
+    scan.WriteBbs(StandardBbs());
+    scan.SysOp("06/15/24");
+    scan.door.config.ExcludedDirNames[c.entry] = c.name;
+    scan.door.config.ExcludedCount = c.count;
+    AreaScan(scan.door);
+    EXPECT_EQ(scan.Listing().find("FILE AREA: (General Files)") != std::string::npos,
+              c.generalListed)
+        << c.name << " at " << c.entry << " of " << c.count;
+  }
+}
+
 struct FrameCase {
   const char* path;      // as configured
   const char* contents;  // written to HEADER.TXT or FOOTER.TXT; nullptr writes none
