@@ -1,9 +1,84 @@
 // The SysOp's command-line run: its date parameter and tovranno.cfg.
 #include "config/sysop_config.h"
 
-namespace tovran {
+#include <string>
 
-void ParseSysOpDate(Door&) {}
-void LoadSysOpConfig(Door&) {}
+#include "terminal/output.h"
+#include "util/text.h"
+
+namespace tovran {
+namespace {
+
+constexpr std::uint8_t kYellow = 14;
+constexpr std::string_view kSysOpConfigName = "tovranno.cfg";
+
+// The characters before the first comma and those after it; with no comma, nothing before
+// and the whole line after.
+void SplitAtComma(std::string_view line, std::string_view& before, std::string_view& after) {
+  std::size_t comma = line.find(',');
+  if (comma == std::string_view::npos) {
+    before = {};
+    after = line;
+  } else {
+    before = line.substr(0, comma);
+    after = line.substr(comma + 1);
+  }
+}
+
+}  // namespace
+
+void ParseSysOpDate(Door& door) {
+  DoorState& s = door.state;
+  if (!s.SysOpMode) return;
+  std::string rest(s.SysOpDateText.View().substr(s.SysOpDateText.empty() ? 0 : 1));
+  s.SysOpDateText = rest;
+  s.ScanDate = rest;
+}
+
+void LoadSysOpConfig(Door& door) {
+  DoorState& s = door.state;
+  DoorConfig& c = door.config;
+  if (!s.SysOpMode) return;
+  TextScreen& screen = *door.platform.screen;
+  screen.WriteLine("");
+  LocalWriteLine(door, kYellow, "SysOp Commandline Mode Activated!!!");
+  screen.WriteLine("");
+
+  TextReader& cfg = door.files.tovranNoCfg;
+  CheckIo(cfg.Open(*door.platform.files, kSysOpConfigName), std::string(kSysOpConfigName));
+  screen.Present();
+  door.platform.clock->Pause(1000);
+
+  c.BbsPath = UpperText(cfg.ReadLine(40));
+  c.ListingPath = UpperText(cfg.ReadLine(40));
+  c.HeaderPath = cfg.ReadLine(40);
+  c.FooterPath = cfg.ReadLine(40);
+
+  std::string archive = cfg.ReadLine(80);
+  s.CompressListing = false;
+  if (!archive.empty() && archive[0] != ' ') {
+    s.CompressListing = true;
+    s.ArchiverChoice = 1;
+    c.ArchiverCount = 1;
+    c.ArchiveBase = UpperText(archive.substr(0, 40));
+  }
+  std::string archiver = cfg.ReadLine(80);
+  if (s.CompressListing) {
+    std::string_view extension, command;
+    SplitAtComma(archiver, extension, command);
+    c.Archivers[1].Extension = extension;
+    c.Archivers[1].Command = command;
+  }
+
+  c.ExcludedCount = static_cast<std::int16_t>(StrictTextToInt(cfg.ReadLine(80)));
+  // The table holds 50 names; the scan looks at no more than that.
+  int names = c.ExcludedCount < kMaxExcluded ? c.ExcludedCount : kMaxExcluded;
+  for (int j = 1; j <= names; ++j) {
+    std::string name = UpperText(cfg.ReadLine(12));
+    name.append(".DIR");
+    c.ExcludedDirNames[j] = std::string_view(name).substr(0, 12);
+  }
+  cfg.Close();
+}
 
 }  // namespace tovran

@@ -67,6 +67,10 @@ void DeleteListing(Door& door) {
   door.platform.files->Erase(door.config.ListingPath.View());
 }
 
+int OpenRecordFile(Door& door, std::string_view dosPath, FileHandle& handle) {
+  return door.platform.files->Open(dosPath, OpenAccess::kRead, handle);
+}
+
 std::string ArchivePath(const Door& door) {
   std::string path = door.config.ArchiveBase.Str();
   path.push_back('.');

@@ -18,6 +18,11 @@ void EchoChoice(Door& door, int slot, std::string_view text, bool lineEnd);
 // "Retry" echoed; the BBS files and the header, footer and configuration texts closed.
 void PrepareRetry(Door& door);
 
+// Opens one of the BBS's record files. The door asks DOS for the shared mode of the run
+// (read/write, deny none) so the BBS and other nodes keep full access; since it writes none
+// of them, the host file is opened for reading only.
+int OpenRecordFile(Door& door, std::string_view dosPath, FileHandle& handle);
+
 // The archive file of the chosen archiver: ArchiveBase + "." + Extension.
 std::string ArchivePath(const Door& door);
 

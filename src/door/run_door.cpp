@@ -1,8 +1,142 @@
-// The door driver.
+// The door driver: program start, the loop of passes, the head of a pass, the caller's and
+// the SysOp's road up to the menus, and the end of a SysOp run.
+#include "config/door_config.h"
+#include "config/sysop_config.h"
+#include "door/caller.h"
+#include "door/door_files.h"
+#include "door/driver.h"
 #include "door/run.h"
+#include "listing/area_scan.h"
+#include "terminal/keys.h"
+#include "terminal/output.h"
+#include "terminal/screens.h"
+#include "transfer/transfer.h"
+#include "util/dates.h"
+#include "util/text.h"
 
 namespace tovran {
+namespace {
 
-void RunDoor(Door&) { throw ProgramEnd{0}; }
+// Read/write access with sharing deny none: the BBS and other nodes keep full access.
+constexpr std::uint8_t kSharedOpenMode = 0x42;
+// Line feeds that scroll the caller's screen clear at the start of a pass.
+constexpr int kClearingLineFeeds = 27;
+
+void ReadCommandLine(Door& door) {
+  DoorState& s = door.state;
+  const std::vector<std::string>& args = door.args;
+  CountedString<8> mode = args.empty() ? std::string() : UpperText(args[0]);
+  if (mode.View() == "/S") s.SysOpMode = true;
+  s.SysOpDateText = args.size() >= 2 ? args[1] : std::string();
+}
+
+}  // namespace
+
+void RunDoor(Door& door) {
+  DoorState& s = door.state;
+  s.TypingDate = false;
+  door.platform.screen->ClearWindow();
+  s.SavedFileMode = door.fileMode;
+  door.fileMode = kSharedOpenMode;
+  s.StatusBarShown = false;
+  for (;;) {
+    try {
+      s.AreaGranted = false;
+      s.ScanComplete = false;
+      s.ProgressBoxShown = false;
+      s.SysOpMode = false;
+      s.BackedUp = false;
+      StartPass(door);
+      if (s.SysOpMode) SysOpPass(door);
+      CallerPass(door);
+    } catch (const NewPass&) {
+      // "Rerun" or a "Quit" inside the menus: the next pass starts over.
+    }
+  }
+}
+
+void StartPass(Door& door) {
+  DoorState& s = door.state;
+  CloseAllFiles(door);
+  ResetDoorState(door);
+  ClearColorSlots(door);
+  ReadCommandLine(door);
+  if (s.SysOpMode) ParseSysOpDate(door);
+  LoadConfig(door);
+  MapColorSlots(door);
+  if (s.SysOpMode) LoadSysOpConfig(door);
+  OpenDropFile(door);
+  ReadSystemRecord(door);
+}
+
+void ResetDoorState(Door& door) {
+  DoorState& s = door.state;
+  DoorConfig& c = door.config;
+  s.DataPath.Clear();
+  door.platform.screen->ClearWindow();
+  s.CompressListing = true;
+  s.SysOpMode = false;
+  s.ScanSetOnly = false;
+  s.AutoQuit = false;
+  s.ScanDate = " ";
+  s.SysOpDateText.Clear();
+  s.TypedDate.Clear();
+  s.KeyValue = 0;
+  s.ComPort = 0;
+  s.ArchiverChoice = 0;
+  s.ProtocolChoice = 0;
+  c.ArchiverCount = 0;
+  s.AreaIndex = 0;
+  s.AreaKilobytes = 0;
+  s.AreaFiles = 0;
+  s.TotalKilobytes = 0;
+  s.TotalFiles = 0;
+  s.NoAreaListed = true;
+  s.ConnectRate = 0;
+  c.BbsPath.Clear();
+  c.ListingPath.Clear();
+  c.HeaderPath.Clear();
+  c.FooterPath.Clear();
+  c.DropFilePath.Clear();
+  c.ArchiveBase.Clear();
+  CalendarDate today = door.platform.clock->Date();
+  s.Today = FormatToday(today.year, today.month, today.day);
+}
+
+void CallerPass(Door& door) {
+  DoorState& s = door.state;
+  ReadDropFile(door, DropFilePart::kPortAndRate);
+  OpenCallerLine(door);
+  s.Remote = ComCarrier(door.serial);
+  ReadDropFile(door, DropFilePart::kCallerName);
+  FindCaller(door);
+  for (int i = 0; i < kClearingLineFeeds; ++i) WriteLine(door, "\n");
+  if (!s.StatusBarShown) {
+    s.StatusBarShown = true;
+    ShowStatusBar(door);
+  }
+  ShowCallerInfo(door);
+  FirstMenu(door);
+}
+
+void SysOpPass(Door& door) {
+  ClearColorSlots(door);
+  door.state.AnsiPrefix.Clear();
+  AreaScan(door);
+  CompressionStep(door);
+  EndSysOpRun(door);
+}
+
+void EndSysOpRun(Door& door) {
+  if (door.state.CompressListing) {
+    WriteLine(door, "");
+    DeleteListing(door);  // the archive now holds the listing
+    WriteLine(door, "");
+  }
+  CloseAllFiles(door);
+  door.fileMode = door.state.SavedFileMode;
+  RestoreScreen(door);
+  throw ProgramEnd{0};
+}
 
 }  // namespace tovran

@@ -1,8 +1,258 @@
-// The area scan and the listing writer.
+// The area scan: walks FBASES.dat in order, decides which areas the caller may see and which
+// files are new enough, and writes the listing.
 #include "listing/area_scan.h"
 
-namespace tovran {
+#include <string>
 
-void AreaScan(Door&) {}
+#include "door/door_files.h"
+#include "listing/acs.h"
+#include "listing/file_base.h"
+#include "listing/listing_text.h"
+#include "listing/scan_progress.h"
+#include "terminal/keys.h"
+#include "terminal/output.h"
+#include "util/dates.h"
+#include "util/text.h"
+
+namespace tovran {
+namespace {
+
+constexpr std::uint8_t kYellow = 14;
+constexpr char kEsc = 27;
+constexpr char kEnter = 13;
+
+// The caller's abort leaves the scan at once; the door starts over.
+void PollAbort(Door& door) {
+  if (AbortCheck(door)) throw NewPass{};
+}
+
+// A header or footer path names a file unless it is empty or begins with a blank.
+bool NamesFile(std::string_view path) {
+  return !path.empty() && path[0] != ' ';
+}
+
+// Every line of a header or footer, each cut to 80 characters. An empty file still gives one
+// empty line, and a last line without its line end is copied as well.
+void CopyTextFile(Door& door, TextReader& reader) {
+  do {
+    ListingWriteLine(door, reader.ReadLine(kListingLineLimit));
+  } while (!reader.AtEnd());
+  reader.Close();
+}
+
+void WriteHeaderAndTitle(Door& door) {
+  const DoorState& s = door.state;
+  const DoorConfig& c = door.config;
+  TextReader& header = door.files.header;
+  if (NamesFile(c.HeaderPath.View()) &&
+      header.Open(*door.platform.files, c.HeaderPath.View()) == kDosOk) {
+    ListingWriteLine(door, "");
+    ListingWriteLine(door, "");
+    CopyTextFile(door, header);
+  }
+  ListingWriteLine(door, "");
+  ListingWriteLine(door, "");
+  ListingWriteLine(door,
+                   "                Date TOVRAN made this FileListing: [" + s.Today.Str() + "]");
+  ListingWriteLine(door, "");
+
+  std::string dateLine;
+  if (s.SysOpMode) {
+    dateLine = s.SysOpDateText.empty()
+                   ? "File Listings as of: [" + s.Today.Str() + "]"
+                   : "File Listings since specified date of: [" + s.SysOpDateText.Str() + "]";
+    door.platform.screen->WriteLine("");
+  } else {
+    dateLine = s.ScanDate.empty()
+                   ? std::string("File Listings since specified date of: [ALL DATES]")
+                   : "File Listings since specified date of: [" + s.ScanDate.Str() + "]";
+  }
+  ListingWriteLine(door, TitleCentre(dateLine));
+  ListingWriteLine(door, "");
+  if (!s.SysOpMode) {
+    ListingWriteLine(door, TitleCentre(s.ScanSetOnly ? "File Areas Scanned: [Set Scan Areas ONLY]"
+                                                     : "File Areas Scanned: [ALL File Areas]"));
+    ListingWriteLine(door, "");
+  }
+}
+
+bool Excluded(const Door& door, std::string_view fileName) {
+  std::string listName(fileName);
+  listName.append(".DIR");
+  int count = door.config.ExcludedCount < kMaxExcluded ? door.config.ExcludedCount : kMaxExcluded;
+  for (int j = 1; j <= count; ++j) {
+    if (door.config.ExcludedDirNames[j].View() == listName) return true;
+  }
+  return false;
+}
+
+void WriteAreaHeader(Door& door) {
+  ListingWriteLine(door, std::string(79, '='));
+  ListingWriteLine(door, CentreToWidth(AreaTitleText(door.state.AreaTitle.View()), 78));
+  ListingWriteLine(door, std::string(79, '-'));
+  ListingWriteLine(door, "Filename     Cts   Size  Description");
+  ListingWriteLine(door, std::string(79, '-'));
+}
+
+// One file line and its extended lines, for a file that qualifies.
+void WriteFileLine(Door& door, const FileRecord& file) {
+  DoorState& s = door.state;
+  std::string start = file.fileName.Str();
+  start.push_back(' ');
+  ListingWrite(door, start);
+  s.AreaKilobytes += KilobytesOf(file.blocks);
+  s.AreaFiles += 1;
+  ListingWrite(door, MiddlePart(file));
+  PollAbort(door);
+  ListingWriteLine(door, ListedDescription(file.description.View()));
+  ExtendedDescRecord extended;
+  if (file.extendedIndex != -1 && ReadExtendedDescription(door, file.extendedIndex, extended)) {
+    for (const auto& line : extended.lines) {
+      if (line.empty()) break;
+      ListingWriteLine(door, ExtendedLine(line.View()));
+    }
+  }
+}
+
+bool Qualifies(const Door& door, const FileRecord& file) {
+  std::int32_t since = DateToDayNumber(door.state.ScanDate.View());
+  return since < 0 || std::int32_t{file.dateNumber} >= since;
+}
+
+// The files of one area that passed every test, then its totals.
+void ScanFiles(Door& door, std::string_view fileName, std::string_view acs) {
+  DoorState& s = door.state;
+  FileListReader list(door);
+  list.OpenFileList(fileName);
+  std::int16_t n = list.FileCount();
+  ScanProgress(door, n, acs);
+  if (n == 0) {
+    s.RecordIndex = -1;
+  } else {
+    s.RecordIndex = 0;
+    list.ReadFileRecord(0);
+  }
+  for (;;) {
+    std::string counter = IntToText(s.RecordIndex + 1);
+    WriteText(door, counter);
+    PollAbort(door);
+    WriteText(door, std::string(counter.size(), '\b'));
+    if (s.RecordIndex == -1) break;
+    const FileRecord& file = list.Record();
+    if (file.fileName.View().find('.') != std::string_view::npos && Qualifies(door, file)) {
+      WriteFileLine(door, file);
+    }
+    PollAbort(door);
+    if (s.RecordIndex == n - 1) break;
+    ++s.RecordIndex;
+    list.ReadFileRecord(s.RecordIndex);
+  }
+  PollAbort(door);
+  list.CloseFileList();
+  s.TotalKilobytes += s.AreaKilobytes;
+  s.TotalFiles += s.AreaFiles;
+  // What the ordinary writes left in the buffer goes out with the totals block.
+  AreaTotalsStep(door);
+  PollAbort(door);
+  s.NoAreaListed = false;
+}
+
+void ScanArea(Door& door, FileBaseReader& bases) {
+  DoorState& s = door.state;
+  bases.ReadFileBase(s.AreaIndex);
+  PollAbort(door);
+  // A copy: the reader's buffer is the next area's once the scan moves on.
+  const FileBaseRecord area = bases.Record();
+  if (!s.SysOpMode) {
+    // Read, and a missing file created, whether or not only the scan set is listed.
+    ScanFlag flag = ReadScanFlag(door, area.fileName.View(), s.UserNumber);
+    if (s.ScanSetOnly && flag == 0) return;
+  }
+  s.AreaTitle = StripColorCodes(area.name.View());
+  PollAbort(door);
+  if (Excluded(door, area.fileName.View())) return;
+  if (!s.SysOpMode) {
+    if (!CheckAcs(door, area.acs.View())) return;
+    PollAbort(door);
+    if (!CheckAcs(door, area.acs2.View())) return;
+    s.AreaGranted = true;
+  }
+  WriteAreaHeader(door);
+  PollAbort(door);
+  ScanFiles(door, area.fileName.View(), area.acs.View());
+}
+
+// Caller mode, nothing listed: Rerun or Quit.
+[[noreturn]] void NoFilesChoice(Door& door) {
+  DoorState& s = door.state;
+  NoFilesPrompt(door);
+  RestartKeyTimer(door);
+  do {
+    ReadHotKey(door);
+  } while (s.LastKey != 'R' && s.LastKey != 'Q' && s.LastKey != kEsc && s.LastKey != kEnter);
+  if (s.LastKey == 'R' || s.LastKey == kEnter) {
+    EchoChoice(door, 5, "Rerun TOVRAN", true);
+    DeleteListing(door);
+    throw NewPass{};
+  }
+  EchoChoice(door, 5, "Quit to BBS", true);
+  DeleteListing(door);
+  ReturnToBbs(door);
+}
+
+void WriteGrandTotal(Door& door, const std::string& total) {
+  ListingWriteLine(door, std::string(79, '*'));
+  ListingWriteLine(door, "");
+  ListingWriteLine(door, CentreToWidth(total, 77));
+  ListingWriteLine(door, "");
+  ListingWriteLine(door, std::string(79, '*'));
+  ListingWriteLine(door, "");
+  ListingWriteLine(door, "");
+  const DoorConfig& c = door.config;
+  TextReader& footer = door.files.footer;
+  if (NamesFile(c.FooterPath.View()) &&
+      footer.Open(*door.platform.files, c.FooterPath.View()) == kDosOk) {
+    CopyTextFile(door, footer);
+  }
+}
+
+}  // namespace
+
+void AreaScan(Door& door) {
+  DoorState& s = door.state;
+  if (!s.SysOpMode) WriteLine(door, "");
+  CheckIo(door.files.listing.Create(*door.platform.files, door.config.ListingPath.View()),
+          door.config.ListingPath.Str());
+  WriteHeaderAndTitle(door);
+
+  FileBaseReader bases(door);
+  bases.Open();
+  while (!bases.AtEnd()) {
+    ScanArea(door, bases);
+    s.AreaKilobytes = 0;
+    s.AreaFiles = 0;
+    ++s.AreaIndex;
+  }
+  bases.Close();
+  s.ScanComplete = true;
+  ScanCompleteStep(door);
+
+  std::string total = GrandTotalText(s.TotalKilobytes, s.TotalFiles);
+  if (!s.SysOpMode) {
+    if (s.TotalFiles == 0) NoFilesChoice(door);
+    WriteLine(door, "");
+    WriteLine(door, "");
+    SelectColor(door, 8);
+    WriteLine(door, total);
+  } else {
+    WriteLine(door, "");
+    door.platform.screen->SetAttribute(kYellow);
+    WriteLine(door, total);
+  }
+  WriteGrandTotal(door, total);
+  CheckIo(door.files.listing.Close(), door.config.ListingPath.Str());
+  WriteLine(door, "");
+  door.platform.screen->Present();
+}
 
 }  // namespace tovran

@@ -146,7 +146,9 @@ int HostFiles::Open(std::string_view dosPath, OpenAccess access, FileHandle& han
   handle = kNoFile;
   if (dosPath.empty()) return kDosFileNotFound;
   std::string host = paths_.Resolve(dosPath);
-  int flags = access == OpenAccess::kRead ? O_RDONLY : access == OpenAccess::kWrite ? O_WRONLY : O_RDWR;
+  // Read/write is what the door asks for the BBS's record files so the BBS keeps full access;
+  // the door writes none of them, so they are opened for reading only.
+  int flags = access == OpenAccess::kWrite ? O_WRONLY : O_RDONLY;
   if (IsDirectory(host)) return kDosAccessDenied;
   int fd = ::open(host.c_str(), flags | O_CLOEXEC);
   if (fd < 0) {

@@ -23,6 +23,12 @@ class PcBus {
   virtual void EnableInterrupts() = 0;
   virtual InterruptVector GetVector(std::uint8_t number) = 0;
   virtual void SetVector(std::uint8_t number, InterruptVector vector) = 0;
+  // HLT with interrupts enabled: waits until an interrupt has been taken or at most
+  // maxMilliseconds have passed. A bus that cannot wait only lets pending interrupts in.
+  virtual void Halt(int maxMilliseconds) {
+    (void)maxMilliseconds;
+    EnableInterrupts();
+  }
 };
 
 }  // namespace tovran

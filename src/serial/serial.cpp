@@ -77,7 +77,7 @@ bool ComCarrier(SerialPort& port) {
 
 bool ComTxRoom(SerialPort& port) {
   if (UsingFossil(port)) return true;
-  return !port.UartOpen || port.transmitCount < kTransmitRingSize;
+  return !port.UartOpen || UartTxRoom(port);
 }
 
 void ComWriteChar(SerialPort& port, std::uint8_t byte) {
@@ -102,13 +102,13 @@ std::uint8_t ComReadChar(SerialPort& port) {
 
 bool ComInputEmpty(SerialPort& port) {
   if (UsingFossil(port)) return FossilOf(port)->Peek(port.FossilPort) == 0xFFFF;
-  return !port.UartOpen || port.receiveCount == 0;
+  return !port.UartOpen || UartInputEmpty(port);
 }
 
 bool ComOutputEmpty(SerialPort& port) {
   if (UsingFossil(port))
     return (FossilOf(port)->Status(port.FossilPort) & kFossilOutputEmpty) != 0;
-  return !port.UartOpen || port.transmitCount == 0;
+  return !port.UartOpen || UartOutputEmpty(port);
 }
 
 void ComPurgeInput(SerialPort& port) {

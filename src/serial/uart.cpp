@@ -1,7 +1,48 @@
-// The door's own 8250 UART driver. Without a PC bus to reach, no UART answers.
+// The door's own interrupt-driven driver for an 8250-compatible UART on COM1 to COM4: a
+// 5120-byte receive ring filled and a 16-byte transmit ring emptied by ComInterruptHandler.
+// Every foreground change of a ring or read-modify-write of IER, LCR, MCR or the PIC mask runs
+// with processor interrupts masked.
 #include "serial/uart.h"
 
 namespace tovran {
+namespace {
+
+struct CommPort {
+  std::uint16_t base;
+  std::uint8_t vector;
+  std::uint8_t irq;
+};
+
+// Indexed by COM number minus 1.
+constexpr CommPort kCommPortTable[4] = {
+    {0x3F8, 0x0C, 4}, {0x2F8, 0x0B, 3}, {0x3E8, 0x0C, 4}, {0x2E8, 0x0B, 3}};
+
+constexpr std::uint16_t kPicCommand = 0x20;
+constexpr std::uint16_t kPicMask = 0x21;
+constexpr std::uint8_t kEndOfInterrupt = 0x20;
+
+constexpr std::uint8_t kIerReceived = 0x01;
+constexpr std::uint8_t kIerTransmit = 0x02;
+constexpr std::uint8_t kLcrDivisorLatch = 0x80;
+constexpr std::uint8_t kLcrBreak = 0x40;
+constexpr std::uint8_t kLsrThrEmpty = 0x20;
+constexpr std::uint8_t kLsrTransmitterEmpty = 0x40;
+constexpr std::uint8_t kMsrCarrier = 0x80;
+
+// LCR bits 0 to 5 of each ComSetLine kind.
+constexpr std::uint8_t kLineKinds[5] = {0x03, 0x1A, 0x0A, 0x3A, 0x2A};
+
+PcBus& Bus(SerialPort& port) { return *port.platform->bus; }
+
+std::uint16_t Next(std::uint16_t slot, std::uint16_t size) {
+  return slot == size ? 1 : static_cast<std::uint16_t>(slot + 1);
+}
+
+// How long the transmitter may take to run dry before a child takes the line.
+constexpr int kDrainWaitMs = 10;
+constexpr int kDrainWaits = 100;
+
+}  // namespace
 
 void UartOpen(SerialPort& port, std::uint16_t comNumber, std::uint16_t& result) {
   if (port.UartOpen) {
@@ -12,25 +53,230 @@ void UartOpen(SerialPort& port, std::uint16_t comNumber, std::uint16_t& result) 
     result = kComBadPort;
     return;
   }
-  result = kComNoUart;
+  // Without a bus to reach there is no UART at any address.
+  if (!port.platform || !port.platform->bus) {
+    result = kComNoUart;
+    return;
+  }
+  PcBus& bus = Bus(port);
+  const CommPort& entry = kCommPortTable[comNumber - 1];
+  port.dataPort = entry.base;
+  port.ierPort = static_cast<std::uint16_t>(entry.base + 1);
+  port.iirPort = static_cast<std::uint16_t>(entry.base + 2);
+  port.lcrPort = static_cast<std::uint16_t>(entry.base + 3);
+  port.mcrPort = static_cast<std::uint16_t>(entry.base + 4);
+  port.lsrPort = static_cast<std::uint16_t>(entry.base + 5);
+  port.msrPort = static_cast<std::uint16_t>(entry.base + 6);
+  port.scratchPort = static_cast<std::uint16_t>(entry.base + 7);
+  port.IrqMask = static_cast<std::uint8_t>(1 << entry.irq);
+  port.vectorNumber = entry.vector;
+
+  // A UART answers when its interrupt enable register holds the 0 written to it.
+  port.savedIer = bus.In(port.ierPort);
+  bus.Out(port.ierPort, 0);
+  if (bus.In(port.ierPort) != 0) {
+    result = kComNoUart;
+    return;
+  }
+  result = kComOpened;
+
+  // The line must not interrupt while it is being set up.
+  bus.DisableInterrupts();
+  port.savedPicMask = bus.In(kPicMask);
+  bus.Out(kPicMask, port.savedPicMask | port.IrqMask);
+  bus.EnableInterrupts();
+
+  UartPurgeOutput(port);
+  UartPurgeInput(port);
+
+  port.savedVector = bus.GetVector(port.vectorNumber);
+  bus.SetVector(port.vectorNumber, {&ComInterruptHandler, &port});
+  port.UartOpen = true;
+
+  // 8 data bits, no parity, one stop bit, divisor latch off; the rate is ComSetBaud's.
+  bus.Out(port.lcrPort, 0x03);
+
+  // DTR stays as the BBS left it; RTS on, OUT2 on so the interrupt reaches the PIC.
+  bus.DisableInterrupts();
+  port.savedMcr = bus.In(port.mcrPort);
+  bus.Out(port.mcrPort, static_cast<std::uint8_t>((port.savedMcr & 0x01) | 0x0A));
+  bus.EnableInterrupts();
+
+  bus.Out(port.ierPort, kIerReceived);
+
+  bus.DisableInterrupts();
+  bus.Out(kPicMask, static_cast<std::uint8_t>(bus.In(kPicMask) & ~port.IrqMask));
+  bus.EnableInterrupts();
 }
 
-void UartClose(SerialPort& port) { port.UartOpen = false; }
-void UartSetBaud(SerialPort&, std::uint16_t) {}
-void UartSetLine(SerialPort&, std::uint8_t, std::uint8_t) {}
-bool UartCarrier(SerialPort&) { return false; }
-void UartWriteChar(SerialPort&, std::uint8_t) {}
-std::uint8_t UartReadChar(SerialPort&) { return 0; }
+void UartClose(SerialPort& port) {
+  PcBus& bus = Bus(port);
+  port.UartOpen = false;
+  bus.Out(port.mcrPort, port.savedMcr);
+  bus.Out(port.ierPort, port.savedIer);
+  // Only this line's bit of the PIC mask goes back to what it was.
+  bus.DisableInterrupts();
+  std::uint8_t mask = static_cast<std::uint8_t>(bus.In(kPicMask) & ~port.IrqMask);
+  bus.Out(kPicMask, static_cast<std::uint8_t>(mask | (port.savedPicMask & port.IrqMask)));
+  bus.EnableInterrupts();
+  bus.SetVector(port.vectorNumber, port.savedVector);
+}
+
+void UartSetBaud(SerialPort& port, std::uint16_t rate) {
+  PcBus& bus = Bus(port);
+  if (rate < 2) rate = 2;
+  auto divisor = static_cast<std::uint16_t>(115200 / rate);
+  bus.DisableInterrupts();
+  std::uint8_t lcr = bus.In(port.lcrPort);
+  bus.Out(port.lcrPort, lcr | kLcrDivisorLatch);
+  bus.Out(port.dataPort, static_cast<std::uint8_t>(divisor & 0xFF));
+  bus.Out(port.ierPort, static_cast<std::uint8_t>(divisor >> 8));
+  bus.Out(port.lcrPort, static_cast<std::uint8_t>(lcr & ~kLcrDivisorLatch));
+  bus.EnableInterrupts();
+}
+
+void UartSetLine(SerialPort& port, std::uint8_t kind, std::uint8_t stopBits) {
+  // A kind the table does not know leaves the line as it is.
+  if (kind >= sizeof kLineKinds) return;
+  std::uint8_t value = kLineKinds[kind];
+  if (stopBits == 2) value |= 0x04;
+  PcBus& bus = Bus(port);
+  bus.DisableInterrupts();
+  // Keeps the break bit; the divisor latch bit goes off.
+  bus.Out(port.lcrPort, static_cast<std::uint8_t>((bus.In(port.lcrPort) & kLcrBreak) | value));
+  bus.EnableInterrupts();
+}
+
+bool UartCarrier(SerialPort& port) { return (Bus(port).In(port.msrPort) & kMsrCarrier) != 0; }
+
+// The counts are looked at with interrupts masked; unmasking afterwards lets a pending
+// interrupt in, as the STI after such a look does on the PC.
+bool UartTxRoom(SerialPort& port) {
+  PcBus& bus = Bus(port);
+  bus.DisableInterrupts();
+  bool room = port.transmitCount < kTransmitRingSize;
+  bus.EnableInterrupts();
+  return room;
+}
+
+bool UartInputEmpty(SerialPort& port) {
+  PcBus& bus = Bus(port);
+  bus.DisableInterrupts();
+  bool empty = port.receiveCount == 0;
+  bus.EnableInterrupts();
+  return empty;
+}
+
+bool UartOutputEmpty(SerialPort& port) {
+  PcBus& bus = Bus(port);
+  bus.DisableInterrupts();
+  bool empty = port.transmitCount == 0;
+  bus.EnableInterrupts();
+  return empty;
+}
+
+void UartWriteChar(SerialPort& port, std::uint8_t byte) {
+  PcBus& bus = Bus(port);
+  // The handler makes room one byte per transmitter interrupt; the processor halts until the
+  // next interrupt instead of spinning.
+  while (!UartTxRoom(port)) bus.Halt(kIdleWaitMs);
+  bus.DisableInterrupts();
+  port.transmitRing[port.transmitHead] = byte;
+  port.transmitHead = Next(port.transmitHead, kTransmitRingSize);
+  ++port.transmitCount;
+  // The transmitter-empty interrupt that follows starts the sending.
+  bus.Out(port.ierPort, static_cast<std::uint8_t>(bus.In(port.ierPort) | kIerTransmit));
+  bus.EnableInterrupts();
+}
+
+std::uint8_t UartReadChar(SerialPort& port) {
+  PcBus& bus = Bus(port);
+  bus.DisableInterrupts();
+  std::uint8_t byte = 0;
+  if (port.receiveCount > 0) {
+    byte = port.receiveRing[port.receiveTail];
+    port.receiveTail = Next(port.receiveTail, kReceiveRingSize);
+    --port.receiveCount;
+  }
+  bus.EnableInterrupts();
+  return byte;
+}
+
 void UartPurgeInput(SerialPort& port) {
+  PcBus& bus = Bus(port);
+  bus.DisableInterrupts();
   port.receiveCount = 0;
   port.receiveHead = port.receiveTail = 1;
+  bus.EnableInterrupts();
 }
+
 void UartPurgeOutput(SerialPort& port) {
+  PcBus& bus = Bus(port);
+  bus.DisableInterrupts();
   port.transmitCount = 0;
   port.transmitHead = port.transmitTail = 1;
+  bus.EnableInterrupts();
 }
-void ComInterruptHandler(void*) {}
-void ComHoldForChild(SerialPort&) {}
-void ComReleaseAfterChild(SerialPort&) {}
+
+void ComInterruptHandler(void* context) {
+  SerialPort& port = *static_cast<SerialPort*>(context);
+  PcBus& bus = Bus(port);
+  for (;;) {
+    std::uint8_t iir = bus.In(port.iirPort);
+    if (iir & 0x01) {
+      bus.Out(kPicCommand, kEndOfInterrupt);
+      return;
+    }
+    // Only bits 1 and 2 name the source, so FIFO flags an earlier program left set in the
+    // upper bits do no harm.
+    switch ((iir >> 1) & 0x03) {
+      case 2: {
+        std::uint8_t byte = bus.In(port.dataPort);
+        if (port.receiveCount < kReceiveRingSize) {
+          port.receiveRing[port.receiveHead] = byte;
+          port.receiveHead = Next(port.receiveHead, kReceiveRingSize);
+          ++port.receiveCount;
+        }
+        break;
+      }
+      case 1:
+        if (port.transmitCount == 0) {
+          bus.Out(port.ierPort, static_cast<std::uint8_t>(bus.In(port.ierPort) & ~kIerTransmit));
+        } else if (bus.In(port.lsrPort) & kLsrThrEmpty) {
+          bus.Out(port.dataPort, port.transmitRing[port.transmitTail]);
+          port.transmitTail = Next(port.transmitTail, kTransmitRingSize);
+          --port.transmitCount;
+        }
+        break;
+      case 0:
+        bus.In(port.msrPort);
+        break;
+      default:
+        bus.In(port.lsrPort);
+        break;
+    }
+  }
+}
+
+void ComHoldForChild(SerialPort& port) {
+  if (port.FossilActive || !port.UartOpen) return;
+  PcBus& bus = Bus(port);
+  // The last bytes leave the wire before the child takes the line over.
+  for (int i = 0; i < kDrainWaits; ++i) {
+    if (UartOutputEmpty(port) && (bus.In(port.lsrPort) & kLsrTransmitterEmpty)) break;
+    bus.Halt(kDrainWaitMs);
+  }
+  bus.DisableInterrupts();
+  bus.Out(kPicMask, static_cast<std::uint8_t>(bus.In(kPicMask) | port.IrqMask));
+  bus.EnableInterrupts();
+}
+
+void ComReleaseAfterChild(SerialPort& port) {
+  if (port.FossilActive || !port.UartOpen) return;
+  PcBus& bus = Bus(port);
+  bus.DisableInterrupts();
+  bus.Out(kPicMask, static_cast<std::uint8_t>(bus.In(kPicMask) & ~port.IrqMask));
+  bus.EnableInterrupts();
+}
 
 }  // namespace tovran

@@ -1,4 +1,5 @@
-// The door's own interrupt-driven driver for an 8250-compatible UART on COM1 to COM4.
+// The door's own interrupt-driven driver for an 8250-compatible UART on COM1 to COM4; every
+// call but UartOpen expects the port open.
 #pragma once
 
 #include <cstdint>
@@ -12,6 +13,9 @@ void UartClose(SerialPort& port);
 void UartSetBaud(SerialPort& port, std::uint16_t rate);
 void UartSetLine(SerialPort& port, std::uint8_t kind, std::uint8_t stopBits);
 bool UartCarrier(SerialPort& port);
+bool UartTxRoom(SerialPort& port);
+bool UartInputEmpty(SerialPort& port);
+bool UartOutputEmpty(SerialPort& port);
 void UartWriteChar(SerialPort& port, std::uint8_t byte);
 std::uint8_t UartReadChar(SerialPort& port);
 void UartPurgeInput(SerialPort& port);

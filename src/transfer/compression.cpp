@@ -1,8 +1,200 @@
 // The compression step after the listing is complete.
+#include "transfer/compression.h"
+
+#include "terminal/output.h"
+#include "terminal/screens.h"
 #include "transfer/transfer.h"
+#include "util/text.h"
 
 namespace tovran {
+namespace {
 
-void CompressionStep(Door&) {}
+constexpr std::uint8_t kYellow = 14;
+constexpr std::uint8_t kLightGreen = 10;
+
+std::string_view ChosenExtension(const Door& door) {
+  int choice = door.state.ArchiverChoice;
+  if (choice < 1 || choice > kMaxArchivers) return {};
+  return door.config.Archivers[choice].Extension.View();
+}
+
+std::string ArchiveDisplayName(const Door& door) {
+  std::string name = door.state.ArchiveName.Str();
+  name.push_back('.');
+  name.append(ChosenExtension(door));
+  return name;
+}
+
+std::string ArchiveFile(const Door& door) {
+  std::string path = door.config.ArchiveBase.Str();
+  path.push_back('.');
+  path.append(ChosenExtension(door));
+  return path;
+}
+
+// The size of a file, opened as a file of bytes and closed again; a failure is the run-time
+// I/O stop.
+std::int32_t MeasureFile(Door& door, const std::string& path) {
+  Files& files = *door.platform.files;
+  FileHandle& handle = door.files.listingForSize;
+  CloseQuietly(files, handle);
+  CheckIo(files.Open(path, OpenAccess::kRead, handle), path);
+  std::int64_t size = 0;
+  int err = files.Size(handle, size);
+  FileHandle open = handle;
+  handle = kNoFile;
+  int closeErr = files.Close(open);
+  CheckIo(err != kDosOk ? err : closeErr, path);
+  return static_cast<std::int32_t>(size);
+}
+
+// 1-based position of c in text, 0 when it does not occur.
+std::size_t Pos(char c, std::string_view text) {
+  std::size_t at = text.find(c);
+  return at == std::string_view::npos ? 0 : at + 1;
+}
+
+// count characters from 1-based position start; nothing for a count below 1.
+std::string CopyFrom(std::string_view text, std::size_t start, std::ptrdiff_t count) {
+  if (count <= 0) return {};
+  return std::string(Copy(text, start, static_cast<std::size_t>(count)));
+}
+
+void SingleBlanks(std::string& text) {
+  for (std::size_t p = text.find("  "); p != std::string::npos; p = text.find("  ")) {
+    text.erase(p, 1);
+  }
+}
+
+// The program and its arguments from the chosen entry's Command; a Command without a blank
+// gets one for good, so the program name always ends at a blank.
+void BuildArchiverCommand(Door& door) {
+  DoorState& s = door.state;
+  ArchiverEntry& entry = door.config.Archivers[s.ArchiverChoice];
+  if (Pos(' ', entry.Command.View()) == 0) entry.Command += ' ';
+  std::string_view k = entry.Command.View();
+  std::size_t blank = Pos(' ', k);
+  std::size_t comma = Pos(',', k);
+
+  std::string arguments = CopyFrom(k, blank + 1, 255);
+  arguments += " " + ArchiveFile(door) + " " + door.config.ListingPath.Str();
+  std::string program = CopyFrom(
+      k, comma + 1, static_cast<std::ptrdiff_t>(blank) - static_cast<std::ptrdiff_t>(comma));
+  s.ArgumentText = arguments;
+  s.ProgramText = program;
+  program = s.ProgramText.Str();
+  arguments = s.ArgumentText.Str();
+  SingleBlanks(program);
+  SingleBlanks(arguments);
+  s.ProgramText = program;
+  s.ArgumentText = arguments;
+}
+
+void CallerLine(Door& door, std::string_view words, std::string_view name) {
+  SelectColor(door, 8);
+  WriteText(door, words);
+  SelectColor(door, 9);
+  WriteText(door, name);
+}
+
+}  // namespace
+
+std::string FileNamePart(std::string_view path) {
+  std::size_t last = path.find_last_of("/:\\");
+  std::string_view name = last == std::string_view::npos ? path : path.substr(last + 1);
+  return std::string(name.substr(0, 80));
+}
+
+void MakeArchive(Door& door) {
+  DoorState& s = door.state;
+  const std::string size = IntToText(s.ListingSize) + " bytes";
+  if (s.SysOpMode) {
+    LocalWrite(door, kYellow, "File Size of ");
+    LocalWrite(door, kLightGreen, s.ListingName.View());
+    LocalWriteLine(door, kYellow, " = " + size);
+    if (s.CompressListing) {
+      TextScreen& screen = *door.platform.screen;
+      screen.WriteLine("");
+      LocalWrite(door, kYellow, "Compressing ");
+      LocalWrite(door, kLightGreen, s.ListingName.View());
+      LocalWrite(door, kYellow, " to ");
+      LocalWrite(door, kLightGreen, ArchiveDisplayName(door));
+      LocalWriteLine(door, kYellow, "...");
+      screen.WriteLine("");
+    }
+  } else {
+    CallerLine(door, "File Size of ", s.ListingName.View());
+    SelectColor(door, 8);
+    WriteText(door, " = ");
+    SelectColor(door, 9);
+    WriteLine(door, size);
+    WriteLine(door, "");
+    CallerLine(door, "Compressing ", s.ListingName.View());
+    CallerLine(door, " to ", ArchiveDisplayName(door));
+    SelectColor(door, 8);
+    WriteLine(door, "...");
+  }
+  if (!s.CompressListing) return;
+  if (s.ArchiverChoice < 1 || s.ArchiverChoice > kMaxArchivers) return;
+
+  BuildArchiverCommand(door);
+  TextScreen& screen = *door.platform.screen;
+  if (!s.SysOpMode) screen.ClearWindow();
+  RunChild(door, s.ProgramText.View(), s.ArgumentText.View());
+  screen.WriteLine("");
+  if (!s.SysOpMode) ShowStatusBar(door);
+}
+
+void ReportCompression(Door& door) {
+  DoorState& s = door.state;
+  WriteLine(door, "");
+  if (s.SysOpMode) {
+    if (s.CompressListing) {
+      LocalWrite(door, kYellow, "Compressing of ");
+      LocalWrite(door, kLightGreen, s.ListingName.View());
+      LocalWrite(door, kYellow, " to ");
+      LocalWrite(door, kLightGreen, ArchiveDisplayName(door));
+      LocalWriteLine(door, kYellow, " is Complete...");
+    }
+  } else {
+    CallerLine(door, "Compressing of ", s.ListingName.View());
+    CallerLine(door, " to ", ArchiveDisplayName(door));
+    SelectColor(door, 8);
+    WriteLine(door, " is Complete...");
+    WriteLine(door, "");
+  }
+  if (s.CompressListing) s.ArchiveSize = MeasureFile(door, ArchiveFile(door));
+  const std::string size = IntToText(s.ArchiveSize) + " bytes";
+  if (s.SysOpMode) {
+    if (s.CompressListing) {
+      door.platform.screen->WriteLine("");
+      LocalWrite(door, kYellow, "File Size of ");
+      LocalWrite(door, kLightGreen, ArchiveDisplayName(door));
+      LocalWriteLine(door, kYellow, " = " + size);
+    }
+  } else {
+    CallerLine(door, "File Size of ", ArchiveDisplayName(door));
+    SelectColor(door, 8);
+    WriteText(door, " = ");
+    SelectColor(door, 9);
+    WriteLine(door, size);
+  }
+}
+
+void CompressionStep(Door& door) {
+  DoorState& s = door.state;
+  WriteLine(door, "");
+  s.ProgramText.Clear();
+  s.ArgumentText.Clear();
+  s.ArchiveName.Clear();
+  s.ListingName.Clear();
+  if (!door.config.ArchiveBase.empty())
+    s.ArchiveName = FileNamePart(door.config.ArchiveBase.View());
+  if (!door.config.ListingPath.empty())
+    s.ListingName = FileNamePart(door.config.ListingPath.View());
+  s.ListingSize = MeasureFile(door, door.config.ListingPath.Str());
+  MakeArchive(door);
+  ReportCompression(door);
+}
 
 }  // namespace tovran

@@ -1,0 +1,139 @@
+// Reading the BBS's records about the caller and showing them to him.
+#include "door/caller.h"
+
+#include <array>
+
+#include "door/door_files.h"
+#include "terminal/output.h"
+#include "util/text.h"
+
+namespace tovran {
+namespace {
+
+constexpr std::string_view kEscBracket = "\x1b[";
+
+// Reads record n of users.dat into the caller's record: open, seek, read, close, each checked.
+std::string ReadUserRecord(Door& door, const std::string& path, std::int64_t n,
+                           FileHandle& handle) {
+  std::string buffer(kUserRecordSize, '\0');
+  CheckIo(ReadRecord(*door.platform.files, handle, n, kUserRecordSize, buffer.data()), path);
+  return buffer;
+}
+
+void CloseChecked(Door& door, FileHandle& handle, const std::string& path) {
+  int err = door.platform.files->Close(handle);
+  handle = kNoFile;
+  CheckIo(err, path);
+}
+
+std::string UsersPath(const Door& door) {
+  return door.state.DataPath.Str() + "users.dat";
+}
+
+}  // namespace
+
+std::uint8_t ComPortFromLine(std::string_view portLine) {
+  if (portLine.size() < 4 || portLine[3] < '0' || portLine[3] > '9') return 0;
+  return static_cast<std::uint8_t>(portLine[3] - '0');
+}
+
+CountedString<40> CallerNameFrom(std::string_view firstName, std::string_view lastName) {
+  std::string name(firstName);
+  if (!lastName.empty()) {
+    name.push_back(' ');
+    name.append(lastName);
+  }
+  return CountedString<40>(UpperText(CountedString<40>(name)));
+}
+
+void ReadSystemRecord(Door& door) {
+  std::string path = door.config.BbsPath.Str() + "renegade.dat";
+  FileHandle& handle = door.files.renegadeDat;
+  CheckIo(OpenRecordFile(door, path, handle), path);
+  std::string buffer(kSystemRecordSize, '\0');
+  CheckIo(ReadRecord(*door.platform.files, handle, 0, kSystemRecordSize, buffer.data()), path);
+  CloseChecked(door, handle, path);
+  door.state.System = DecodeSystemRecord(buffer);
+  door.state.DataPath = door.state.System.dataDirectory.View();
+}
+
+void ReadDropFile(Door& door, DropFilePart part) {
+  TextReader& drop = door.files.dropFile;
+  if (part == DropFilePart::kPortAndRate) {
+    for (int line = 1; line <= 3; ++line) drop.ReadLine(0);
+    door.state.ComPort = ComPortFromLine(drop.ReadLine(10));
+    door.state.LineRateText = drop.ReadLine(10);
+    return;
+  }
+  drop.ReadLine(0);
+  std::string firstName = drop.ReadLine(40);
+  std::string lastName = drop.ReadLine(40);
+  drop.Close();
+  door.state.CallerName = CallerNameFrom(firstName, lastName);
+}
+
+void FindCaller(Door& door) {
+  DoorState& s = door.state;
+  std::string path = UsersPath(door);
+  FileHandle& handle = door.files.usersDat;
+  CheckIo(OpenRecordFile(door, path, handle), path);
+  // No end test of its own: a name that is not there ends in the read past the last record.
+  for (std::int64_t n = 1;; ++n) {
+    s.CallerRecord = DecodeUserRecord(ReadUserRecord(door, path, n, handle));
+    if (s.CallerRecord.userName.View().substr(0, 40) == s.CallerName.View()) {
+      s.UserNumber = static_cast<std::int16_t>(n);
+      break;
+    }
+  }
+  s.BirthDate = s.CallerRecord.birthDate.View();
+  s.LastOnDate = s.CallerRecord.lastOnDate.View();
+  if (SetHas(s.CallerRecord.flags, 15) || SetHas(s.CallerRecord.flags, 12)) {
+    s.AnsiPrefix = kEscBracket;
+  } else {
+    s.AnsiPrefix.Clear();
+    ClearColorSlots(door);
+  }
+  CloseChecked(door, handle, path);
+}
+
+void ShowCallerInfo(Door& door) {
+  DoorState& s = door.state;
+  std::string path = UsersPath(door);
+  FileHandle& handle = door.files.usersDat;
+  CheckIo(OpenRecordFile(door, path, handle), path);
+  s.CallerRecord = DecodeUserRecord(ReadUserRecord(door, path, s.UserNumber, handle));
+  CloseChecked(door, handle, path);
+
+  const UserRecord& u = s.CallerRecord;
+  SelectColor(door, 1);
+  WriteLine(door, "Your User Info:");
+  WriteLine(door, "");
+  struct Row {
+    std::string_view label;
+    std::string value;
+  };
+  const std::array<Row, 14> rows{{
+      {"User Name        : ", u.userName.Str()},
+      {"Calling From     : ", u.location.Str()},
+      {"SL Level         : ", IntToText(u.sl)},
+      {"DSL Level        : ", IntToText(u.dsl)},
+      {"First Logon Date : ", u.firstOnDate.Str()},
+      {"Last Logon Date  : ", u.lastOnDate.Str()},
+      {"Total Calls      : ", IntToText(u.calls)},
+      {"Total Time on BBS: ", IntToText(u.minutesOnline) + " minutes"},
+      {"Files Uploaded   : ", IntToText(u.uploads)},
+      {"K-byte Uploaded  : ", IntToText(u.kUploaded) + "k"},
+      {"Files Downloaded : ", IntToText(u.downloads)},
+      {"K-byte Downloaded: ", IntToText(u.kDownloaded) + "k"},
+      {"Credits          : ", IntToText(u.credits)},
+      {"Debits           : ", IntToText(u.debits)},
+  }};
+  for (const Row& row : rows) {
+    SelectColor(door, 2);
+    WriteText(door, row.label);
+    SelectColor(door, 3);
+    WriteLine(door, row.value);
+  }
+}
+
+}  // namespace tovran

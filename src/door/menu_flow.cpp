@@ -1,0 +1,108 @@
+// The menu flow: the first menu, the date and area prompts, the archive menu, and the steps
+// that follow once every question is answered.
+#include "door/door_files.h"
+#include "door/driver.h"
+#include "listing/area_scan.h"
+#include "terminal/keys.h"
+#include "terminal/output.h"
+#include "terminal/screens.h"
+#include "transfer/transfer.h"
+
+namespace tovran {
+namespace {
+
+constexpr char kEnter = 13;
+constexpr char kEsc = 27;
+
+// The local half of the echo's colour comes right after the wait, before the echo itself.
+void AfterWait(Door& door) {
+  SelectLocalColor(door, 5);
+}
+
+[[noreturn]] void QuitToNewPass(Door& door) {
+  EchoChoice(door, 5, "Quit", false);
+  throw NewPass{};
+}
+
+}  // namespace
+
+void WaitForKey(Door& door, std::string_view accepted) {
+  RestartKeyTimer(door);
+  do {
+    ReadHotKey(door);
+  } while (accepted.find(door.state.LastKey) == std::string_view::npos);
+}
+
+void FirstMenu(Door& door) {
+  ShowMainPrompt(door);
+  WaitForKey(door, "\rMQ\x1b");
+  AfterWait(door);
+  char key = door.state.LastKey;
+  if (key == 'Q' || key == kEsc) {
+    EchoChoice(door, 5, "Quit to BBS", true);
+    ReturnToBbs(door);
+  }
+  EchoChoice(door, 5, "Make Filelist", true);
+  DatePrompt(door);
+  AreaPrompt(door);
+  ListingAndTransfer(door);
+}
+
+void DatePrompt(Door& door) {
+  DoorState& s = door.state;
+  ShowDatePrompt(door);
+  s.TypedDate.Clear();
+  for (;;) {
+    WaitForKey(door,
+               "\rQ\x1b"
+               "01AS");
+    AfterWait(door);
+    switch (s.LastKey) {
+      case 'Q':
+      case kEsc:
+        QuitToNewPass(door);
+      case 'S':
+        EchoChoice(door, 5, s.LastOnDate.View(), true);
+        TakeScanDate(door);
+        return;
+      case 'A':
+      case kEnter:
+        EchoChoice(door, 5, "All Files", true);
+        TakeScanDate(door);
+        return;
+      default:
+        // A backed-up first digit returns here, without writing the prompt again.
+        if (ReadScanDate(door)) return;
+    }
+  }
+}
+
+void AreaPrompt(Door& door) {
+  DoorState& s = door.state;
+  ShowAreaPrompt(door);
+  WaitForKey(door,
+             "\rQ\x1b"
+             "AS");
+  AfterWait(door);
+  switch (s.LastKey) {
+    case 'Q':
+    case kEsc:
+      QuitToNewPass(door);
+    case 'S':
+      EchoChoice(door, 5, "Scan Areas Only", true);
+      s.ScanSetOnly = true;
+      break;
+    default:
+      EchoChoice(door, 5, "All Areas", true);
+  }
+}
+
+void ListingAndTransfer(Door& door) {
+  if (!ChooseArchiver(door)) throw NewPass{};
+  WriteLine(door, "");
+  AreaScan(door);
+  CompressionStep(door);
+  SendArchive(door);
+}
+
+}  // namespace tovran

@@ -1,0 +1,40 @@
+// The pieces of the listing's lines: centring, the file line's middle part and sizes.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "listing/file_base.h"
+
+namespace tovran {
+
+constexpr std::size_t kListingLineLimit = 80;
+
+// Blank in front, then blank behind, until the text is at least width long. A blank put in
+// front of an 80-character text pushes its last character out.
+std::string CentreToWidth(std::string_view text, std::size_t width);
+// A blank on both sides at once until the text is at least 77 long (the title lines).
+std::string TitleCentre(std::string_view text);
+
+// The size of a file in kilobytes: blocks of 128 bytes, halves rounded up.
+std::int32_t KilobytesOf(std::uint16_t blocks);
+
+// The 12 characters between the file name and its description: the flag of a file that
+// cannot be had, else its count and size (wider only when those are).
+std::string MiddlePart(const FileRecord& file);
+
+// The description as listed: its first 50 characters without colour codes.
+std::string ListedDescription(std::string_view description);
+// An extended line as listed: 25 blanks, then the line's first 50 characters without colour
+// codes.
+std::string ExtendedLine(std::string_view line);
+
+// The area title line, before centring to 78.
+std::string AreaTitleText(std::string_view areaTitle);
+// "TOTAL of ...k in ... file(s)", before centring to 77.
+std::string GrandTotalText(std::int32_t kilobytes, std::int32_t files);
+// The middle line of an area totals block, after "TOTALS: ".
+std::string AreaTotalsText(std::int32_t kilobytes, std::int32_t files);
+
+}  // namespace tovran

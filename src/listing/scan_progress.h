@@ -1,0 +1,47 @@
+// What the caller and the SysOp see while the listing is made: the progress frame and line,
+// the SysOp's area status line, the end of the scan, the abort and the disk-full stop; and
+// the checked writes to the listing.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "door/door.h"
+
+namespace tovran {
+
+// Code page 437 frame characters.
+constexpr char kFrameTopLeft = static_cast<char>(218);
+constexpr char kFrameTopRight = static_cast<char>(191);
+constexpr char kFrameHorizontal = static_cast<char>(196);
+constexpr char kFrameVertical = static_cast<char>(179);
+
+// After an area's list is opened (n files): the frame on the first call of a pass, then the
+// area's part of the progress line; in caller mode also the SysOp's status line.
+void ScanProgress(Door& door, std::int16_t n, std::string_view acs);
+// Local row 24 names the area, its file count and access condition; the cursor goes back to
+// the given column and row.
+void AreaStatusLine(Door& door, int column, int row, std::string_view areaTitle, std::int16_t n,
+                    std::string_view acs);
+// The area totals block to the listing, and the running file count on the progress line.
+void AreaTotalsStep(Door& door);
+// The end of the scan on screen and the last totals block; a SysOp run without a file ends
+// here.
+void ScanCompleteStep(Door& door);
+// Caller mode, no file found: why, and the Rerun / Quit prompt (the key is read by the scan).
+void NoFilesPrompt(Door& door);
+// Polled between the scan's steps. True when the caller aborted (files closed, listing
+// deleted); the SysOp's Esc, a lost carrier and a request to stop end the program instead.
+bool AbortCheck(Door& door);
+
+// A write of the area totals block. The buffered text goes out with it; a failure is the
+// disk-full stop.
+void GuardedListingWrite(Door& door, std::string_view text, bool lineEnd);
+// Out of space: the listing and the archive deleted, the message, back to the BBS.
+[[noreturn]] void DiskFullStop(Door& door);
+
+// Every other write to the listing: a failure is the run-time I/O stop.
+void ListingWrite(Door& door, std::string_view text);
+void ListingWriteLine(Door& door, std::string_view text);
+
+}  // namespace tovran

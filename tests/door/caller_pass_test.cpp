@@ -1,0 +1,169 @@
+// A caller's pass from the start to the first menu: the bytes on the line, the local screen
+// with its status bar, and what a new pass redoes.
+#include <gtest/gtest.h>
+
+#include "door_texts.h"
+#include "support/door_run.h"
+
+namespace tovran::testing {
+namespace {
+
+void FillJohn(FixtureUser& u) {
+  u.minutesOnline = 1234;
+  u.uploads = 3;
+  u.kUploaded = 120;
+  u.downloads = 9;
+  u.kDownloaded = 450;
+  u.credits = -5;
+  u.debits = 17;
+}
+
+std::string AnsiUserInfo() {
+  return kSlot1 + "Your User Info:\r\n" + "\r\n" + kSlot2 + "User Name        : " + kSlot3 +
+         "JOHN SMITH\r\n" + kSlot2 + "Calling From     : " + kSlot3 + "Springfield, IL\r\n" +
+         kSlot2 + "SL Level         : " + kSlot3 + "50\r\n" + kSlot2 +
+         "DSL Level        : " + kSlot3 + "40\r\n" + kSlot2 + "First Logon Date : " + kSlot3 +
+         "01/02/93\r\n" + kSlot2 + "Last Logon Date  : " + kSlot3 + "05/30/94\r\n" + kSlot2 +
+         "Total Calls      : " + kSlot3 + "57\r\n" + kSlot2 + "Total Time on BBS: " + kSlot3 +
+         "1234 minutes\r\n" + kSlot2 + "Files Uploaded   : " + kSlot3 + "3\r\n" + kSlot2 +
+         "K-byte Uploaded  : " + kSlot3 + "120k\r\n" + kSlot2 + "Files Downloaded : " + kSlot3 +
+         "9\r\n" + kSlot2 + "K-byte Downloaded: " + kSlot3 + "450k\r\n" + kSlot2 +
+         "Credits          : " + kSlot3 + "-5\r\n" + kSlot2 + "Debits           : " + kSlot3 +
+         "17\r\n";
+}
+
+void ExpectCell(const CellScreen& screen, int column, int row, char ch, int attribute) {
+  ScreenCell cell = screen.At(column, row);
+  EXPECT_EQ(cell.ch, static_cast<std::uint8_t>(ch)) << "column " << column << " row " << row;
+  EXPECT_EQ(cell.attribute, attribute) << "column " << column << " row " << row;
+}
+
+// Every column of a row from first to last holds text from first on, padded with blanks.
+void ExpectRow(const CellScreen& screen, int row, int first, std::string_view text, int attribute) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    ExpectCell(screen, first + static_cast<int>(i), row, text[i], attribute);
+  }
+}
+
+TEST(CallerPass, AnsiCallerFromStartToFirstMenu) {
+  DoorRun run;
+  FillJohn(run.fixture.bbs.users[0]);
+  run.CallerTypes("Q", 2000);
+  EXPECT_EQ(run.Run(), 0);
+  EXPECT_EQ(run.Sent(), ClearingLineFeeds() + AnsiUserInfo() + AnsiMainPrompt() + AnsiQuitToBbs());
+
+  // The screen as it stood while the door waited at the first menu.
+  ASSERT_FALSE(run.screen.presented.empty());
+  const CellScreen& screen = run.screen.presented.front();
+  for (int column = 1; column <= 79; ++column) {
+    int attribute = column >= 15 && column <= 25 ? 126 : 112;
+    ScreenCell cell = screen.At(column, 24);
+    EXPECT_EQ(cell.attribute, attribute) << "row 24 column " << column;
+  }
+  ExpectRow(screen, 24, 15, "TOVRAN v4.5", 126);
+  ExpectCell(screen, 14, 24, ' ', 112);
+  ExpectCell(screen, 26, 24, ' ', 112);
+  ExpectCell(screen, 80, 24, ' ', 7);
+  ExpectCell(screen, 80, 25, ' ', 7);
+  ExpectRow(screen, 25, 1, " #1 JOHN SMITH (John Q. Smith)", 127);
+  ExpectRow(screen, 25, 31, "            ", 112);
+  ExpectRow(screen, 25, 43, "Conference=A", 127);
+  ExpectRow(screen, 25, 55, "  ", 112);
+  ExpectRow(screen, 25, 57, "Age=34", 127);  // born 03/10/60, today 06/15/94
+  ExpectRow(screen, 25, 63, "  ", 112);
+  ExpectRow(screen, 25, 65, "SL=50", 127);
+  ExpectRow(screen, 25, 70, "  ", 112);
+  ExpectRow(screen, 25, 72, "DSL=40", 127);
+  ExpectRow(screen, 25, 78, "  ", 112);
+
+  // The user info and the prompt scrolled up inside rows 1 to 23, in the slots' attributes;
+  // a text beginning with ESC never shows locally.
+  ExpectRow(screen, 23, 1, "[", 3);
+  ExpectCell(screen, 2, 23, 'M', 11);
+  ExpectRow(screen, 23, 3, "]ake a Filelist, (", 3);
+  ExpectCell(screen, 21, 23, 'Q', 11);
+  ExpectRow(screen, 23, 22, ")uit to BBS :", 3);
+  EXPECT_EQ(screen.CursorColumn(), 35);
+  EXPECT_EQ(screen.CursorRow(), 23);
+  ExpectRow(screen, 21, 1, "Debits           : ", 7);
+  ExpectRow(screen, 21, 20, "17", 15);
+  ExpectRow(screen, 8, 1, "User Name        : ", 7);
+  ExpectRow(screen, 8, 20, "JOHN SMITH", 15);
+  ExpectRow(screen, 6, 1, "Your User Info:", 14);
+}
+
+TEST(CallerPass, CallerWithoutAnsiGetsNoEscapeAndNoColourReset) {
+  DoorRun run;
+  FillJohn(run.fixture.bbs.users[0]);
+  run.fixture.bbs.users[0].SetAnsi(false);
+  run.CallerTypes("Q", 2000);
+  EXPECT_EQ(run.Run(), 0);
+  std::string expected =
+      ClearingLineFeeds() + "Your User Info:\r\n\r\n" + "User Name        : JOHN SMITH\r\n" +
+      "Calling From     : Springfield, IL\r\n" + "SL Level         : 50\r\n" +
+      "DSL Level        : 40\r\n" + "First Logon Date : 01/02/93\r\n" +
+      "Last Logon Date  : 05/30/94\r\n" + "Total Calls      : 57\r\n" +
+      "Total Time on BBS: 1234 minutes\r\n" + "Files Uploaded   : 3\r\n" +
+      "K-byte Uploaded  : 120k\r\n" + "Files Downloaded : 9\r\n" + "K-byte Downloaded: 450k\r\n" +
+      "Credits          : -5\r\n" + "Debits           : 17\r\n" +
+      "\r\n[M]ake a Filelist, (Q)uit to BBS :" + "Quit to BBS\r\n" + "\r\n";
+  EXPECT_EQ(run.Sent(), expected);
+  EXPECT_EQ(run.Sent().find('\x1b'), std::string::npos);
+
+  // Locally everything after the status bar keeps its attribute 7.
+  const CellScreen& screen = run.screen.presented.front();
+  for (int row = 1; row <= 23; ++row) {
+    for (int column = 1; column <= 80; ++column) {
+      ASSERT_EQ(screen.At(column, row).attribute, 7) << "column " << column << " row " << row;
+    }
+  }
+}
+
+TEST(CallerPass, AnsiFromEitherFlag) {
+  struct Case {
+    std::uint8_t flagsByte1;  // members 8 to 15
+    bool ansi;
+  };
+  // Member 12 is bit 4 and member 15 bit 7 of the second byte.
+  for (const Case& c : {Case{0x10, true}, Case{0x80, true}, Case{0x90, true}, Case{0x6F, false}}) {
+    DoorRun run;
+    run.fixture.bbs.users[0].flags[1] = c.flagsByte1;
+    run.CallerTypes("Q", 2000);
+    EXPECT_EQ(run.Run(), 0);
+    EXPECT_EQ(run.Sent().find('\x1b') != std::string::npos, c.ansi) << int(c.flagsByte1);
+  }
+}
+
+TEST(CallerPass, QuitAtDateAndAreaPromptsStartsNewPassWithoutStatusBar) {
+  DoorRun run;
+  FillJohn(run.fixture.bbs.users[0]);
+  run.fixture.config.archivers = {"Z,ZIP,zip -q", "A,ARJ,arj a"};
+  // Date prompt: Quit; next pass: area prompt: Esc; third pass: quit to the BBS.
+  // Keys typed ahead of a new pass would be purged with the line, so each pass gets its own.
+  run.CallerTypes("MQ", 2000);
+  run.CallerTypes("MA\x1b", 4000);
+  run.CallerTypes("Q", 6000);
+  EXPECT_EQ(run.Run(), 0);
+  std::string pass = ClearingLineFeeds() + AnsiUserInfo() + AnsiMainPrompt();
+  std::string makeFilelist = kSlot5 + "Make Filelist\r\n";
+  std::string expected = pass + makeFilelist + AnsiDatePrompt() + kSlot5 + "Quit" + pass +
+                         makeFilelist + AnsiDatePrompt() + kSlot5 + "All Files\r\n" + "\r\n" +
+                         AnsiAreaPrompt() + kSlot5 + "Quit" + pass + AnsiQuitToBbs();
+  EXPECT_EQ(run.Sent(), expected);
+  EXPECT_EQ(run.screen.CountWrites("TOVRAN v4.5"), 1);
+  EXPECT_EQ(run.screen.CountWrites("Your User Info:"), 3);
+}
+
+TEST(CallerPass, LocalCallWithoutPortShowsEverythingLocally) {
+  DoorRun run;
+  run.fixture.drop.portLine = "COM0";
+  run.LocalTypes("q", 2000);
+  EXPECT_EQ(run.Run(), 0);
+  EXPECT_EQ(run.Sent(), "");
+  EXPECT_TRUE(run.fake.fossil.calls.empty());
+  EXPECT_EQ(run.screen.CountWrites("Your User Info:"), 1);
+  EXPECT_EQ(run.screen.CountWrites("Quit to BBS"), 1);
+}
+
+}  // namespace
+}  // namespace tovran::testing

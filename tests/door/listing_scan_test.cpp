@@ -1,0 +1,223 @@
+// The listing, byte for byte, for the fixture BBS in caller and SysOp mode, with and without
+// header and footer.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "door/listing_fixture.h"
+#include "listing/area_scan.h"
+
+namespace tovran {
+namespace {
+
+using namespace tovran::testing;
+
+const std::string kCrLf = "\r\n";
+std::string Line(std::string_view text) {
+  return std::string(text) + kCrLf;
+}
+std::string Blanks(std::size_t n) {
+  return std::string(n, ' ');
+}
+std::string Rule(char c) {
+  return std::string(79, c) + kCrLf;
+}
+
+std::string Title(std::string_view dateLine, std::size_t dateBlanks, std::string_view areasLine,
+                  std::size_t areasBlanks) {
+  std::string out = kCrLf + kCrLf +
+                    Line("                Date TOVRAN made this FileListing: [06/20/24]") + kCrLf +
+                    Line(Blanks(dateBlanks) + std::string(dateLine) + Blanks(dateBlanks)) + kCrLf;
+  if (!areasLine.empty()) {
+    out += Line(Blanks(areasBlanks) + std::string(areasLine) + Blanks(areasBlanks)) + kCrLf;
+  }
+  return out;
+}
+
+std::string AreaHeader(std::size_t front, std::string_view title, std::size_t back) {
+  return Rule('=') +
+         Line(Blanks(front) + "FILE AREA: (" + std::string(title) + ")" + Blanks(back)) +
+         Rule('-') + Line("Filename     Cts   Size  Description") + Rule('-');
+}
+
+std::string Totals(std::string_view middle) {
+  return Rule('-') + Line("TOTALS: " + std::string(middle)) + Rule('=') + kCrLf + kCrLf + kCrLf;
+}
+const std::string kNoTotals = Totals("             0k  in 0 file(s)");
+
+std::string Ending(std::size_t front, std::string_view total, std::size_t back) {
+  return kNoTotals + Rule('*') + kCrLf + Line(Blanks(front) + std::string(total) + Blanks(back)) +
+         kCrLf + Rule('*') + kCrLf + kCrLf;
+}
+
+std::string Extended(std::string_view text) {
+  return Line(Blanks(25) + std::string(text));
+}
+
+// GENERAL, files of 06/15/24 and later.
+const std::string kGeneralSince =
+    AreaHeader(26, "General Files", 26) + Line("README.TXT   5     2k  Read this first") +
+    Line("GONE.ARJ   OFFLINE   Not on line") + Line("PART.LZH   RESUME    Half sent") +
+    Line("NEW.EXE   UNVALID   Awaiting check") + Line("TOOLS.ZIP  12    13k  Handy tools") +
+    Extended("First extra line") + Extended("Second extra line") +
+    Line("DOCS.ZIP   3     3k  Manuals") + Extended("Only line") +
+    Line("MISC.TXT   0     0k  Odds and ends") + Totals("           119k  in 7 file(s)");
+
+// GENERAL, every file.
+const std::string kGeneralAll =
+    AreaHeader(26, "General Files", 26) + Line("README.TXT   5     2k  Read this first") +
+    Line("OLD.ZIP   1    10k  An old file") + Line("GONE.ARJ   OFFLINE   Not on line") +
+    Line("PART.LZH   RESUME    Half sent") + Line("NEW.EXE   UNVALID   Awaiting check") +
+    Line("TOOLS.ZIP  12    13k  Handy tools") + Extended("First extra line") +
+    Extended("Second extra line") + Line("GAMES.ZIP   0   125k  Fun") + Extended("Only line") +
+    Line("DOCS.ZIP   3     3k  Manuals") + Extended("Only line") +
+    Line("MISC.TXT   0     0k  Odds and ends") + Totals("           254k  in 9 file(s)");
+
+const std::string kSysOpArea = AreaHeader(28, "SysOp Only", 27) +
+                               Line("SECRET.ZIP   1     1k  Keep out") +
+                               Totals("             1k  in 1 file(s)");
+
+const std::string kColour =
+    AreaHeader(27, "Colour Zone", 27) + Line("PAINT.ZIP   7     5k  Bright paint program") +
+    Extended("Green extra") +
+    Line("LONG.TXT -100    98k  Seventy characters of text, cut at fifty befo") +
+    Totals("           103k  in 2 file(s)");
+
+const std::string kEmpty = AreaHeader(28, "Empty Area", 27) + kNoTotals;
+const std::string kMissing = AreaHeader(27, "Missing Area", 26) + kNoTotals;
+const std::string kLower = AreaHeader(28, "Lower Case", 27) +
+                           Line("LOW.TXT   2     1k  Lower file") +
+                           Totals("             1k  in 1 file(s)");
+
+class ListingScan : public ::testing::Test {
+ protected:
+  ListingScan() {
+    rig.WriteBbs(StandardBbs());
+    rig.Exclude({"UPLOADS.DIR"});
+  }
+  ScanRig rig;
+};
+
+TEST_F(ListingScan, CallerAllAreasSinceADate) {
+  rig.CallerOnLine();
+  AreaScan(rig.door);
+  EXPECT_EQ(rig.Listing(), Title("File Listings since specified date of: [06/15/24]", 14,
+                                 "File Areas Scanned: [ALL File Areas]", 21) +
+                               kGeneralSince + kColour + kEmpty + kMissing + kLower +
+                               Ending(25, "TOTAL of 223k in 10 file(s)", 25));
+  EXPECT_EQ(rig.door.state.TotalFiles, 10);
+  EXPECT_EQ(rig.door.state.TotalKilobytes, 223);
+  EXPECT_TRUE(rig.door.state.AreaGranted);
+  EXPECT_FALSE(rig.door.state.NoAreaListed);
+  EXPECT_EQ(rig.door.state.AreaIndex, 7);
+  EXPECT_EQ(rig.fake.files.OpenCount(), 0u);
+  rig.ExpectBbsUnchanged({"MISSING.DIR", "MISSING.SCN"});
+}
+
+TEST_F(ListingScan, CallerScanSetOnlyWithHeaderAndFooter) {
+  WriteFileBytes(rig.dir / "HEADER.TXT", "Welcome to the board\r\nNew files, freshly made");
+  WriteFileBytes(rig.dir / "FOOTER.TXT", "Thanks for calling\r\n");
+  rig.door.config.HeaderPath = "HEADER.TXT";
+  rig.door.config.FooterPath = "FOOTER.TXT";
+  rig.door.state.ScanSetOnly = true;
+  rig.CallerOnLine();
+  AreaScan(rig.door);
+  EXPECT_EQ(rig.Listing(),
+            kCrLf + kCrLf + Line("Welcome to the board") + Line("New files, freshly made") +
+                Title("File Listings since specified date of: [06/15/24]", 14,
+                      "File Areas Scanned: [Set Scan Areas ONLY]", 18) +
+                kGeneralSince + kEmpty + kLower + Ending(26, "TOTAL of 120k in 8 file(s)", 25) +
+                Line("Thanks for calling"));
+  // MISSING's scan flags were read (and so created) although the area is not listed.
+  rig.ExpectBbsUnchanged({"MISSING.SCN"});
+}
+
+TEST_F(ListingScan, CallerAllDates) {
+  rig.door.state.ScanDate = "";
+  rig.CallerOnLine();
+  AreaScan(rig.door);
+  EXPECT_EQ(rig.Listing(), Title("File Listings since specified date of: [ALL DATES]", 14,
+                                 "File Areas Scanned: [ALL File Areas]", 21) +
+                               kGeneralAll + kColour + kEmpty + kMissing + kLower +
+                               Ending(25, "TOTAL of 358k in 12 file(s)", 25));
+  rig.ExpectBbsUnchanged({"MISSING.DIR", "MISSING.SCN"});
+}
+
+TEST_F(ListingScan, SysOpRunWithADate) {
+  rig.SysOp("06/15/24");
+  AreaScan(rig.door);
+  EXPECT_EQ(rig.Listing(), Title("File Listings since specified date of: [06/15/24]", 14, "", 0) +
+                               kGeneralSince + kSysOpArea + kColour + kEmpty + kMissing + kLower +
+                               Ending(25, "TOTAL of 224k in 11 file(s)", 25));
+  // No scan flags are read in a SysOp run, so none is created.
+  rig.ExpectBbsUnchanged({"MISSING.DIR"});
+}
+
+TEST_F(ListingScan, SysOpRunWithoutADate) {
+  rig.SysOp("");
+  AreaScan(rig.door);
+  EXPECT_EQ(rig.Listing(), Title("File Listings as of: [06/20/24]", 23, "", 0) + kGeneralAll +
+                               kSysOpArea + kColour + kEmpty + kMissing + kLower +
+                               Ending(25, "TOTAL of 359k in 13 file(s)", 25));
+  rig.ExpectBbsUnchanged({"MISSING.DIR"});
+}
+
+struct FrameCase {
+  const char* path;      // as configured
+  const char* contents;  // written to HEADER.TXT or FOOTER.TXT; nullptr writes none
+  std::string copied;    // what the listing gets from it
+};
+
+// One area with one file, framed by each kind of header and footer.
+TEST(ListingFrame, HeaderAndFooterFiles) {
+  const std::string longLine(90, 'h');
+  const FrameCase headers[] = {
+      {"HEADER.TXT", "Top line\r\nLast line, no line end",
+       kCrLf + kCrLf + Line("Top line") + Line("Last line, no line end")},
+      {"header.txt", "Top\n", kCrLf + kCrLf + Line("Top")},
+      {"HEADER.TXT", "", kCrLf + kCrLf + kCrLf},
+      {"HEADER.TXT",
+       "Top\r\n\x1a"
+       "after the end of file",
+       kCrLf + kCrLf + Line("Top")},
+      {"HEADER.TXT", nullptr, ""},
+      {" HEADER.TXT", "Top\r\n", ""},
+      {"", "Top\r\n", ""},
+  };
+  const FrameCase footers[] = {
+      {"FOOTER.TXT", "Bye\r\n\r\nSee you", Line("Bye") + kCrLf + Line("See you")},
+      {"FOOTER.TXT", "", kCrLf},
+      {"FOOTER.TXT", nullptr, ""},
+      {" FOOTER.TXT", "Bye\r\n", ""},
+  };
+  auto run = [](const FrameCase& header, const FrameCase& footer, const std::string& extra) {
+    ScanRig rig;
+    BbsFixture bbs;
+    bbs.dataDirectory = "DATA\\";
+    FixtureArea tiny{"Tiny", "TINY"};
+    tiny.files = std::vector<FixtureFile>{{"ONE.ZIP", "Only file", 1, 8, k061524}};
+    bbs.areas = {tiny};
+    rig.WriteBbs(bbs);
+    if (header.contents) WriteFileBytes(rig.dir / "HEADER.TXT", header.contents + extra);
+    if (footer.contents) WriteFileBytes(rig.dir / "FOOTER.TXT", footer.contents);
+    rig.door.config.HeaderPath = header.path;
+    rig.door.config.FooterPath = footer.path;
+    rig.SysOp("");
+    AreaScan(rig.door);
+    EXPECT_EQ(rig.Listing(), header.copied + Title("File Listings as of: [06/20/24]", 23, "", 0) +
+                                 AreaHeader(31, "Tiny", 30) +
+                                 Line("ONE.ZIP   1     1k  Only file") +
+                                 Totals("             1k  in 1 file(s)") +
+                                 Ending(27, "TOTAL of 1k in 1 file(s)", 26) + footer.copied)
+        << "header " << header.path << ", footer " << footer.path;
+    rig.ExpectBbsUnchanged();
+  };
+  for (const FrameCase& header : headers) run(header, footers[0], "");
+  for (const FrameCase& footer : footers) run(headers[0], footer, "");
+  // Header lines are cut to 80 characters.
+  FrameCase wide{"HEADER.TXT", "", kCrLf + kCrLf + Line(std::string(80, 'h')) + Line("end")};
+  run(wide, footers[2], longLine + "\r\nend\r\n");
+}
+
+}  // namespace
+}  // namespace tovran

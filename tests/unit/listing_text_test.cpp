@@ -1,0 +1,114 @@
+// The listing's line pieces: the two centring rules, the file line's middle part, sizes and
+// descriptions.
+#include "listing/listing_text.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace tovran {
+namespace {
+
+std::string Blanks(std::size_t n) {
+  return std::string(n, ' ');
+}
+
+TEST(ListingText, CentringToAWidth) {
+  struct Case {
+    std::string text;
+    std::size_t width;
+    std::string centred;
+  };
+  const std::string eighty(80, 'x');
+  const Case cases[] = {
+      {"FILE AREA: (ABCDE)", 78, Blanks(30) + "FILE AREA: (ABCDE)" + Blanks(30)},
+      {"FILE AREA: (ABCD)", 78, Blanks(31) + "FILE AREA: (ABCD)" + Blanks(30)},
+      {"TOTAL of 10k in 1 file(s)", 77, Blanks(26) + "TOTAL of 10k in 1 file(s)" + Blanks(26)},
+      {"TOTAL of 100k in 1 file(s)", 77, Blanks(26) + "TOTAL of 100k in 1 file(s)" + Blanks(25)},
+      {"", 78, Blanks(78)},
+      {std::string(77, 'y'), 78, " " + std::string(77, 'y')},
+      {std::string(78, 'y'), 78, " " + std::string(78, 'y')},
+      // One blank in front of 80 characters pushes the last one out.
+      {eighty, 78, " " + std::string(79, 'x')},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(CentreToWidth(c.text, c.width), c.centred) << '"' << c.text << '"';
+  }
+}
+
+TEST(ListingText, TitleCentring) {
+  struct Case {
+    std::string text;
+    std::size_t before;
+  };
+  const Case cases[] = {
+      {"File Listings since specified date of: [ALL DATES]", 14},
+      {"File Listings since specified date of: [06/15/24]", 14},
+      {"File Areas Scanned: [ALL File Areas]", 21},
+      {"File Areas Scanned: [Set Scan Areas ONLY]", 18},
+      {"File Listings as of: [06/20/24]", 23},
+      {"", 39},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(TitleCentre(c.text), Blanks(c.before) + c.text + Blanks(c.before)) << c.text;
+  }
+  EXPECT_EQ(TitleCentre(std::string(79, 'z')), " " + std::string(79, 'z'));
+}
+
+TEST(ListingText, KilobytesRoundHalvesUp) {
+  struct Case {
+    std::uint16_t blocks;
+    std::int32_t kilobytes;
+  };
+  for (const Case& c : {Case{0, 0}, Case{3, 0}, Case{4, 1}, Case{11, 1}, Case{12, 2}, Case{20, 3},
+                        Case{782, 98}, Case{65535, 8192}}) {
+    EXPECT_EQ(KilobytesOf(c.blocks), c.kilobytes) << c.blocks << " blocks";
+  }
+}
+
+TEST(ListingText, MiddlePart) {
+  struct Case {
+    std::int16_t cts;
+    std::uint16_t blocks;
+    std::uint8_t status;
+    const char* middle;
+  };
+  const Case cases[] = {
+      {0, 4, 0, "  0     1k  "},       {5, 12, 0, "  5     2k  "},
+      {-100, 782, 0, "-100    98k  "},  // one wider than usual
+      {999, 65535, 0, "999  8192k  "}, {32767, 0, 0, "32767     0k  "},
+      {1, 8, 0x01, "  UNVALID   "},    {1, 8, 0x02, "  OFFLINE   "},
+      {1, 8, 0x04, "  RESUME    "},    {1, 8, 0x03, "  OFFLINE   "},
+      {1, 8, 0x05, "  RESUME    "},    {1, 8, 0x06, "  OFFLINE   "},
+      {1, 8, 0xF8, "  1     1k  "},  // bits 3 to 7 mean nothing
+  };
+  for (const Case& c : cases) {
+    FileRecord file;
+    file.cts = c.cts;
+    file.blocks = c.blocks;
+    file.status = c.status;
+    EXPECT_EQ(MiddlePart(file), c.middle) << c.cts << " " << c.blocks << " " << int{c.status};
+  }
+}
+
+TEST(ListingText, DescriptionsAreCutBeforeTheirColourCodesGo) {
+  const std::string seventy =
+      "|12Seventy characters of text, ^3cut at fifty before the codes go away";
+  ASSERT_EQ(seventy.size(), 70u);
+  EXPECT_EQ(ListedDescription(seventy), "Seventy characters of text, cut at fifty befo");
+  EXPECT_EQ(ListedDescription(std::string(60, 'd')), std::string(50, 'd'));
+  EXPECT_EQ(ListedDescription(""), "");
+  EXPECT_EQ(ExtendedLine("|10Green ^1extra"), Blanks(25) + "Green extra");
+  EXPECT_EQ(ExtendedLine(std::string(50, 'e')), Blanks(25) + std::string(50, 'e'));
+}
+
+TEST(ListingText, TotalsLines) {
+  EXPECT_EQ(AreaTotalsText(0, 0), Blanks(13) + "0k  in 0 file(s)");
+  EXPECT_EQ(AreaTotalsText(119, 7), Blanks(11) + "119k  in 7 file(s)");
+  EXPECT_EQ(AreaTotalsText(2147483647, 1), Blanks(4) + "2147483647k  in 1 file(s)");
+  EXPECT_EQ(GrandTotalText(223, 10), "TOTAL of 223k in 10 file(s)");
+  EXPECT_EQ(AreaTitleText("Games"), "FILE AREA: (Games)");
+}
+
+}  // namespace
+}  // namespace tovran
