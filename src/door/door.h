@@ -12,6 +12,7 @@
 #include "platform/platform.h"
 #include "platform/text_files.h"
 #include "serial/serial.h"
+#include "transfer/swap_state.h"
 #include "util/counted_string.h"
 
 namespace tovran {
@@ -172,6 +173,7 @@ struct Door {
   DoorConfig config;
   DoorFiles files;
   SerialPort serial;
+  SwapState swap;  // the child runner's swap layer
   ExitChain exits;
   // The open mode for record files (42h: read/write, deny none, once the run has started).
   std::uint8_t fileMode = 0x02;
@@ -181,6 +183,9 @@ struct Door {
 struct NewPass {};
 struct ProgramEnd {
   int exitCode = 0;
+  // The door's memory image was lost while a child ran: the program ends on the spot and its
+  // exit actions must not run.
+  bool skipExitActions = false;
 };
 struct IoStop {
   int errorNumber = 0;

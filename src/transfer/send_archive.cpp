@@ -1,12 +1,306 @@
-// The protocol menu and the transfer.
+// The transfer step: the protocol menu, the protocol program run on the caller's line, and
+// the prompts after a successful or a failed transfer.
+#include "transfer/send_archive.h"
+
+#include <algorithm>
+#include <string>
+
 #include "door/door_files.h"
+#include "platform/dos_exec.h"
+#include "terminal/keys.h"
+#include "terminal/output.h"
+#include "terminal/screens.h"
+#include "transfer/swap.h"
 #include "transfer/transfer.h"
+#include "util/text.h"
 
 namespace tovran {
+namespace {
+
+constexpr char kEnter = 13;
+constexpr char kEsc = 27;
+
+int ProtocolCount(const Door& door) {
+  return std::min<int>(door.config.ProtocolCount, kMaxProtocols);
+}
+
+const ProtocolEntry& ChosenProtocol(const Door& door) {
+  int choice = door.state.ProtocolChoice;
+  // Entry 0 is never filled, so a transfer without a protocol has an empty name.
+  return door.config.Protocols[choice >= 1 && choice <= kMaxProtocols ? choice : 0];
+}
+
+// The archive as the caller is told its name: ArchiveName + "." + Extension.
+std::string ArchiveDisplayName(const Door& door) {
+  std::string name = door.state.ArchiveName.Str();
+  name.push_back('.');
+  int choice = door.state.ArchiverChoice;
+  if (choice >= 1 && choice <= kMaxArchivers) name.append(door.config.Archivers[choice].Extension);
+  return name;
+}
+
+void Pause(Door& door, int milliseconds) {
+  door.platform.clock->Pause(milliseconds);
+}
+
+void ClearLineIfCarrier(Door& door) {
+  if (ComCarrier(door.serial)) ClearLine(door);
+}
+
+void ReadOneOf(Door& door, std::string_view accepted) {
+  do {
+    ReadHotKey(door);
+  } while (accepted.find(door.state.LastKey) == std::string_view::npos);
+}
+
+// The protocol menu's wait: true with ProtocolChoice set, or false when the caller quit.
+bool ChooseProtocol(Door& door) {
+  DoorState& s = door.state;
+  const int count = ProtocolCount(door);
+  int chosen = 0;
+  for (;;) {
+    ReadHotKey(door);
+    const std::string key(1, s.LastKey);
+    for (int j = 1; j <= count && chosen == 0; ++j) {
+      if (door.config.Protocols[j].Key.View() == key) chosen = j;
+    }
+    if (chosen != 0 || s.LastKey == 'Q' || s.LastKey == kEsc || s.LastKey == kEnter) break;
+  }
+  s.ProtocolChoice = static_cast<std::uint8_t>(chosen != 0 ? chosen : count);
+  return s.LastKey != 'Q' && s.LastKey != kEsc;
+}
+
+void ShowSuccess(Door& door) {
+  const ProtocolEntry& protocol = ChosenProtocol(door);
+  ClearLineIfCarrier(door);
+  Pause(door, 500);
+  ClearLineIfCarrier(door);
+  WriteLine(door, "");
+  WriteLine(door, "");
+  SelectColor(door, 9);
+  WriteText(door, protocol.Name);
+  SelectColor(door, 8);
+  WriteLine(door, " Transfer was Successful...");
+  WriteLine(door, "");
+  WriteLine(door, "");
+  if (door.state.AutoQuit) {
+    Pause(door, 1500);
+    DeleteListingAndArchive(door);
+    ReturnToBbs(door);
+  }
+  SelectColor(door, 4);
+  WriteText(door, "(");
+  SelectColor(door, 5);
+  WriteText(door, "R");
+  SelectColor(door, 4);
+  WriteText(door, ")erun TOVRAN, [");
+  SelectColor(door, 5);
+  WriteText(door, "Q");
+  SelectColor(door, 4);
+  WriteText(door, "]uit to BBS :");
+  RestartKeyTimer(door);
+  ClearLineIfCarrier(door);
+  ReadOneOf(door, "RQ\x1b\r");
+  if (door.state.LastKey == 'R') {
+    EchoChoice(door, 5, "Rerun TOVRAN", true);
+    DeleteListingAndArchive(door);
+    throw NewPass{};
+  }
+  EchoChoice(door, 5, "Quit to BBS", true);
+  DeleteListingAndArchive(door);
+  ReturnToBbs(door);
+}
+
+// Returns when the caller asked to try again.
+void ShowFailure(Door& door) {
+  const ProtocolEntry& protocol = ChosenProtocol(door);
+  ClearLineIfCarrier(door);
+  Pause(door, 500);
+  WriteLine(door, "");
+  SelectColor(door, 9);
+  WriteText(door, protocol.Name);
+  SelectColor(door, 8);
+  WriteLine(door, " Transfer Failed...");
+  WriteLine(door, "");
+  SelectColor(door, 4);
+  WriteText(door, "(");
+  SelectColor(door, 5);
+  WriteText(door, "R");
+  SelectColor(door, 4);
+  WriteText(door, ")erun TOVRAN, Re[");
+  SelectColor(door, 5);
+  WriteText(door, "T");
+  SelectColor(door, 4);
+  WriteText(door, "]ry Transfer of ");
+  SelectColor(door, 9);
+  WriteText(door, ArchiveDisplayName(door));
+  SelectColor(door, 4);
+  WriteText(door, ", (");
+  SelectColor(door, 5);
+  WriteText(door, "Q");
+  SelectColor(door, 4);
+  WriteText(door, ")uit to BBS :");
+  RestartKeyTimer(door);
+  ReadOneOf(door, "\rRQT\x1b");
+  switch (door.state.LastKey) {
+    case 'R':
+      EchoChoice(door, 5, "Rerun TOVRAN", true);
+      DeleteListingAndArchive(door);
+      throw NewPass{};
+    case 'Q':
+    case kEsc:
+      EchoChoice(door, 5, "Quit to BBS", true);
+      DeleteListingAndArchive(door);
+      ReturnToBbs(door);
+    default:
+      return;
+  }
+}
+
+// One attempt: returns when the caller asked for a retry.
+void SendAttempt(Door& door) {
+  DoorState& s = door.state;
+  ClearLineIfCarrier(door);
+  WriteLine(door, "");
+  const int count = ProtocolCount(door);
+  for (int j = 1; j <= count; ++j) {
+    CountedString<80> command = door.config.Protocols[j].Command;
+    ExpandPlaceholders(door, command);
+    door.config.Protocols[j].Command = command.View();
+  }
+
+  bool haveProtocol = count >= 1;
+  if (count == 1) {
+    s.ProtocolChoice = 1;
+  } else if (count > 1) {
+    ShowProtocolMenu(door);
+    ShowProtocolPrompt(door);
+    RestartKeyTimer(door);
+    if (!ChooseProtocol(door)) {
+      EchoChoice(door, 5, "Quit", true);
+      Pause(door, 300);
+      DeleteListingAndArchive(door);
+      throw NewPass{};
+    }
+    SelectColor(door, 9);
+    WriteLine(door, ChosenProtocol(door).Name);
+    Pause(door, 300);
+  } else {
+    // No protocol is configured: nothing can send the archive, so nothing runs and the
+    // caller gets the failure prompt with its ways out.
+    s.ProtocolChoice = 0;
+  }
+
+  if (haveProtocol) {
+    SplitProtocolCommand(door);
+    door.platform.screen->ClearWindow();
+    RunChild(door, s.ProgramText, s.ArgumentText, ChildStdio::kCallerLine);
+    s.TransferResult = static_cast<std::uint8_t>(
+        door.platform.exec ? door.platform.exec->LastExitCode() : kNotStartedExitCode);
+  } else {
+    s.TransferResult = kNotStartedExitCode;
+  }
+
+  ClearLineIfCarrier(door);
+  ShowStatusBar(door);
+  WriteLine(door, "");
+  if (s.TransferResult == 0) ShowSuccess(door);
+  ShowFailure(door);
+}
+
+}  // namespace
+
+void ExpandPlaceholders(Door& door, CountedString<80>& command) {
+  const std::string port = IntToText(door.state.ComPort);
+  const std::string archive = ArchivePath(door);
+  std::string text = command.Str();
+  auto cut = [&text] {
+    if (text.size() > CountedString<80>::kCapacity) text.resize(CountedString<80>::kCapacity);
+  };
+  // Where the next "%F" is looked for: past the archive path put in last, so that a path that
+  // itself holds "%F" cannot make the replacing go on for ever.
+  std::ptrdiff_t fFrom = 0;
+  for (;;) {
+    std::size_t p = text.find("%P");
+    if (p != std::string::npos) {
+      text.replace(p, 2, port);
+      cut();
+      if (static_cast<std::ptrdiff_t>(p) < fFrom)
+        fFrom += static_cast<std::ptrdiff_t>(port.size()) - 2;
+    }
+    std::size_t f = text.find("%F", static_cast<std::size_t>(fFrom));
+    if (f == std::string::npos) break;
+    text.replace(f, 2, archive);
+    cut();
+    fFrom = static_cast<std::ptrdiff_t>(f + archive.size());
+  }
+  command = text;
+}
+
+void ShowProtocolMenu(Door& door) {
+  WriteLine(door, "");
+  const int count = ProtocolCount(door);
+  for (int j = 1; j <= count; ++j) {
+    const ProtocolEntry& entry = door.config.Protocols[j];
+    const bool last = j == count;
+    SelectColor(door, 4);
+    WriteText(door, last ? "[" : "(");
+    SelectColor(door, 5);
+    WriteText(door, entry.Key);
+    SelectColor(door, 4);
+    std::string line = last ? "]=" : ")=";
+    line.append(entry.Name);
+    WriteLine(door, line);
+  }
+}
+
+void ShowProtocolPrompt(Door& door) {
+  WriteLine(door, "");
+  SelectColor(door, 4);
+  WriteText(door, "Protocol to use for Transfer, (");
+  SelectColor(door, 5);
+  WriteText(door, "Q");
+  SelectColor(door, 4);
+  WriteText(door, ")uit :");
+}
+
+void SplitProtocolCommand(Door& door) {
+  DoorState& s = door.state;
+  const ProtocolEntry& protocol = ChosenProtocol(door);
+  const std::string_view command = protocol.Command.View();
+  // The program starts after the comma that ends the name and runs up to and including the
+  // first blank after it; the arguments follow that blank. Looking for the blank only after
+  // the comma lets a name with a blank in it work, and a command without arguments runs its
+  // program alone.
+  const std::size_t comma = command.find(',');
+  const std::size_t start = comma == std::string_view::npos ? 0 : comma + 1;
+  const std::size_t blank = command.find(' ', start);
+  if (blank == std::string_view::npos) {
+    s.ProgramText = command.substr(start);
+    s.ArgumentText.Clear();
+  } else {
+    s.ProgramText = command.substr(start, blank - start + 1);
+    s.ArgumentText = command.substr(blank + 1);
+  }
+
+  WriteLine(door, "");
+  SelectColor(door, 9);
+  WriteText(door, protocol.Name);
+  SelectColor(door, 8);
+  WriteText(door, " ready to Send ");
+  SelectColor(door, 9);
+  WriteText(door, ArchiveDisplayName(door));
+  SelectColor(door, 8);
+  WriteLine(door, "...");
+  WriteLine(door, "");
+  WriteLine(door, "");
+}
 
 void SendArchive(Door& door) {
-  DeleteListingAndArchive(door);
-  throw ProgramEnd{0};
+  for (;;) {
+    SendAttempt(door);
+    PrepareRetry(door);
+  }
 }
 
 }  // namespace tovran

@@ -111,6 +111,7 @@ FakePlatform::FakePlatform(std::string directory) : dir(std::move(directory)), p
   services_.bus = nullptr;
   services_.process = &process;
   services_.idle = &idle;
+  services_.exec = &exec;
   services_.headless = false;
 }
 

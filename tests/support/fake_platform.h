@@ -10,6 +10,7 @@
 
 #include "platform/host_files.h"
 #include "platform/platform.h"
+#include "support/fake_exec.h"
 
 namespace tovran::testing {
 
@@ -124,6 +125,7 @@ class FakePlatform {
   CellScreen screen;
   HostDosPaths paths;
   HostFiles files{paths};
+  FakeDosExec exec{paths};  // child programs; no expanded memory unless a test sets one
 
  private:
   Platform services_;

@@ -1,0 +1,54 @@
+// Running child programs as DOS does for the door: load and execute with a command tail, the
+// door's memory block, the drives' free space and the exit code of the last child.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+namespace tovran {
+
+// Where a child's standard input and output go.
+enum class ChildStdio {
+  // The door's own standard input and output; a stream that is the caller's line is replaced
+  // by the null device, so nothing a local program prints reaches the caller.
+  kConsole,
+  // The caller's line as standard input and output (the door's own when no line is open), as
+  // a protocol program that drives the line itself expects.
+  kCallerLine,
+};
+
+// DOS error codes of load and execute besides those of the file services.
+constexpr int kDosNotEnoughMemory = 8;
+constexpr int kDosBadFormat = 11;
+
+// The exit code kept for a child that could not be started at all, so that asking for the
+// last child's exit code never reports an earlier child's success instead.
+constexpr int kNotStartedExitCode = 255;
+// A child ended by a signal counts as a failure: 128 plus the signal number, at most 255.
+constexpr int kSignalExitBase = 128;
+
+class DosExec {
+ public:
+  virtual ~DosExec() = default;
+
+  // Loads and runs program with the command tail (at most 126 characters; the caller cuts it)
+  // and waits for it. 0 when the program was started (it has ended by now), otherwise the DOS
+  // error code: 2 file not found, 5 access denied, 8 not enough memory, 11 bad format.
+  virtual int Execute(std::string_view program, std::string_view commandTail, ChildStdio stdio) = 0;
+
+  // The size of the door's memory block in 16-byte paragraphs, and its resize: 0 or a DOS
+  // error code (8 when the memory is not there).
+  virtual std::uint32_t MemoryBlockParagraphs() const = 0;
+  virtual int ResizeMemory(std::uint32_t paragraphs) = 0;
+
+  // Free bytes on a drive: 0 is the current drive, 1 is A, 2 is B ...; -1 for a drive that
+  // does not exist.
+  virtual std::int64_t FreeSpace(int drive) = 0;
+  // The current drive's letter, "A" to "Z".
+  virtual char CurrentDrive() = 0;
+
+  // The exit code of the last child, 0 to 255 (0 before any child ran).
+  virtual int LastExitCode() const = 0;
+};
+
+}  // namespace tovran

@@ -1,0 +1,344 @@
+// Child programs on POSIX: program lookup, the argument vector, the child's standard streams,
+// the spawn and the wait, and the drives' free space.
+#include "platform/host_dos_exec.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+
+#include "platform/files.h"
+
+extern char** environ;
+
+namespace tovran {
+namespace {
+
+// The door's memory block as the host reports it: nominal, since the host does not shrink
+// the process for a child. What counts is that the runner's resize calls are answered.
+constexpr std::uint32_t kHostBlockParagraphs = 0x9000;
+
+char LowerChar(char c) {
+  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+char UpperChar(char c) {
+  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+bool IsLetter(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+std::string_view TrimBlanks(std::string_view text) {
+  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+  return text;
+}
+
+bool HasDirectory(std::string_view name) {
+  return name.find('/') != std::string_view::npos || name.find('\\') != std::string_view::npos ||
+         (name.size() >= 2 && IsLetter(name[0]) && name[1] == ':');
+}
+
+// The name without a DOS program extension, lower-cased in its last component; empty when
+// the name has no such extension.
+std::string WithoutDosExtension(std::string_view name) {
+  if (name.size() < 5 || name[name.size() - 4] != '.') return {};
+  std::string ext;
+  for (char c : name.substr(name.size() - 3)) ext.push_back(UpperChar(c));
+  if (ext != "EXE" && ext != "COM" && ext != "BAT") return {};
+  std::string stem(name.substr(0, name.size() - 4));
+  std::size_t last = stem.find_last_of("/\\:");
+  std::size_t from = last == std::string::npos ? 0 : last + 1;
+  for (std::size_t i = from; i < stem.size(); ++i) stem[i] = LowerChar(stem[i]);
+  return stem;
+}
+
+enum class Probe { kMissing, kNotExecutable, kRunnable };
+
+Probe ProbeFile(const std::string& hostPath) {
+  struct stat st;
+  if (::stat(hostPath.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return Probe::kMissing;
+  if (!S_ISREG(st.st_mode) || ::access(hostPath.c_str(), X_OK) != 0) return Probe::kNotExecutable;
+  return Probe::kRunnable;
+}
+
+std::string Absolute(const std::string& path) {
+  std::error_code ec;
+  std::filesystem::path abs = std::filesystem::absolute(path, ec);
+  return ec ? path : abs.lexically_normal().string();
+}
+
+// A directory as one canonical spelling, without a trailing separator.
+std::filesystem::path CanonicalDirectory(const std::string& path) {
+  std::error_code ec;
+  std::filesystem::path dir = std::filesystem::weakly_canonical(path, ec);
+  if (ec) return {};
+  dir = dir.lexically_normal();
+  if (!dir.has_filename() && dir != dir.root_path()) dir = dir.parent_path();
+  return dir;
+}
+
+// The door's current directory on the host.
+std::string CurrentHostDirectory(const DosPaths& paths) {
+  return Absolute(paths.Resolve("."));
+}
+
+bool SameFile(int fdA, int fdB) {
+  struct stat a, b;
+  if (fdA < 0 || fdB < 0 || ::fstat(fdA, &a) != 0 || ::fstat(fdB, &b) != 0) return false;
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+int DosErrorFromSpawn(int err) {
+  switch (err) {
+    case ENOENT:
+    case ENOTDIR:
+      return kDosFileNotFound;
+    case ENOMEM:
+    case EAGAIN:
+    case E2BIG:
+      return kDosNotEnoughMemory;
+    case ENOEXEC:
+      return kDosBadFormat;
+    default:
+      return kDosAccessDenied;
+  }
+}
+
+int ExitCodeFromStatus(int status) {
+  if (WIFEXITED(status)) return WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) {
+    int code = kSignalExitBase + WTERMSIG(status);
+    return code > 255 ? 255 : code;
+  }
+  return kNotStartedExitCode;
+}
+
+// Spawn settings released on every way out.
+struct SpawnSetup {
+  posix_spawn_file_actions_t actions;
+  posix_spawnattr_t attributes;
+  SpawnSetup() {
+    posix_spawn_file_actions_init(&actions);
+    posix_spawnattr_init(&attributes);
+  }
+  ~SpawnSetup() {
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
+  }
+  SpawnSetup(const SpawnSetup&) = delete;
+  SpawnSetup& operator=(const SpawnSetup&) = delete;
+};
+
+class HostDosExec : public DosExec {
+ public:
+  HostDosExec(const DosPaths& paths, std::function<int()> callerLineFd)
+      : paths_(paths), callerLineFd_(std::move(callerLineFd)) {}
+
+  int Execute(std::string_view program, std::string_view commandTail, ChildStdio stdio) override;
+  std::uint32_t MemoryBlockParagraphs() const override { return block_; }
+  int ResizeMemory(std::uint32_t paragraphs) override {
+    block_ = paragraphs;
+    return kDosOk;
+  }
+  std::int64_t FreeSpace(int drive) override;
+  char CurrentDrive() override;
+  int LastExitCode() const override { return lastExitCode_; }
+
+ private:
+  int LineFd() const { return callerLineFd_ ? callerLineFd_() : -1; }
+  int Fail(int error) {
+    lastExitCode_ = kNotStartedExitCode;
+    return error;
+  }
+
+  const DosPaths& paths_;
+  std::function<int()> callerLineFd_;
+  std::uint32_t block_ = kHostBlockParagraphs;
+  int lastExitCode_ = 0;
+};
+
+int HostDosExec::Execute(std::string_view program, std::string_view commandTail, ChildStdio stdio) {
+  const char* pathVariable = std::getenv("PATH");
+  ProgramLookup found = FindProgram(paths_, program, pathVariable ? pathVariable : "/bin:/usr/bin");
+  if (found.error != 0) return Fail(found.error);
+
+  std::vector<std::string> args = HostArguments(paths_, commandTail);
+  std::vector<char*> argv;
+  argv.push_back(found.hostPath.data());
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+
+  SpawnSetup spawn;
+  std::string directory = CurrentHostDirectory(paths_);
+  posix_spawn_file_actions_addchdir_np(&spawn.actions, directory.c_str());
+
+  int lineFd = LineFd();
+  int lineFlags = -1;
+  if (stdio == ChildStdio::kCallerLine && lineFd >= 0) {
+    posix_spawn_file_actions_adddup2(&spawn.actions, lineFd, 0);
+    posix_spawn_file_actions_adddup2(&spawn.actions, lineFd, 1);
+    // A protocol program expects a blocking line; the door's own reads may not.
+    lineFlags = ::fcntl(lineFd, F_GETFL);
+    if (lineFlags >= 0 && (lineFlags & O_NONBLOCK)) {
+      ::fcntl(lineFd, F_SETFL, lineFlags & ~O_NONBLOCK);
+    } else {
+      lineFlags = -1;
+    }
+  } else {
+    for (int fd : {0, 1}) {
+      if (SameFile(fd, lineFd))
+        posix_spawn_file_actions_addopen(&spawn.actions, fd, "/dev/null", O_RDWR, 0);
+    }
+  }
+  // Whatever a child writes to its error stream must not land in the caller's data.
+  if (SameFile(2, lineFd))
+    posix_spawn_file_actions_addopen(&spawn.actions, 2, "/dev/null", O_RDWR, 0);
+
+  // The child starts with the system's own signal handling, not the door's.
+  sigset_t none, defaults;
+  sigemptyset(&none);
+  sigemptyset(&defaults);
+  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGCHLD, SIGALRM, SIGUSR1, SIGUSR2})
+    sigaddset(&defaults, sig);
+  posix_spawnattr_setsigmask(&spawn.attributes, &none);
+  posix_spawnattr_setsigdefault(&spawn.attributes, &defaults);
+  posix_spawnattr_setflags(&spawn.attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+
+  pid_t pid = -1;
+  int rc = posix_spawn(&pid, found.hostPath.c_str(), &spawn.actions, &spawn.attributes, argv.data(),
+                       environ);
+  int result = kDosOk;
+  if (rc != 0) {
+    result = Fail(DosErrorFromSpawn(rc));
+  } else {
+    int status = 0;
+    pid_t waited;
+    do {
+      waited = ::waitpid(pid, &status, 0);
+    } while (waited < 0 && errno == EINTR);
+    lastExitCode_ = waited == pid ? ExitCodeFromStatus(status) : kNotStartedExitCode;
+  }
+  if (lineFlags >= 0) ::fcntl(lineFd, F_SETFL, lineFlags);
+  return result;
+}
+
+std::int64_t HostDosExec::FreeSpace(int drive) {
+  if (drive < 0 || drive > 26) return -1;
+  std::string directory;
+  if (drive == 0 || drive == CurrentDrive() - 'A' + 1) {
+    directory = CurrentHostDirectory(paths_);
+  } else {
+    std::string root(1, static_cast<char>('A' + drive - 1));
+    root.append(":\\");
+    directory = paths_.Resolve(root);
+  }
+  struct statvfs vfs;
+  if (::statvfs(directory.c_str(), &vfs) != 0) return -1;
+  return static_cast<std::int64_t>(vfs.f_bavail) * static_cast<std::int64_t>(vfs.f_frsize);
+}
+
+// The drive whose directory holds the current directory; the deepest one when several do.
+// A drive that stands for the host's root says nothing, and "C" is the door's drive then.
+char HostDosExec::CurrentDrive() {
+  std::filesystem::path cwd = CanonicalDirectory(CurrentHostDirectory(paths_));
+  char best = 'C';
+  std::size_t bestLength = 0;
+  for (char letter = 'A'; letter <= 'Z'; ++letter) {
+    std::string root(1, letter);
+    root.append(":\\");
+    std::filesystem::path dir = CanonicalDirectory(paths_.Resolve(root));
+    if (dir.empty() || dir == dir.root_path()) continue;
+    auto [dirEnd, cwdAt] = std::mismatch(dir.begin(), dir.end(), cwd.begin(), cwd.end());
+    if (dirEnd != dir.end()) continue;
+    std::size_t length = dir.string().size();
+    if (length > bestLength) {
+      best = letter;
+      bestLength = length;
+    }
+  }
+  return best;
+}
+
+}  // namespace
+
+std::vector<std::string> SplitCommandTail(std::string_view tail) {
+  std::vector<std::string> pieces;
+  std::size_t start = 0;
+  while (start <= tail.size()) {
+    std::size_t blank = tail.find(' ', start);
+    if (blank == std::string_view::npos) blank = tail.size();
+    if (blank > start) pieces.emplace_back(tail.substr(start, blank - start));
+    start = blank + 1;
+  }
+  return pieces;
+}
+
+bool LooksLikeDosPath(std::string_view argument) {
+  return (argument.size() >= 2 && IsLetter(argument[0]) && argument[1] == ':') ||
+         argument.find('\\') != std::string_view::npos;
+}
+
+std::vector<std::string> HostArguments(const DosPaths& paths, std::string_view tail) {
+  std::vector<std::string> args = SplitCommandTail(tail);
+  for (std::string& a : args) {
+    if (LooksLikeDosPath(a)) a = paths.Resolve(a);
+  }
+  return args;
+}
+
+ProgramLookup FindProgram(const DosPaths& paths, std::string_view program,
+                          std::string_view searchPath) {
+  std::string_view name = TrimBlanks(program);
+  if (name.empty()) return {"", kDosFileNotFound};
+  std::vector<std::string> names{std::string(name)};
+  if (std::string stem = WithoutDosExtension(name); !stem.empty()) names.push_back(stem);
+
+  bool sawUnrunnable = false;
+  auto consider = [&](const std::string& hostPath) {
+    Probe probe = ProbeFile(hostPath);
+    if (probe == Probe::kNotExecutable) sawUnrunnable = true;
+    return probe == Probe::kRunnable;
+  };
+
+  if (HasDirectory(name)) {
+    for (const std::string& n : names) {
+      std::string host = paths.Resolve(n);
+      if (consider(host)) return {Absolute(host), 0};
+    }
+  } else {
+    std::string current = CurrentHostDirectory(paths);
+    for (const std::string& n : names) {
+      std::size_t start = 0;
+      while (start <= searchPath.size()) {
+        std::size_t colon = searchPath.find(':', start);
+        if (colon == std::string_view::npos) colon = searchPath.size();
+        std::string dir(searchPath.substr(start, colon - start));
+        start = colon + 1;
+        if (dir.empty())
+          dir = current;
+        else if (dir.front() != '/')
+          dir = current + "/" + dir;
+        std::string host = dir + "/" + n;
+        if (consider(host)) return {Absolute(host), 0};
+      }
+    }
+  }
+  return {"", sawUnrunnable ? kDosAccessDenied : kDosFileNotFound};
+}
+
+std::unique_ptr<DosExec> CreateHostDosExec(const DosPaths& paths,
+                                           std::function<int()> callerLineFd) {
+  return std::make_unique<HostDosExec>(paths, std::move(callerLineFd));
+}
+
+}  // namespace tovran

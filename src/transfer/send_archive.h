@@ -1,0 +1,17 @@
+// The pieces of the transfer step: placeholders, the protocol menu and prompt, and the split
+// of a protocol's command into program and arguments.
+#pragma once
+
+#include "door/door.h"
+#include "util/counted_string.h"
+
+namespace tovran {
+
+// Replaces "%P" with the caller's port number and "%F" with the archive's path, in place.
+void ExpandPlaceholders(Door& door, CountedString<80>& command);
+void ShowProtocolMenu(Door& door);
+void ShowProtocolPrompt(Door& door);
+// Sets ProgramText and ArgumentText from the chosen protocol's command and announces the send.
+void SplitProtocolCommand(Door& door);
+
+}  // namespace tovran

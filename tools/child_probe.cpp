@@ -1,0 +1,53 @@
+// child_probe: a child program for tests of the child runner. It reports how it was started
+// (its working directory and every argument, one per line) and ends as it is told.
+//   child_probe [--out FILE] [--echo] [--exit N] [--signal N] [ARGUMENT...]
+// --out writes the report to FILE instead of standard output; --echo copies one line of
+// standard input to standard output as "echo=<line>"; --exit ends with code N; --signal ends
+// by signal N. Every argument, options included, appears in the report as "arg=<argument>".
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+int main(int argc, char** argv) {
+  const char* out = nullptr;
+  bool echo = false;
+  int exitCode = 0;
+  int signalNumber = 0;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--out") == 0 && i + 1 < argc) out = argv[i + 1];
+    if (std::strcmp(argv[i], "--echo") == 0) echo = true;
+    if (std::strcmp(argv[i], "--exit") == 0 && i + 1 < argc) exitCode = std::atoi(argv[i + 1]);
+    if (std::strcmp(argv[i], "--signal") == 0 && i + 1 < argc)
+      signalNumber = std::atoi(argv[i + 1]);
+  }
+  std::string report;
+  char cwd[4096];
+  report += "cwd=";
+  report += getcwd(cwd, sizeof cwd) ? cwd : "?";
+  report += "\n";
+  for (int i = 1; i < argc; ++i) {
+    report += "arg=";
+    report += argv[i];
+    report += "\n";
+  }
+  FILE* file = out ? std::fopen(out, "wb") : stdout;
+  if (!file) return 99;
+  std::fputs(report.c_str(), file);
+  if (file != stdout) std::fclose(file);
+  if (echo) {
+    std::string line;
+    int c;
+    while ((c = std::getchar()) != EOF && c != '\n') line.push_back(static_cast<char>(c));
+    std::printf("echo=%s\n", line.c_str());
+  }
+  std::fflush(stdout);
+  if (signalNumber != 0) {
+    std::signal(signalNumber, SIG_DFL);
+    std::raise(signalNumber);
+  }
+  return exitCode;
+}
