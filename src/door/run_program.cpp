@@ -3,6 +3,7 @@
 
 #include "door/run.h"
 #include "terminal/output.h"
+#include "transfer/swap.h"
 #include "util/text.h"
 
 namespace tovran {
@@ -36,6 +37,7 @@ int RunProgram(Door& door) {
   // opposite order, the runner's first.
   ComStartup(door.serial, door.platform);
   door.exits.Register([&door] { ComExitAction(door.serial); });
+  ChildRunnerStartup(door);
   int exitCode = 0;
   try {
     RunDoor(door);

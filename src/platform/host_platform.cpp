@@ -9,7 +9,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/ems_emulated.h"
 #include "platform/host_clock.h"
+#include "platform/host_dos_exec.h"
 #include "platform/host_files.h"
 #include "platform/host_idle.h"
 #include "platform/host_keyboard.h"
@@ -48,6 +50,37 @@ HostConsole OpenConsole(const char* consoleSetting, bool lineUsesStandardStreams
 
 namespace {
 
+// A child program on the console draws on the SysOp's terminal itself: it gets the terminal in
+// the modes it was found in, and the door's screen is drawn anew once the child has ended.
+class ConsoleChildExec : public DosExec {
+ public:
+  ConsoleChildExec(std::unique_ptr<DosExec> inner, HostScreen& screen, const HostConsole& console,
+                   bool& raw)
+      : inner_(std::move(inner)), screen_(screen), console_(console), raw_(raw) {}
+
+  int Execute(std::string_view program, std::string_view commandTail, ChildStdio stdio) override {
+    screen_.Present();
+    const bool wasRaw = raw_;
+    if (wasRaw) LeaveRawMode();
+    int result = inner_->Execute(program, commandTail, stdio);
+    if (wasRaw) raw_ = EnterRawMode(console_.keyboardFd, console_.screenFd);
+    screen_.Invalidate();
+    screen_.Present();
+    return result;
+  }
+  std::uint32_t MemoryBlockParagraphs() const override { return inner_->MemoryBlockParagraphs(); }
+  int ResizeMemory(std::uint32_t paragraphs) override { return inner_->ResizeMemory(paragraphs); }
+  std::int64_t FreeSpace(int drive) override { return inner_->FreeSpace(drive); }
+  char CurrentDrive() override { return inner_->CurrentDrive(); }
+  int LastExitCode() const override { return inner_->LastExitCode(); }
+
+ private:
+  std::unique_ptr<DosExec> inner_;
+  HostScreen& screen_;
+  const HostConsole& console_;
+  bool& raw_;
+};
+
 class BasicHostPlatform : public HostPlatform {
  public:
   BasicHostPlatform() : files_(paths_), line_(CreateHostLine(idle_)) {
@@ -62,6 +95,9 @@ class BasicHostPlatform : public HostPlatform {
     keyboard_ = std::make_unique<HostKeyboard>(raw_ ? console_.keyboardFd : -1);
     clock_ = std::make_unique<HostClock>([this] { screen_->Present(); });
     idle_.Attach(keyboard_.get(), screen_.get());
+    exec_ = std::make_unique<ConsoleChildExec>(CreateHostDosExec(paths_, line_.activeLineFd),
+                                               *screen_, console_, raw_);
+    ems_ = CreateEmsFromEnvironment();
 
     services_.files = &files_;
     services_.paths = &paths_;
@@ -72,6 +108,8 @@ class BasicHostPlatform : public HostPlatform {
     services_.bus = line_.bus.get();
     services_.process = line_.process.get();
     services_.idle = &idle_;
+    services_.exec = exec_.get();
+    services_.ems = ems_.get();
     services_.headless = !screen_->Rendering();
   }
 
@@ -98,6 +136,8 @@ class BasicHostPlatform : public HostPlatform {
   std::unique_ptr<HostScreen> screen_;
   std::unique_ptr<HostKeyboard> keyboard_;
   std::unique_ptr<HostClock> clock_;
+  std::unique_ptr<DosExec> exec_;
+  std::unique_ptr<EmulatedEms> ems_;
   Platform services_;
   bool raw_ = false;
   bool restored_ = false;
