@@ -1,0 +1,234 @@
+// The bbsfixture tool as a SysOp runs it: the BBS files it writes, checked against the BBS's
+// record layouts byte for byte, the settings it names, and its errors and exit codes.
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "support/fake_platform.h"
+
+extern char** environ;
+
+namespace tovran {
+namespace {
+
+using namespace tovran::testing;
+
+struct ToolResult {
+  int exitCode = -1;
+  std::string out;
+  std::string err;
+};
+
+// Runs the built tool with args and collects what it prints.
+ToolResult RunTool(const std::vector<std::string>& args) {
+  ToolResult result;
+  std::string program = std::string(TOVRAN_BUILD_DIR) + "/bbsfixture";
+  std::vector<std::string> store{program};
+  store.insert(store.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& a : store) argv.push_back(a.data());
+  argv.push_back(nullptr);
+
+  int outPipe[2], errPipe[2];
+  if (pipe(outPipe) != 0 || pipe(errPipe) != 0) return result;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, outPipe[1], 1);
+  posix_spawn_file_actions_adddup2(&actions, errPipe[1], 2);
+  posix_spawn_file_actions_addclose(&actions, outPipe[0]);
+  posix_spawn_file_actions_addclose(&actions, errPipe[0]);
+  pid_t pid = -1;
+  int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  close(outPipe[1]);
+  close(errPipe[1]);
+  if (rc != 0) {
+    close(outPipe[0]);
+    close(errPipe[0]);
+    result.err = "cannot start " + program;
+    return result;
+  }
+  pollfd fds[2] = {{outPipe[0], POLLIN, 0}, {errPipe[0], POLLIN, 0}};
+  std::string* sinks[2] = {&result.out, &result.err};
+  int open = 2;
+  while (open > 0 && poll(fds, 2, 10000) > 0) {
+    for (int i = 0; i < 2; ++i) {
+      if (fds[i].fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP))) continue;
+      char buffer[4096];
+      ssize_t n = read(fds[i].fd, buffer, sizeof buffer);
+      if (n > 0) {
+        sinks[i]->append(buffer, static_cast<std::size_t>(n));
+      } else {
+        close(fds[i].fd);
+        fds[i].fd = -1;
+        --open;
+      }
+    }
+  }
+  for (auto& p : fds) {
+    if (p.fd >= 0) close(p.fd);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  if (WIFEXITED(status)) result.exitCode = WEXITSTATUS(status);
+  return result;
+}
+
+constexpr const char* kDescription = R"(# a board on drive D:
+[system]
+dataDirectory = D:\BBS\DATA\
+acsVSl = 30
+
+[user]
+userName = JANE ROE
+sl = 40
+dsl = 35
+calls = 300
+
+[area]
+name = "General Files"
+fileName = GENERAL
+acs = S20
+scanFlags = 1 0 0x7f
+
+[file]
+fileName = README.TXT
+description = Read this first
+cts = -2
+blocks = 700
+date = 06/15/24
+extendedIndex = 0
+status = 2
+
+[drop]
+portLine = COM0
+firstName = Jane
+lastName = Roe
+
+[config]
+bbsPath = D:\BBS\
+listingPath = D:\TEMP\NEWFILES.TXT
+)";
+
+// A counted text: its length byte, then the characters.
+std::string Counted(std::string_view text) {
+  return static_cast<char>(text.size()) + std::string(text);
+}
+
+void Put(std::string& record, std::size_t at, std::string_view bytes) {
+  record.replace(at, bytes.size(), bytes);
+}
+
+std::string Le(std::uint32_t value, int width) {
+  std::string out;
+  for (int i = 0; i < width; ++i) out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
+  return out;
+}
+
+class BbsFixtureTool : public ::testing::Test {
+ protected:
+  TempDir dir;
+};
+
+TEST_F(BbsFixtureTool, WritesTheBoardAndNamesTheDriveSetting) {
+  WriteFileBytes(dir / "board.txt", kDescription);
+  ToolResult run = RunTool({dir / "board.txt", dir / "out"});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  std::string out = std::filesystem::canonical(dir / "out").string();
+  EXPECT_NE(run.out.find("\nTOVRAN_DRIVE_D=" + out + "/D\n"), std::string::npos) << run.out;
+  EXPECT_EQ(run.out.find("TOVRAN_DRIVE_C"), std::string::npos) << run.out;
+
+  // renegade.dat: one record of 9471 bytes, the data directory at 0, acsVSl at 7057.
+  std::string system(9471, '\0');
+  Put(system, 0, Counted("D:\\BBS\\DATA\\"));
+  system[7057] = 30;
+  EXPECT_EQ(ReadFileBytes(out + "/D/BBS/renegade.dat"), system);
+
+  // FBASES.dat: one record of 237 bytes: name at 0 (capacity 40), fileName at 41, acs at 164,
+  // acs2 at 206.
+  std::string base(237, '\0');
+  Put(base, 0, Counted("General Files"));
+  Put(base, 41, Counted("GENERAL"));
+  Put(base, 164, Counted("S20"));
+  EXPECT_EQ(ReadFileBytes(out + "/D/BBS/DATA/FBASES.dat"), base);
+
+  // GENERAL.DIR: one record of 146 bytes. 06/15/24 is day 14410 after 01/01/85: 39 years of
+  // which 9 leap, 14244 days, then 152 days to June and 14 more.
+  std::string file(146, '\0');
+  Put(file, 0, Counted("README.TXT"));
+  Put(file, 13, Counted("Read this first"));
+  Put(file, 74, Le(static_cast<std::uint16_t>(-2), 2));
+  Put(file, 79, Le(700, 2));
+  Put(file, 129, Le(14410, 2));
+  Put(file, 131, Le(0, 4));
+  file[135] = 2;
+  EXPECT_EQ(ReadFileBytes(out + "/D/BBS/DATA/GENERAL.DIR"), file);
+  EXPECT_EQ(ReadFileBytes(out + "/D/BBS/DATA/GENERAL.SCN"), std::string("\x01\x00\x7f", 3));
+
+  // users.dat: record 0 is not the caller; record 1 at byte 1567 is, with his name at 0,
+  // calls at 427, sl and dsl at 451 and 452.
+  std::string users = ReadFileBytes(out + "/D/BBS/DATA/users.dat");
+  ASSERT_EQ(users.size(), 2u * 1567u);
+  std::string user = users.substr(1567);
+  EXPECT_EQ(user.substr(0, 9), Counted("JANE ROE"));
+  EXPECT_EQ(user.substr(427, 2), Le(300, 2));
+  EXPECT_EQ(user.substr(451, 2), "\x28\x23");
+
+  // The drop file: the port on line 4, the name on lines 7 and 8.
+  std::string drop = ReadFileBytes(out + "/DORINFO1.DEF");
+  std::vector<std::string> lines;
+  for (std::size_t at = 0; at < drop.size();) {
+    std::size_t end = drop.find("\r\n", at);
+    ASSERT_NE(end, std::string::npos) << "a line of the drop file without CR LF";
+    lines.push_back(drop.substr(at, end - at));
+    at = end + 2;
+  }
+  ASSERT_GE(lines.size(), 8u);
+  EXPECT_EQ(lines[3], "COM0");
+  EXPECT_EQ(lines[6], "Jane");
+  EXPECT_EQ(lines[7], "Roe");
+
+  // tovran.cfg begins with the BBS and listing paths; the listing's folder is there.
+  const std::string cfgStart = "D:\\BBS\\\r\nD:\\TEMP\\NEWFILES.TXT\r\n";
+  EXPECT_EQ(ReadFileBytes(out + "/tovran.cfg").substr(0, cfgStart.size()), cfgStart);
+  EXPECT_TRUE(std::filesystem::is_directory(out + "/D/TEMP"));
+}
+
+TEST_F(BbsFixtureTool, ErrorsAndUsage) {
+  WriteFileBytes(dir / "bad.txt", "[system]\ndataDirectory = DATA\\\n\n[file]\nfileName = A.TXT\n");
+  WriteFileBytes(dir / "badkey.txt", "[area]\nname = Files\ncolour = 3\n");
+  WriteFileBytes(dir / "good.txt", "[system]\ndataDirectory = DATA\\\n");
+  WriteFileBytes(dir / "afile", "");
+  const struct {
+    std::vector<std::string> args;
+    int exitCode;
+    const char* says;
+  } kCases[] = {
+      {{}, 2, "usage: bbsfixture DESCRIPTION.txt OUTPUT_DIR"},
+      {{dir / "good.txt"}, 2, "usage:"},
+      {{dir / "good.txt", dir / "out", "extra"}, 2, "usage:"},
+      {{dir / "missing.txt", dir / "out"}, 1, "cannot read"},
+      {{dir / "bad.txt", dir / "out"}, 1, "bad.txt: line 4: a [file] belongs to an [area]"},
+      {{dir / "badkey.txt", dir / "out"}, 1, "badkey.txt: line 3: unknown key colour"},
+      {{dir / "good.txt", dir / "afile/out"}, 1, "cannot write the BBS below"},
+  };
+  for (const auto& c : kCases) {
+    ToolResult run = RunTool(c.args);
+    EXPECT_EQ(run.exitCode, c.exitCode) << c.says;
+    EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
+    EXPECT_EQ(run.out, "") << c.says;
+  }
+  // A description with a fault writes nothing.
+  EXPECT_FALSE(std::filesystem::exists(dir / "out"));
+}
+
+}  // namespace
+}  // namespace tovran
