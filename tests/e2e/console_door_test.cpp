@@ -283,6 +283,11 @@ TEST_F(ConsoleDoor, ALocalCallerSeesHisInfoAndTheStatusBarAndQuits) {
   ExpectAttribute(78, 25, 2, 112);
   ExpectAttribute(80, 25, 1, 7);
 
+  // While the door runs the keyboard is raw, so what follows checks a real restore.
+  termios during{};
+  ASSERT_EQ(tcgetattr(console.SlaveFd(), &during), 0);
+  EXPECT_EQ(during.c_lflag & (ICANON | ECHO | ISIG), 0u);
+
   console.SendKeys("Q");
   EXPECT_TRUE(console.WaitForText(prompt + "Quit to BBS")) << console.Screen();
   ASSERT_TRUE(console.WaitForExit()) << console.Problem();
@@ -456,8 +461,12 @@ TEST_F(SysOpConsole, ListsTheBoardSinceTheDateAndLeavesTheListing) {
     EXPECT_EQ(listing, SysOpListing(todayBefore));
   }
   // The total line stays on the screen, in yellow.
-  EXPECT_NE(console.Screen().find("TOTAL of 115k in 3 file(s)"), std::string::npos)
-      << console.Screen();
+  int totalRow = 0;
+  for (int row = 1; row <= ConsoleRun::kRows; ++row) {
+    if (console.Row(row) == "TOTAL of 115k in 3 file(s)") totalRow = row;
+  }
+  ASSERT_NE(totalRow, 0) << console.Screen();
+  ExpectAttribute(1, totalRow, 26, 14);
 
   auto after = SnapshotTree(dir.path());
   after.erase("C/TEMP/SYSLIST.TXT");
