@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -59,10 +60,12 @@ std::string PtyPair::ReadBytes(std::size_t count, int deadlineMs) {
   std::string got;
   std::int64_t deadline = NowMs() + deadlineMs;
   while (got.size() < count && master_ >= 0) {
-    std::int64_t left = deadline - NowMs();
-    if (left <= 0) break;
+    std::int64_t left = std::max<std::int64_t>(deadline - NowMs(), 0);
     pollfd p{master_, POLLIN, 0};
-    if (::poll(&p, 1, static_cast<int>(left)) <= 0) continue;
+    if (::poll(&p, 1, static_cast<int>(left)) <= 0) {
+      if (left == 0) break;
+      continue;
+    }
     char buffer[4096];
     std::size_t want = std::min(sizeof buffer, count - got.size());
     ssize_t n = ::read(master_, buffer, want);
@@ -71,6 +74,7 @@ std::string PtyPair::ReadBytes(std::size_t count, int deadlineMs) {
     } else if (n == 0 || (errno != EAGAIN && errno != EINTR)) {
       // The slave side closed (EIO): the door has let the line go. Wait a little, so a
       // test does not spin on it.
+      if (left == 0) break;
       ::poll(nullptr, 0, 10);
     }
   }
