@@ -164,7 +164,7 @@ DoorProcess::DoorProcess(const std::string& binary, const std::string& dir,
     ::dup2(null, 0);
     ::dup2(log, 1);
     ::dup2(log, 2);
-    // A new session: the door has no controlling terminal, as under a BBS's own daemon.
+    // Without a controlling terminal, as a door started by a BBS daemon runs.
     ::setsid();
     ::execve(program.c_str(), argv, envp.data());
     ::_exit(127);
