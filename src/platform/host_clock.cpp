@@ -14,6 +14,12 @@ std::int64_t SteadyMs() {
       .count();
 }
 
+std::int64_t SteadyNanos() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
 CalendarDate HostClock::Date() {
   std::time_t now = std::time(nullptr);
   std::tm local{};

@@ -10,6 +10,8 @@ namespace tovran {
 
 // Milliseconds of a steady clock, for timeouts and rate limits.
 std::int64_t SteadyMs();
+// The same clock in nanoseconds.
+std::int64_t SteadyNanos();
 
 class HostClock : public Clock {
  public:

@@ -1,6 +1,8 @@
 // The host's idle wait: poll(2) on the keyboard and every watched descriptor.
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "platform/host_line.h"
@@ -27,11 +29,17 @@ class HostIdleWait : public IdleWait, public FdWatch {
   void Wait(int maxMilliseconds) override;
   void Watch(int fd) override;
   void Unwatch(int fd) override;
+  void WatchAlarm(int fd) override { alarmFd_ = fd; }
+  void WakeAt(std::int64_t steadyNanos) override { wakeAt_ = steadyNanos; }
+  void RunAroundWaits(std::function<void()> task) override { aroundWaits_ = std::move(task); }
 
  private:
   HostKeyboard* keyboard_;
   HostScreen* screen_;
   std::vector<int> watched_;
+  int alarmFd_ = -1;
+  std::int64_t wakeAt_ = -1;
+  std::function<void()> aroundWaits_;
 };
 
 }  // namespace tovran

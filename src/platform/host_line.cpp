@@ -1,20 +1,108 @@
-// The caller's line on the host.
+// The caller's line on the host: the FOSSIL over the lines named by TOVRAN_COM<n>, the emulated
+// UARTs wired to the lines named by TOVRAN_UART<n>, and the signals.
 #include "platform/host_line.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "platform/host_fossil.h"
+#include "platform/host_serial_line.h"
+#include "platform/host_signals.h"
+#include "platform/host_uart_line.h"
+#include "platform/pc_bus_emulated.h"
+
+extern char** environ;
 
 namespace tovran {
 namespace {
 
-class QuietProcess : public Process {
+class HostProcess : public Process {
  public:
-  bool StopRequested() override { return false; }
+  bool StopRequested() override { return StopSignalled(); }
 };
+
+std::optional<std::string> Setting(const std::string& name) {
+  const char* value = std::getenv(name.c_str());
+  if (!value || !*value) return std::nullopt;
+  return std::string(value);
+}
+
+// COM n: its TOVRAN_COM<n> line; without one, the system's serial port for it, unless a
+// TOVRAN_UART<n> hands COM n to the emulated UART instead.
+std::optional<std::string> FossilLineFor(std::uint8_t port) {
+  std::string com = std::to_string(port + 1);
+  if (auto line = Setting("TOVRAN_COM" + com)) return line;
+  if (Setting("TOVRAN_UART" + com)) return std::nullopt;
+  return "/dev/ttyS" + std::to_string(port);
+}
+
+// Whether any TOVRAN_COM<n> or TOVRAN_UART<n> setting names standard input or output.
+bool AnyLineOnStandardStreams() {
+  for (char** entry = environ; entry && *entry; ++entry) {
+    std::string text = *entry;
+    std::size_t equals = text.find('=');
+    if (equals == std::string::npos) continue;
+    std::string name = text.substr(0, equals);
+    std::size_t prefix = name.rfind("TOVRAN_COM", 0) == 0    ? 10
+                         : name.rfind("TOVRAN_UART", 0) == 0 ? 11
+                                                             : 0;
+    if (prefix == 0 || name.size() == prefix ||
+        name.find_first_not_of("0123456789", prefix) != std::string::npos)
+      continue;
+    if (SettingIsStandardStream(text.substr(equals + 1))) return true;
+  }
+  return false;
+}
+
+std::unique_ptr<EmulatedPcBus> CreateUartBus(FdWatch& watch) {
+  std::unique_ptr<EmulatedPcBus> bus;
+  for (int com = 1; com <= 4; ++com) {
+    std::string name = "TOVRAN_UART" + std::to_string(com);
+    std::optional<std::string> setting = Setting(name);
+    if (!setting) continue;
+    std::unique_ptr<HostSerialLine> line = HostSerialLine::Open(*setting);
+    if (!line) {
+      std::fprintf(stderr, "tovran: %s %s cannot be opened; no UART on COM%d\n", name.c_str(),
+                   setting->c_str(), com);
+      continue;
+    }
+    if (!bus) bus = std::make_unique<EmulatedPcBus>(std::make_unique<HostBusTime>(&watch));
+    bus->AttachUart(com, std::make_unique<HostUartLine>(std::move(line)));
+  }
+  if (!bus) return nullptr;
+  bus->SetWatchCallback([&watch](int fd, bool on) {
+    if (on) {
+      watch.Watch(fd);
+    } else {
+      watch.Unwatch(fd);
+    }
+  });
+  EmulatedPcBus* raw = bus.get();
+  watch.RunAroundWaits([raw] { raw->Poll(); });
+  return bus;
+}
 
 }  // namespace
 
-HostLine CreateHostLine(FdWatch&) {
+HostLine CreateHostLine(FdWatch& watch) {
   HostLine line;
-  line.fossil = std::make_unique<AbsentFossil>();
-  line.process = std::make_unique<QuietProcess>();
+  int wakeFd = InstallSignalHandling();
+  if (wakeFd >= 0) watch.WatchAlarm(wakeFd);
+  line.process = std::make_unique<HostProcess>();
+  line.usesStandardStreams = AnyLineOnStandardStreams();
+
+  auto fossil = std::make_unique<HostFossil>(FossilLineFor, &watch);
+  std::unique_ptr<EmulatedPcBus> bus = CreateUartBus(watch);
+  HostFossil* fossilRaw = fossil.get();
+  EmulatedPcBus* busRaw = bus.get();
+  line.activeLineFd = [fossilRaw, busRaw] {
+    int fd = fossilRaw->ActiveFd();
+    if (fd < 0 && busRaw) fd = busRaw->ActiveLineFd();
+    return fd;
+  };
+  line.fossil = std::move(fossil);
+  line.bus = std::move(bus);
   return line;
 }
 

@@ -1,0 +1,189 @@
+// The host FOSSIL: every call works on the POSIX line of its port and never blocks the door
+// for good. A peer that is gone, a hangup signal or a line that takes nothing for a minute is
+// carrier loss, which the door's call supervision then acts on.
+#include "platform/host_fossil.h"
+
+#include "platform/host_clock.h"
+#include "platform/host_line.h"
+#include "platform/host_signals.h"
+
+namespace tovran {
+namespace {
+
+constexpr std::size_t kReadChunk = 512;
+// A wait for room, a byte or the output to drain looks again at least this often.
+constexpr int kWaitSliceMs = 50;
+
+struct LineCode {
+  std::uint32_t rate;
+  int dataBits;
+  char parity;
+  int stopBits;
+};
+
+// Bits 7 to 5 the rate, 4 and 3 the parity, 2 the stop bits, 1 and 0 the word length.
+LineCode DecodeLineCode(std::uint8_t code) {
+  static constexpr std::uint32_t kRates[8] = {19200, 38400, 300, 600, 1200, 2400, 4800, 9600};
+  static constexpr char kParity[4] = {'N', 'O', 'N', 'E'};
+  return {kRates[code >> 5], 5 + (code & 0x03), kParity[(code >> 3) & 0x03], (code & 0x04) ? 2 : 1};
+}
+
+}  // namespace
+
+HostFossil::HostFossil(std::function<std::optional<std::string>(std::uint8_t)> lineFor,
+                       FdWatch* watch)
+    : lineFor_(std::move(lineFor)), watch_(watch) {}
+
+HostFossil::~HostFossil() {
+  for (auto& [number, port] : ports_) Unwatch(port);
+}
+
+HostFossil::Port* HostFossil::Open(std::uint8_t port) {
+  auto it = ports_.find(port);
+  return it == ports_.end() ? nullptr : &it->second;
+}
+
+void HostFossil::Unwatch(Port& p) {
+  if (p.watched && watch_) watch_->Unwatch(p.line->Fd());
+  p.watched = false;
+}
+
+bool HostFossil::CarrierOf(Port& p) {
+  bool carrier = p.line->Carrier();
+  // A line whose peer has gone reads as ready for ever; the idle wait stops watching it.
+  if (!carrier && !p.line->HasModemStatus()) Unwatch(p);
+  return carrier;
+}
+
+void HostFossil::Fill(Port& p) {
+  if (p.received.size() >= kReadChunk) return;
+  std::uint8_t buffer[kReadChunk];
+  std::size_t n = p.line->Read(buffer, kReadChunk - p.received.size());
+  p.received.insert(p.received.end(), buffer, buffer + n);
+}
+
+std::uint16_t HostFossil::Initialize(std::uint8_t port) {
+  if (Open(port)) {
+    activePort_ = port;
+    return kFossilSignature;
+  }
+  std::optional<std::string> setting = lineFor_ ? lineFor_(port) : std::nullopt;
+  if (!setting) return 0;
+  std::unique_ptr<HostSerialLine> line = HostSerialLine::Open(*setting);
+  if (!line) return 0;
+  Port& p = ports_[port];
+  p.line = std::move(line);
+  if (watch_) {
+    watch_->Watch(p.line->Fd());
+    p.watched = true;
+  }
+  activePort_ = port;
+  return kFossilSignature;
+}
+
+void HostFossil::Release(std::uint8_t port) {
+  auto it = ports_.find(port);
+  if (it == ports_.end()) return;
+  Unwatch(it->second);
+  ports_.erase(it);
+  if (activePort_ == port) activePort_ = -1;
+}
+
+int HostFossil::ActiveFd() const {
+  if (activePort_ < 0) return -1;
+  auto it = ports_.find(static_cast<std::uint8_t>(activePort_));
+  return it == ports_.end() ? -1 : it->second.line->Fd();
+}
+
+void HostFossil::SetRateLine(std::uint8_t port, std::uint8_t lineCode) {
+  Port* p = Open(port);
+  if (!p) return;
+  LineCode code = DecodeLineCode(lineCode);
+  p->line->SetFraming(code.rate, code.dataBits, code.parity, code.stopBits);
+}
+
+void HostFossil::FlowControl(std::uint8_t port, std::uint8_t mode) {
+  Port* p = Open(port);
+  if (!p) return;
+  // Bit 0 XON/XOFF on sending, bit 1 CTS/RTS, bit 3 XON/XOFF on receiving.
+  p->line->SetFlowControl((mode & 0x02) != 0, (mode & 0x01) != 0, (mode & 0x08) != 0);
+}
+
+void HostFossil::Send(std::uint8_t port, std::uint8_t byte) {
+  Port* p = Open(port);
+  if (!p) return;
+  std::int64_t since = SteadyMs();
+  for (;;) {
+    if (p->line->Write(&byte, 1) == 1) return;
+    // A byte for a line without its peer is lost, as it would be on a modem without carrier;
+    // so is one that holds up a door asked to stop.
+    if (!CarrierOf(*p) || StopSignalled()) return;
+    if (SteadyMs() - since >= sendStallMs) {
+      p->line->GiveUp();
+      Unwatch(*p);
+      return;
+    }
+    p->line->WaitFor(true, kWaitSliceMs);
+  }
+}
+
+std::uint8_t HostFossil::Receive(std::uint8_t port) {
+  Port* p = Open(port);
+  if (!p) return 0;
+  for (;;) {
+    Fill(*p);
+    if (!p->received.empty()) {
+      std::uint8_t byte = p->received.front();
+      p->received.pop_front();
+      return byte;
+    }
+    if (!CarrierOf(*p) || StopSignalled()) return 0;
+    p->line->WaitFor(false, kWaitSliceMs);
+  }
+}
+
+std::uint16_t HostFossil::Peek(std::uint8_t port) {
+  Port* p = Open(port);
+  if (!p) return 0xFFFF;
+  Fill(*p);
+  return p->received.empty() ? 0xFFFF : p->received.front();
+}
+
+std::uint16_t HostFossil::Status(std::uint8_t port) {
+  Port* p = Open(port);
+  if (!p) return 0;
+  Fill(*p);
+  std::uint16_t status = 0x0008;  // AL bit 3 is always set
+  if (CarrierOf(*p)) status |= kFossilCarrier;
+  if (!p->received.empty()) status |= kFossilInputReady;
+  if (p->line->OutputQueued() == 0) status |= kFossilOutputEmpty;
+  if (p->line->Writable()) status |= kFossilOutputRoom;
+  return status;
+}
+
+void HostFossil::PurgeInput(std::uint8_t port) {
+  Port* p = Open(port);
+  if (!p) return;
+  p->received.clear();
+  p->line->DiscardInput();
+}
+
+void HostFossil::FlushOutput(std::uint8_t port) {
+  Port* p = Open(port);
+  if (!p) return;
+  std::size_t queued = p->line->OutputQueued();
+  std::int64_t lastProgress = SteadyMs();
+  while (queued > 0) {
+    // Output a line will never send is dropped, so the door is not held by it.
+    if (!CarrierOf(*p) || StopSignalled() || SteadyMs() - lastProgress >= flushStallMs) {
+      p->line->DiscardOutput();
+      return;
+    }
+    SleepUnlessSignalled(10);
+    std::size_t now = p->line->OutputQueued();
+    if (now < queued) lastProgress = SteadyMs();
+    queued = now;
+  }
+}
+
+}  // namespace tovran

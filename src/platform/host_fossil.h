@@ -1,0 +1,63 @@
+// The FOSSIL functions over POSIX lines: COM n is the line its setting names (a device path or
+// fd:N), opened when the door initialises the port.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/fossil.h"
+#include "platform/host_serial_line.h"
+
+namespace tovran {
+
+class FdWatch;
+
+class HostFossil : public Fossil {
+ public:
+  // lineFor gives the setting of a FOSSIL port (COM number minus 1), nullopt for a port this
+  // FOSSIL does not serve. watch, when given, is told the descriptor of every open line.
+  HostFossil(std::function<std::optional<std::string>(std::uint8_t port)> lineFor, FdWatch* watch);
+  ~HostFossil() override;
+
+  void SetRateLine(std::uint8_t port, std::uint8_t lineCode) override;
+  void Send(std::uint8_t port, std::uint8_t byte) override;
+  std::uint8_t Receive(std::uint8_t port) override;
+  std::uint16_t Status(std::uint8_t port) override;
+  std::uint16_t Initialize(std::uint8_t port) override;
+  void Release(std::uint8_t port) override;
+  void FlushOutput(std::uint8_t port) override;
+  void PurgeInput(std::uint8_t port) override;
+  std::uint16_t Peek(std::uint8_t port) override;
+  void FlowControl(std::uint8_t port, std::uint8_t mode) override;
+
+  // The descriptor of the port initialised last and not yet released, -1 for none.
+  int ActiveFd() const;
+
+  // How long a line may refuse every byte, or hold its output unsent, before the door takes
+  // it for dead.
+  int sendStallMs = 60'000;
+  int flushStallMs = 5'000;
+
+ private:
+  struct Port {
+    std::unique_ptr<HostSerialLine> line;
+    std::deque<std::uint8_t> received;  // read from the line, not yet taken by the door
+    bool watched = false;
+  };
+  Port* Open(std::uint8_t port);
+  bool CarrierOf(Port& p);
+  void Fill(Port& p);
+  void Unwatch(Port& p);
+
+  std::function<std::optional<std::string>(std::uint8_t)> lineFor_;
+  FdWatch* watch_;
+  std::map<std::uint8_t, Port> ports_;
+  int activePort_ = -1;
+};
+
+}  // namespace tovran

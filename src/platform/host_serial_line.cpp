@@ -1,0 +1,271 @@
+// A POSIX line to the caller, opened from a setting.
+#include "platform/host_serial_line.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <vector>
+
+#include "platform/host_signals.h"
+
+namespace tovran {
+namespace {
+
+struct Speed {
+  std::uint32_t rate;
+  speed_t code;
+};
+
+constexpr Speed kSpeeds[] = {{50, B50},         {75, B75},        {110, B110},     {134, B134},
+                             {150, B150},       {200, B200},      {300, B300},     {600, B600},
+                             {1200, B1200},     {1800, B1800},    {2400, B2400},   {4800, B4800},
+                             {9600, B9600},     {19200, B19200},  {38400, B38400}, {57600, B57600},
+                             {115200, B115200}, {230400, B230400}};
+
+// The terminal speed nearest to a rate (a divisor of the PC's UART clock need not give one of
+// the standard rates exactly).
+speed_t NearestSpeed(std::uint32_t rate) {
+  const Speed* best = &kSpeeds[0];
+  for (const Speed& s : kSpeeds) {
+    auto distance = [rate](std::uint32_t r) { return r > rate ? r - rate : rate - r; };
+    if (distance(s.rate) < distance(best->rate)) best = &s;
+  }
+  return best->code;
+}
+
+bool SameFile(const struct stat& a, int fd) {
+  struct stat b {};
+  return ::fstat(fd, &b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino &&
+         a.st_rdev == b.st_rdev;
+}
+
+}  // namespace
+
+std::optional<int> DescriptorSetting(const std::string& setting) {
+  if (setting.rfind("fd:", 0) != 0) return std::nullopt;
+  std::string digits = setting.substr(3);
+  if (digits.empty() || digits.size() > 6) return -1;
+  for (char c : digits) {
+    if (c < '0' || c > '9') return -1;
+  }
+  return std::atoi(digits.c_str());
+}
+
+bool SettingIsStandardStream(const std::string& setting, int stdinFd, int stdoutFd) {
+  if (std::optional<int> fd = DescriptorSetting(setting)) {
+    if (*fd < 0) return false;
+    if (*fd == stdinFd || *fd == stdoutFd) return true;
+    struct stat st {};
+    return ::fstat(*fd, &st) == 0 && (SameFile(st, stdinFd) || SameFile(st, stdoutFd));
+  }
+  struct stat st {};
+  if (setting.empty() || ::stat(setting.c_str(), &st) != 0) return false;
+  return SameFile(st, stdinFd) || SameFile(st, stdoutFd);
+}
+
+std::unique_ptr<HostSerialLine> HostSerialLine::Open(const std::string& setting) {
+  std::unique_ptr<HostSerialLine> line(new HostSerialLine);
+  if (std::optional<int> fd = DescriptorSetting(setting)) {
+    if (*fd < 0 || ::fcntl(*fd, F_GETFD) < 0) return nullptr;
+    line->fd_ = *fd;
+    line->owned_ = false;
+  } else {
+    if (setting.empty()) return nullptr;
+    // O_NONBLOCK so a port without carrier cannot hold the open; O_NOCTTY so the door does not
+    // take the line as its controlling terminal.
+    int fd2 = ::open(setting.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd2 < 0) return nullptr;
+    line->fd_ = fd2;
+    line->owned_ = true;
+  }
+  int fd = line->fd_;
+  line->savedFlags_ = ::fcntl(fd, F_GETFL);
+  if (line->savedFlags_ < 0) return nullptr;
+  ::fcntl(fd, F_SETFL, line->savedFlags_ | O_NONBLOCK);
+
+  if (::isatty(fd)) {
+    line->terminal_ = true;
+    if (::tcgetattr(fd, &line->savedTermios_) != 0) return nullptr;
+    line->savedTermiosValid_ = true;
+    int status = 0;
+    line->modem_ = ::ioctl(fd, TIOCMGET, &status) == 0;
+    termios raw = line->savedTermios_;
+    ::cfmakeraw(&raw);
+    raw.c_cflag |= CREAD;
+    // On a real port the carrier counts; on a pseudo-terminal there is none to watch.
+    if (line->modem_) {
+      raw.c_cflag &= ~CLOCAL;
+    } else {
+      raw.c_cflag |= CLOCAL;
+    }
+    // The line stays up when the door lets it go: the BBS takes the caller back.
+    raw.c_cflag &= ~HUPCL;
+    raw.c_cc[VMIN] = 1;
+    raw.c_cc[VTIME] = 0;
+    if (::tcsetattr(fd, TCSANOW, &raw) != 0) return nullptr;
+  }
+  return line;
+}
+
+HostSerialLine::~HostSerialLine() {
+  if (fd_ < 0) return;
+  // As found: the BBS gets the line back in its own modes. TCSANOW, since output a dead line
+  // will never send must not hold the exit.
+  if (savedTermiosValid_) ::tcsetattr(fd_, TCSANOW, &savedTermios_);
+  if (savedFlags_ >= 0) ::fcntl(fd_, F_SETFL, savedFlags_);
+  if (owned_) ::close(fd_);
+}
+
+void HostSerialLine::NoteError(int error) {
+  if (error == EPIPE || error == EIO || error == ECONNRESET || error == ENXIO || error == EBADF ||
+      error == ENOTCONN)
+    gone_ = true;
+}
+
+bool HostSerialLine::Carrier() {
+  if (gone_ || HangupSignalled()) return false;
+  if (modem_) {
+    int status = 0;
+    if (::ioctl(fd_, TIOCMGET, &status) != 0) {
+      NoteError(errno);
+      return false;
+    }
+    return (status & TIOCM_CAR) != 0;
+  }
+  // A closed pseudo-terminal master, a socket peer that closed, a pipe without its other end:
+  // each shows as a hangup or an error on this side.
+  pollfd p{fd_, POLLRDHUP, 0};
+  if (::poll(&p, 1, 0) > 0 && (p.revents & (POLLHUP | POLLERR | POLLRDHUP | POLLNVAL)))
+    gone_ = true;
+  return !gone_;
+}
+
+std::size_t HostSerialLine::Read(std::uint8_t* buffer, std::size_t max) {
+  if (gone_ || max == 0) return 0;
+  ssize_t n = ::read(fd_, buffer, max);
+  if (n > 0) return static_cast<std::size_t>(n);
+  if (n == 0) {
+    // End of file: the peer has closed its end (a terminal in raw mode never reads 0 while its
+    // far side is there).
+    gone_ = true;
+  } else if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
+    NoteError(errno);
+  }
+  return 0;
+}
+
+std::size_t HostSerialLine::Write(const std::uint8_t* bytes, std::size_t count) {
+  if (gone_ || count == 0) return 0;
+  ssize_t n = ::write(fd_, bytes, count);
+  if (n >= 0) return static_cast<std::size_t>(n);
+  if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) NoteError(errno);
+  return 0;
+}
+
+bool HostSerialLine::Writable() {
+  if (gone_) return false;
+  pollfd p{fd_, POLLOUT, 0};
+  return ::poll(&p, 1, 0) > 0 && (p.revents & POLLOUT) && !(p.revents & (POLLERR | POLLHUP));
+}
+
+void HostSerialLine::WaitFor(bool output, int maxMilliseconds) {
+  std::vector<pollfd> fds{{fd_, static_cast<short>(output ? POLLOUT : POLLIN), 0}};
+  int wake = WakePipeFd();
+  if (wake >= 0) fds.push_back({wake, POLLIN, 0});
+  if (::poll(fds.data(), fds.size(), maxMilliseconds) > 0 && fds.size() > 1 &&
+      (fds[1].revents & POLLIN))
+    DrainWakePipe();
+}
+
+std::size_t HostSerialLine::OutputQueued() {
+  if (!terminal_ || gone_) return 0;
+  int queued = 0;
+  if (::ioctl(fd_, TIOCOUTQ, &queued) != 0 || queued < 0) return 0;
+  return static_cast<std::size_t>(queued);
+}
+
+void HostSerialLine::DiscardInput() {
+  if (terminal_) {
+    ::tcflush(fd_, TCIFLUSH);
+    return;
+  }
+  // A socket or pipe has no driver queue to flush: what has arrived is read and dropped.
+  std::uint8_t buffer[512];
+  for (int i = 0; i < 64 && Read(buffer, sizeof buffer) > 0; ++i) {
+  }
+}
+
+void HostSerialLine::DiscardOutput() {
+  if (terminal_) ::tcflush(fd_, TCOFLUSH);
+}
+
+void HostSerialLine::SetFraming(std::uint32_t rate, int dataBits, char parity, int stopBits) {
+  if (!terminal_) return;
+  termios t{};
+  if (::tcgetattr(fd_, &t) != 0) return;
+  if (rate > 0) {
+    speed_t speed = NearestSpeed(rate);
+    ::cfsetispeed(&t, speed);
+    ::cfsetospeed(&t, speed);
+  }
+  t.c_cflag &= ~(CSIZE | PARENB | PARODD | CSTOPB | CMSPAR);
+  switch (dataBits) {
+    case 5:
+      t.c_cflag |= CS5;
+      break;
+    case 6:
+      t.c_cflag |= CS6;
+      break;
+    case 7:
+      t.c_cflag |= CS7;
+      break;
+    default:
+      t.c_cflag |= CS8;
+      break;
+  }
+  switch (parity) {
+    case 'O':
+      t.c_cflag |= PARENB | PARODD;
+      break;
+    case 'E':
+      t.c_cflag |= PARENB;
+      break;
+    case 'M':
+      t.c_cflag |= PARENB | CMSPAR | PARODD;
+      break;
+    case 'S':
+      t.c_cflag |= PARENB | CMSPAR;
+      break;
+    default:
+      break;
+  }
+  if (stopBits == 2) t.c_cflag |= CSTOPB;
+  ::tcsetattr(fd_, TCSANOW, &t);
+}
+
+void HostSerialLine::SetFlowControl(bool hardware, bool softwareOut, bool softwareIn) {
+  if (!terminal_) return;
+  termios t{};
+  if (::tcgetattr(fd_, &t) != 0) return;
+  t.c_cflag &= ~CRTSCTS;
+  t.c_iflag &= ~(IXON | IXOFF | IXANY);
+  if (hardware && modem_) t.c_cflag |= CRTSCTS;
+  if (softwareOut) t.c_iflag |= IXON;
+  if (softwareIn) t.c_iflag |= IXOFF;
+  ::tcsetattr(fd_, TCSANOW, &t);
+}
+
+void HostSerialLine::SetModemLines(bool dtr, bool rts) {
+  if (!modem_ || gone_) return;
+  int on = (dtr ? TIOCM_DTR : 0) | (rts ? TIOCM_RTS : 0);
+  int off = (dtr ? 0 : TIOCM_DTR) | (rts ? 0 : TIOCM_RTS);
+  if (on) ::ioctl(fd_, TIOCMBIS, &on);
+  if (off) ::ioctl(fd_, TIOCMBIC, &off);
+}
+
+}  // namespace tovran

@@ -1,0 +1,78 @@
+// One POSIX line to the caller: a serial port, a pseudo-terminal's slave, a socket or a pipe,
+// opened from a setting (a device path or "fd:N"). Reads and writes never block, and the
+// carrier is the modem status on a real port, the peer's presence on anything else.
+#pragma once
+
+#include <termios.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace tovran {
+
+// The descriptor named by "fd:N", or nullopt when the setting is a path.
+std::optional<int> DescriptorSetting(const std::string& setting);
+
+// True when the setting names the door's own standard input or output: fd:0, fd:1, or a path
+// that is the same file as one of them.
+bool SettingIsStandardStream(const std::string& setting, int stdinFd = 0, int stdoutFd = 1);
+
+class HostSerialLine {
+ public:
+  // Null when the line cannot be opened. A device is opened without becoming the controlling
+  // terminal and without waiting for a carrier; a terminal is put in raw mode.
+  static std::unique_ptr<HostSerialLine> Open(const std::string& setting);
+  ~HostSerialLine();
+  HostSerialLine(const HostSerialLine&) = delete;
+  HostSerialLine& operator=(const HostSerialLine&) = delete;
+
+  int Fd() const { return fd_; }
+  bool IsTerminal() const { return terminal_; }
+  // A real serial port, whose carrier is the modem's DCD.
+  bool HasModemStatus() const { return modem_; }
+
+  // Carrier detect: DCD on a real port; the peer still there otherwise. A peer found gone
+  // stays gone, and a hangup signal takes the carrier away too.
+  bool Carrier();
+  // Takes what is waiting, up to max bytes; 0 when nothing is (or the peer is gone).
+  std::size_t Read(std::uint8_t* buffer, std::size_t max);
+  // Writes what the line takes now; the count written, 0 when it is full or gone.
+  std::size_t Write(const std::uint8_t* bytes, std::size_t count);
+  // Whether a write would take a byte now.
+  bool Writable();
+  // Waits until the line can take output or has input (as asked), a signal arrives, or
+  // maxMilliseconds have passed.
+  void WaitFor(bool output, int maxMilliseconds);
+  // Bytes the driver still holds for sending (a terminal's output queue); 0 where it
+  // cannot tell.
+  std::size_t OutputQueued();
+  void DiscardInput();
+  void DiscardOutput();
+  // Rate in bits per second; data bits 5 to 8; parity 'N', 'O', 'E', 'M' (mark) or 'S'
+  // (space); 1 or 2 stop bits. Only a terminal has any.
+  void SetFraming(std::uint32_t rate, int dataBits, char parity, int stopBits);
+  // Hardware (RTS/CTS) and software (XON/XOFF) flow control.
+  void SetFlowControl(bool hardware, bool softwareOut, bool softwareIn);
+  // DTR and RTS on a real port.
+  void SetModemLines(bool dtr, bool rts);
+  // Marks the peer as gone (a line that would take nothing for far too long).
+  void GiveUp() { gone_ = true; }
+
+ private:
+  HostSerialLine() = default;
+  void NoteError(int error);
+
+  int fd_ = -1;
+  bool owned_ = false;
+  bool terminal_ = false;
+  bool modem_ = false;
+  bool gone_ = false;
+  int savedFlags_ = -1;
+  bool savedTermiosValid_ = false;
+  termios savedTermios_{};
+};
+
+}  // namespace tovran

@@ -1,0 +1,135 @@
+// The built door on a pseudo-terminal, driven by a caller: the first screens byte for byte,
+// keys answered, and the ends of the call (the caller hanging up, a stop request), through the
+// FOSSIL and through the door's own UART driver.
+#include "support/caller_line.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+
+#include "door/door_texts.h"
+
+namespace tovran::testing {
+namespace {
+
+std::string AnsiUserInfo() {
+  return kSlot1 + "Your User Info:\r\n" + "\r\n" + kSlot2 + "User Name        : " + kSlot3 +
+         "JOHN SMITH\r\n" + kSlot2 + "Calling From     : " + kSlot3 + "Springfield, IL\r\n" +
+         kSlot2 + "SL Level         : " + kSlot3 + "50\r\n" + kSlot2 +
+         "DSL Level        : " + kSlot3 + "40\r\n" + kSlot2 + "First Logon Date : " + kSlot3 +
+         "01/02/93\r\n" + kSlot2 + "Last Logon Date  : " + kSlot3 + "05/30/94\r\n" + kSlot2 +
+         "Total Calls      : " + kSlot3 + "57\r\n" + kSlot2 + "Total Time on BBS: " + kSlot3 +
+         "1234 minutes\r\n" + kSlot2 + "Files Uploaded   : " + kSlot3 + "3\r\n" + kSlot2 +
+         "K-byte Uploaded  : " + kSlot3 + "120k\r\n" + kSlot2 + "Files Downloaded : " + kSlot3 +
+         "9\r\n" + kSlot2 + "K-byte Downloaded: " + kSlot3 + "450k\r\n" + kSlot2 +
+         "Credits          : " + kSlot3 + "-5\r\n" + kSlot2 + "Debits           : " + kSlot3 +
+         "17\r\n";
+}
+
+const std::string kProtocolQuestion = "Protocol to use for Transfer";
+
+// Which of the door's two drivers carries the line.
+enum class Driver { kFossil, kUart };
+
+std::string Name(Driver driver) {
+  return driver == Driver::kFossil ? "FOSSIL" : "UART";
+}
+
+// A BBS in a temporary folder, the caller's pseudo-terminal, and the door started on it.
+struct Call {
+  explicit Call(Driver driver) {
+    // Two protocols, so the door asks which one once the archive is made (a single one is run
+    // without asking).
+    fixture.config.protocols = {"Z,Zmodem,sz %F", "X,Xmodem,sx %F"};
+    WriteFixtureSet(fixture, dir.path());
+    std::map<std::string, std::string> settings = DriveSettings(fixture, dir.path());
+    settings[driver == Driver::kFossil ? "TOVRAN_COM1" : "TOVRAN_UART1"] = pty.slavePath();
+    door = std::make_unique<DoorProcess>(TOVRAN_BINARY, dir.path(), settings);
+  }
+
+  // The files of the pass: the listing and the archive, by the configuration's names.
+  bool PassFilesLeft() const {
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+      std::string name = entry.path().filename().string();
+      if (name.rfind("NEWFILES", 0) == 0) return true;
+    }
+    return false;
+  }
+
+  // Answers up to the protocol menu: Make, All files, All areas; the only archiver is used.
+  // The listing and the archive exist then.
+  void AnswerUpToProtocolMenu() {
+    ASSERT_EQ(pty.ReadBytes(Opening().size()), Opening());
+    pty.Type("M");
+    std::string toDate = Echo("Make Filelist\r\n") + AnsiDatePrompt();
+    ASSERT_EQ(pty.ReadBytes(toDate.size()), toDate);
+    pty.Type("A");
+    std::string toArea = Echo("All Files\r\n") + "\r\n" + AnsiAreaPrompt();
+    ASSERT_EQ(pty.ReadBytes(toArea.size()), toArea);
+    pty.Type("A");
+    std::string scan = pty.ReadUntil(kProtocolQuestion);
+    ASSERT_NE(scan.find(kProtocolQuestion), std::string::npos) << door->Log();
+    ASSERT_EQ(scan.rfind(Echo("All Areas\r\n"), 0), 0u);
+    ASSERT_TRUE(PassFilesLeft()) << "the listing and the archive are made before the protocol menu";
+  }
+
+  static std::string Opening() { return ClearingLineFeeds() + AnsiUserInfo() + AnsiMainPrompt(); }
+
+  TempDir dir;
+  FixtureSet fixture = CallerFixture();
+  PtyPair pty;
+  std::unique_ptr<DoorProcess> door;
+};
+
+class CallerLine : public ::testing::TestWithParam<Driver> {};
+
+TEST_P(CallerLine, CallerGetsTheScreensAndHangingUpEndsTheDoorCleanly) {
+  Call call(GetParam());
+  call.AnswerUpToProtocolMenu();
+  if (HasFatalFailure()) return;
+  call.pty.HangUp();
+  std::optional<int> code = call.door->WaitForExit();
+  ASSERT_TRUE(code.has_value()) << "the door went on after the caller hung up\n"
+                                << call.door->Log();
+  EXPECT_EQ(*code, 0) << call.door->Log();
+  EXPECT_FALSE(call.PassFilesLeft());
+}
+
+TEST_P(CallerLine, HangingUpAtTheFirstMenuEndsTheDoor) {
+  Call call(GetParam());
+  ASSERT_EQ(call.pty.ReadBytes(Call::Opening().size()), Call::Opening());
+  call.pty.HangUp();
+  std::optional<int> code = call.door->WaitForExit();
+  ASSERT_TRUE(code.has_value()) << call.door->Log();
+  EXPECT_EQ(*code, 0);
+  EXPECT_FALSE(call.PassFilesLeft());
+}
+
+TEST_P(CallerLine, StopRequestAtAPromptEndsTheRunAndDeletesThePassFiles) {
+  for (int signalNumber : {SIGTERM, SIGINT}) {
+    Call call(GetParam());
+    call.AnswerUpToProtocolMenu();
+    if (HasFatalFailure()) return;
+    call.door->Signal(signalNumber);
+    std::optional<int> code = call.door->WaitForExit();
+    ASSERT_TRUE(code.has_value()) << "signal " << signalNumber << "\n" << call.door->Log();
+    EXPECT_EQ(*code, 0) << "signal " << signalNumber;
+    EXPECT_FALSE(call.PassFilesLeft()) << "signal " << signalNumber;
+  }
+}
+
+TEST_P(CallerLine, HangupSignalIsCarrierLoss) {
+  Call call(GetParam());
+  ASSERT_EQ(call.pty.ReadBytes(Call::Opening().size()), Call::Opening());
+  call.door->Signal(SIGHUP);
+  std::optional<int> code = call.door->WaitForExit();
+  ASSERT_TRUE(code.has_value()) << call.door->Log();
+  EXPECT_EQ(*code, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Drivers, CallerLine, ::testing::Values(Driver::kFossil, Driver::kUart),
+                         [](const auto& info) { return Name(info.param); });
+
+}  // namespace
+}  // namespace tovran::testing

@@ -1,0 +1,72 @@
+// The caller's side of a real door run: a pseudo-terminal pair whose slave the door gets as its
+// line, and the built binary started in a temporary BBS with its settings in the environment.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "support/fake_platform.h"
+#include "support/fixture_text.h"
+
+namespace tovran::testing {
+
+// A pseudo-terminal pair; the test keeps the master, the door opens the slave by its path.
+class PtyPair {
+ public:
+  PtyPair();
+  ~PtyPair();
+  PtyPair(const PtyPair&) = delete;
+  int master() const { return master_; }
+  const std::string& slavePath() const { return slavePath_; }
+
+  // Writes bytes as the caller types them.
+  void Type(std::string_view bytes);
+  // Reads until exactly count bytes have come, or the deadline has passed (then fewer).
+  std::string ReadBytes(std::size_t count, int deadlineMs = 10'000);
+  // Reads until the text has come (everything read is returned), or the deadline passed.
+  std::string ReadUntil(std::string_view text, int deadlineMs = 10'000);
+  // The caller hangs up: the master is closed.
+  void HangUp();
+
+ private:
+  int master_ = -1;
+  std::string slavePath_;
+};
+
+// The default caller's BBS: JOHN SMITH (record 1, ANSI) on COM1 at 38400, the BBS in RG\ with
+// its data in RG\DATA\, one area with one file, one archiver and one protocol.
+FixtureSet CallerFixture();
+
+// The built door (binary) started in dir with the given TOVRAN_ settings (every other TOVRAN_
+// setting of the test's environment is left out); standard input is /dev/null and standard output
+// and error go to a log file, so the door has no local console.
+class DoorProcess {
+ public:
+  DoorProcess(const std::string& binary, const std::string& dir,
+              const std::map<std::string, std::string>& settings);
+  ~DoorProcess();
+  DoorProcess(const DoorProcess&) = delete;
+
+  // The exit code once the door has ended, nullopt if it is still running at the deadline
+  // (-1 when it died of a signal).
+  std::optional<int> WaitForExit(int deadlineMs = 10'000);
+  void Signal(int signalNumber);
+  pid_t pid() const { return pid_; }
+  // What the door wrote to its standard output and error.
+  std::string Log() const;
+
+ private:
+  pid_t pid_ = -1;
+  std::string logPath_;
+  std::optional<int> exitCode_;
+};
+
+// TOVRAN_DRIVE_<L> for every drive letter the fixture uses, mapped below dir.
+std::map<std::string, std::string> DriveSettings(const FixtureSet& set, const std::string& dir);
+
+}  // namespace tovran::testing

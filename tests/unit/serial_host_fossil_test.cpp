@@ -1,0 +1,237 @@
+// The host FOSSIL on real descriptors: a pseudo-terminal pair, a socket pair, fd:N.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <map>
+#include <string>
+
+#include "platform/host_fossil.h"
+#include "platform/host_line.h"
+#include "platform/host_signals.h"
+#include "support/caller_line.h"
+
+namespace tovran::testing {
+namespace {
+
+class RecordingWatch : public FdWatch {
+ public:
+  void Watch(int fd) override { watched[fd] = true; }
+  void Unwatch(int fd) override { watched[fd] = false; }
+  std::map<int, bool> watched;
+};
+
+// COM1 (FOSSIL port 0) on the line given; no other port is served.
+struct FossilOn {
+  explicit FossilOn(std::string setting)
+      : fossil(
+            [setting](std::uint8_t port) -> std::optional<std::string> {
+              if (port == 0) return setting;
+              return std::nullopt;
+            },
+            &watch) {
+    InstallSignalHandling();  // SIGPIPE ignored, as in the door
+  }
+  RecordingWatch watch;
+  HostFossil fossil;
+};
+
+std::string Drain(PtyPair& pty, std::size_t count) {
+  return pty.ReadBytes(count, 5000);
+}
+
+TEST(HostFossil, InitialiseAnswersOnlyWhenTheLineOpens) {
+  PtyPair pty;
+  struct Case {
+    std::string setting;
+    std::uint8_t port;
+    bool answers;
+  };
+  for (const Case& c :
+       {Case{pty.slavePath(), 0, true}, Case{"/nonexistent/ttyS9", 0, false},
+        Case{"fd:999", 0, false}, Case{"fd:x1", 0, false}, Case{pty.slavePath(), 1, false}}) {
+    FossilOn f(c.setting);
+    EXPECT_EQ(f.fossil.Initialize(c.port) == kFossilSignature, c.answers) << c.setting;
+    EXPECT_EQ(f.fossil.ActiveFd() >= 0, c.answers) << c.setting;
+    if (!c.answers) {
+      EXPECT_EQ(f.fossil.Status(c.port), 0) << c.setting;
+    }
+  }
+}
+
+TEST(HostFossil, BytesBothWaysOnAPseudoTerminalInRawMode) {
+  PtyPair pty;
+  FossilOn f(pty.slavePath());
+  ASSERT_EQ(f.fossil.Initialize(0), kFossilSignature);
+  EXPECT_TRUE(f.watch.watched[f.fossil.ActiveFd()]);
+  f.fossil.SetRateLine(0, 0xA3);  // 2400 8N1
+
+  // Raw: no echo, no line editing, no CR or LF translation either way.
+  for (char c : std::string("hi\n\r\x7f\x03")) f.fossil.Send(0, static_cast<std::uint8_t>(c));
+  EXPECT_EQ(Drain(pty, 6), "hi\n\r\x7f\x03");
+  pty.Type(std::string("a\r\n\x00z", 5));
+  std::string got;
+  for (int i = 0; i < 500 && got.size() < 5; ++i) {
+    if (f.fossil.Peek(0) != 0xFFFF) {
+      EXPECT_NE(f.fossil.Status(0) & kFossilInputReady, 0);
+      std::uint16_t peeked = f.fossil.Peek(0);
+      std::uint8_t byte = f.fossil.Receive(0);
+      EXPECT_EQ(peeked, byte);
+      got.push_back(static_cast<char>(byte));
+    } else {
+      ::poll(nullptr, 0, 10);
+    }
+  }
+  EXPECT_EQ(got, std::string("a\r\n\x00z", 5));
+  EXPECT_EQ(f.fossil.Peek(0), 0xFFFF);
+  // Nothing came back to the caller: the terminal does not echo.
+  EXPECT_EQ(pty.ReadBytes(1, 100), "");
+
+  termios t{};
+  ASSERT_EQ(::tcgetattr(f.fossil.ActiveFd(), &t), 0);
+  EXPECT_EQ(t.c_lflag & (ICANON | ECHO | ISIG), 0u);
+  EXPECT_EQ(t.c_cflag & CSIZE, static_cast<tcflag_t>(CS8));
+  EXPECT_EQ(::cfgetospeed(&t), static_cast<speed_t>(B2400));
+}
+
+TEST(HostFossil, LineCodesSetRateAndStopBits) {
+  PtyPair pty;
+  FossilOn f(pty.slavePath());
+  ASSERT_EQ(f.fossil.Initialize(0), kFossilSignature);
+  // A pseudo-terminal keeps eight bits without parity whatever it is asked (the kernel sees
+  // to that); rate and stop bits it carries.
+  struct Case {
+    std::uint8_t code;
+    speed_t speed;
+    bool twoStops;
+  };
+  for (const Case& c :
+       {Case{0x43, B300, false}, Case{0x63, B600, false}, Case{0x83, B1200, false},
+        Case{0xA3, B2400, false}, Case{0xC3, B4800, false}, Case{0xE3, B9600, false},
+        Case{0x03, B19200, false}, Case{0x23, B38400, false}, Case{0x8E, B1200, true}}) {
+    f.fossil.SetRateLine(0, c.code);
+    termios t{};
+    ASSERT_EQ(::tcgetattr(f.fossil.ActiveFd(), &t), 0);
+    EXPECT_EQ(::cfgetospeed(&t), c.speed) << int(c.code);
+    EXPECT_EQ(::cfgetispeed(&t), c.speed) << int(c.code);
+    EXPECT_EQ((t.c_cflag & CSTOPB) != 0, c.twoStops) << int(c.code);
+  }
+}
+
+TEST(HostFossil, CarrierWhileTheMasterIsOpenAndGoneOnceItCloses) {
+  PtyPair pty;
+  FossilOn f(pty.slavePath());
+  ASSERT_EQ(f.fossil.Initialize(0), kFossilSignature);
+  int fd = f.fossil.ActiveFd();
+  EXPECT_NE(f.fossil.Status(0) & kFossilCarrier, 0);
+  EXPECT_NE(f.fossil.Status(0) & kFossilCarrier, 0);  // asking does not use it up
+  pty.HangUp();
+  EXPECT_EQ(f.fossil.Status(0) & kFossilCarrier, 0);
+  // A dead line would wake every idle wait at once: it is no longer watched.
+  EXPECT_FALSE(f.watch.watched[fd]);
+  // Sending and receiving on it return at once.
+  f.fossil.Send(0, 'x');
+  EXPECT_EQ(f.fossil.Receive(0), 0);
+  f.fossil.FlushOutput(0);
+  EXPECT_NE(f.fossil.Status(0) & kFossilOutputEmpty, 0);
+}
+
+TEST(HostFossil, PurgeDiscardsWhatArrivedAndFlushLeavesNothingUnsent) {
+  PtyPair pty;
+  FossilOn f(pty.slavePath());
+  ASSERT_EQ(f.fossil.Initialize(0), kFossilSignature);
+  pty.Type("old keys");
+  for (int i = 0; i < 500 && f.fossil.Peek(0) == 0xFFFF; ++i) ::poll(nullptr, 0, 10);
+  ASSERT_EQ(f.fossil.Peek(0), 'o');  // one byte is in the FOSSIL's own buffer now
+  f.fossil.PurgeInput(0);
+  EXPECT_EQ(f.fossil.Peek(0), 0xFFFF);
+  pty.Type("N");
+  for (int i = 0; i < 500 && f.fossil.Peek(0) == 0xFFFF; ++i) ::poll(nullptr, 0, 10);
+  EXPECT_EQ(f.fossil.Receive(0), 'N');
+
+  for (char c : std::string("sent")) f.fossil.Send(0, static_cast<std::uint8_t>(c));
+  f.fossil.FlushOutput(0);
+  EXPECT_NE(f.fossil.Status(0) & kFossilOutputEmpty, 0);
+  EXPECT_EQ(Drain(pty, 4), "sent");
+}
+
+TEST(HostFossil, ReleaseGivesTheLineBackAsFound) {
+  PtyPair pty;
+  int slave = ::open(pty.slavePath().c_str(), O_RDWR | O_NOCTTY);
+  ASSERT_GE(slave, 0);
+  termios before{};
+  ASSERT_EQ(::tcgetattr(slave, &before), 0);
+  int flagsBefore = ::fcntl(slave, F_GETFL);
+  {
+    FossilOn f("fd:" + std::to_string(slave));
+    ASSERT_EQ(f.fossil.Initialize(0), kFossilSignature);
+    EXPECT_EQ(f.fossil.ActiveFd(), slave);
+    f.fossil.Send(0, 'k');
+    EXPECT_EQ(Drain(pty, 1), "k");
+    f.fossil.Release(0);
+    EXPECT_EQ(f.fossil.ActiveFd(), -1);
+    EXPECT_FALSE(f.watch.watched[slave]);
+  }
+  // fd:N belongs to whoever handed it over: still open, in its old modes.
+  termios after{};
+  ASSERT_EQ(::tcgetattr(slave, &after), 0);
+  EXPECT_EQ(after.c_lflag, before.c_lflag);
+  EXPECT_EQ(after.c_iflag, before.c_iflag);
+  EXPECT_EQ(::fcntl(slave, F_GETFL), flagsBefore);
+  ::close(slave);
+}
+
+TEST(HostFossil, WriteAfterTheSocketPeerLeftIsCarrierLossNotDeath) {
+  int pair[2];
+  ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
+  FossilOn f("fd:" + std::to_string(pair[0]));
+  ASSERT_EQ(f.fossil.Initialize(0), kFossilSignature);
+  f.fossil.Send(0, 'a');
+  char byte = 0;
+  ASSERT_EQ(::read(pair[1], &byte, 1), 1);
+  EXPECT_EQ(byte, 'a');
+  EXPECT_NE(f.fossil.Status(0) & kFossilCarrier, 0);
+  ::close(pair[1]);
+  // The peer has gone: writing to it would raise SIGPIPE, which must not end the process.
+  for (int i = 0; i < 3; ++i) f.fossil.Send(0, 'b');
+  EXPECT_EQ(f.fossil.Status(0) & kFossilCarrier, 0);
+  ::close(pair[0]);
+}
+
+TEST(HostFossil, SendToAPeerThatReadsNothingGivesUpInsteadOfHanging) {
+  int pair[2];
+  ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
+  FossilOn f("fd:" + std::to_string(pair[0]));
+  f.fossil.sendStallMs = 200;
+  ASSERT_EQ(f.fossil.Initialize(0), kFossilSignature);
+  // Far more than the socket buffers hold; the peer never reads.
+  for (int i = 0; i < 2'000'000 && (f.fossil.Status(0) & kFossilCarrier); ++i) {
+    f.fossil.Send(0, 'z');
+  }
+  EXPECT_EQ(f.fossil.Status(0) & kFossilCarrier, 0);
+  ::close(pair[0]);
+  ::close(pair[1]);
+}
+
+TEST(HostLineSettings, StandardStreamsAreRecognised) {
+  PtyPair pty;
+  EXPECT_TRUE(SettingIsStandardStream("fd:0", 0, 1));
+  EXPECT_TRUE(SettingIsStandardStream("fd:1", 0, 1));
+  EXPECT_FALSE(SettingIsStandardStream(pty.slavePath(), 0, 1));
+  int slave = ::open(pty.slavePath().c_str(), O_RDWR | O_NOCTTY);
+  ASSERT_GE(slave, 0);
+  // The same terminal by its path, or on another descriptor, is the stream too.
+  EXPECT_TRUE(SettingIsStandardStream(pty.slavePath(), slave, 1));
+  int copy = ::dup(slave);
+  EXPECT_TRUE(SettingIsStandardStream("fd:" + std::to_string(copy), slave, 1));
+  EXPECT_FALSE(SettingIsStandardStream("/nonexistent", slave, 1));
+  ::close(copy);
+  ::close(slave);
+}
+
+}  // namespace
+}  // namespace tovran::testing
