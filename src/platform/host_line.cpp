@@ -17,9 +17,12 @@ extern char** environ;
 namespace tovran {
 namespace {
 
+// SIGTERM and SIGINT ask the door to stop. So does SIGHUP: on a remote call it is the line
+// hanging up (its carrier watch sees that too), on a local call it is the SysOp's terminal
+// going away, which nobody is left to answer.
 class HostProcess : public Process {
  public:
-  bool StopRequested() override { return StopSignalled(); }
+  bool StopRequested() override { return StopSignalled() || HangupSignalled(); }
 };
 
 std::optional<std::string> Setting(const std::string& name) {

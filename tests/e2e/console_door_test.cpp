@@ -306,6 +306,32 @@ TEST_F(ConsoleDoor, ALocalCallerSeesHisInfoAndTheStatusBarAndQuits) {
   ExpectBbsUnchanged();
 }
 
+// SIGHUP on a local call is the SysOp's terminal going away: the door does not wait out the
+// key limit but closes down at once, with the terminal given back and nothing left behind.
+TEST_F(ConsoleDoor, AHangupOnALocalCallClosesDownAtOnce) {
+  REQUIRE_TERMINAL_EMULATOR();
+  WriteBoard(kBoard);
+  termios before{};
+  ASSERT_EQ(tcgetattr(console.SlaveFd(), &before), 0);
+  StartDoor();
+
+  ASSERT_TRUE(console.WaitForText("[M]ake a Filelist, (Q)uit to BBS :")) << console.Screen();
+  console.SendKeys("M");
+  ASSERT_TRUE(console.WaitForText("or (S) for All Files SINCE YOUR LAST LOGON or (Q) to Quit :"))
+      << console.Screen();
+  console.Signal(SIGHUP);
+  // Well inside the one-minute key limit.
+  ASSERT_TRUE(console.WaitForExit(std::chrono::seconds(5))) << console.Problem();
+  EXPECT_EQ(console.ExitCode(), 0);
+  EXPECT_EQ(console.TermSignal(), 0);
+
+  termios after{};
+  ASSERT_EQ(tcgetattr(console.SlaveFd(), &after), 0);
+  EXPECT_EQ(ModesDifference(before, after), "");
+  EXPECT_TRUE(fs::is_empty(dir / "C/TEMP")) << "the pass left files behind";
+  ExpectBbsUnchanged();
+}
+
 TEST_F(ConsoleDoor, ALocalCallerWatchesTheScanAndGetsTheArchive) {
   REQUIRE_TERMINAL_EMULATOR();
   WriteBoard(kBoard);

@@ -425,6 +425,10 @@ void ConsoleRun::SendKeys(std::string_view keys) {
   }
 }
 
+void ConsoleRun::Signal(int signal) {
+  if (pid_ > 0) ::kill(pid_, signal);
+}
+
 bool ConsoleRun::WaitForExit(std::chrono::milliseconds deadline) {
   const auto end = Clock::now() + deadline;
   while (Running()) {

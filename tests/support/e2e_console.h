@@ -60,6 +60,8 @@ class ConsoleRun {
 
   // Types bytes at the terminal, as a SysOp at its keyboard would.
   void SendKeys(std::string_view keys);
+  // Sends the running program a signal.
+  void Signal(int signal);
 
   // Waits for the program to end and takes in everything it drew. After the deadline it is
   // killed and the answer is false.
