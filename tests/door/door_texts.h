@@ -19,6 +19,21 @@ inline std::string ClearingLineFeeds() {
   return out;
 }
 
+// The information screen of the default fixture's caller, JOHN SMITH.
+inline std::string AnsiUserInfo() {
+  return kSlot1 + "Your User Info:\r\n" + "\r\n" + kSlot2 + "User Name        : " + kSlot3 +
+         "JOHN SMITH\r\n" + kSlot2 + "Calling From     : " + kSlot3 + "Springfield, IL\r\n" +
+         kSlot2 + "SL Level         : " + kSlot3 + "50\r\n" + kSlot2 +
+         "DSL Level        : " + kSlot3 + "40\r\n" + kSlot2 + "First Logon Date : " + kSlot3 +
+         "01/02/93\r\n" + kSlot2 + "Last Logon Date  : " + kSlot3 + "05/30/94\r\n" + kSlot2 +
+         "Total Calls      : " + kSlot3 + "57\r\n" + kSlot2 + "Total Time on BBS: " + kSlot3 +
+         "1234 minutes\r\n" + kSlot2 + "Files Uploaded   : " + kSlot3 + "3\r\n" + kSlot2 +
+         "K-byte Uploaded  : " + kSlot3 + "120k\r\n" + kSlot2 + "Files Downloaded : " + kSlot3 +
+         "9\r\n" + kSlot2 + "K-byte Downloaded: " + kSlot3 + "450k\r\n" + kSlot2 +
+         "Credits          : " + kSlot3 + "-5\r\n" + kSlot2 + "Debits           : " + kSlot3 +
+         "17\r\n";
+}
+
 inline std::string AnsiMainPrompt() {
   return "\r\n" + kSlot4 + "[" + kSlot5 + "M" + kSlot4 + "]ake a Filelist, (" + kSlot5 + "Q" +
          kSlot4 + ")uit to BBS :";
