@@ -4,16 +4,24 @@
 #include "terminal/output.h"
 
 namespace tovran {
+namespace {
 
-void CloseAllFiles(Door& door) {
-  Files& files = *door.platform.files;
-  DoorFiles& f = door.files;
+// The BBS's record files, which a retry opens anew.
+void CloseRecordFiles(Files& files, DoorFiles& f) {
   CloseQuietly(files, f.usersDat);
   CloseQuietly(files, f.renegadeDat);
   CloseQuietly(files, f.fbasesDat);
   CloseQuietly(files, f.dirFile);
   CloseQuietly(files, f.scnFile);
   CloseQuietly(files, f.extendedDat);
+}
+
+}  // namespace
+
+void CloseAllFiles(Door& door) {
+  Files& files = *door.platform.files;
+  DoorFiles& f = door.files;
+  CloseRecordFiles(files, f);
   CloseQuietly(files, f.listingForSize);
   if (f.listing.IsOpen()) f.listing.Close();
   f.header.Close();
@@ -51,12 +59,7 @@ void PrepareRetry(Door& door) {
   EchoChoice(door, 5, "Retry", true);
   Files& files = *door.platform.files;
   DoorFiles& f = door.files;
-  CloseQuietly(files, f.usersDat);
-  CloseQuietly(files, f.renegadeDat);
-  CloseQuietly(files, f.fbasesDat);
-  CloseQuietly(files, f.dirFile);
-  CloseQuietly(files, f.scnFile);
-  CloseQuietly(files, f.extendedDat);
+  CloseRecordFiles(files, f);
   f.header.Close();
   f.footer.Close();
   f.tovranCfg.Close();
