@@ -161,6 +161,10 @@ void ScanArea(Door& door, FileBaseReader& bases) {
   DoorState& s = door.state;
   bases.ReadFileBase(s.AreaIndex);
   PollAbort(door);
+  // A record that could not be read is no area: taking it would list the area before it once
+  // more, or for the first record one without a name, whose .DIR and .SCN files would then be
+  // made in the data folder.
+  if (bases.LastReadError() != kDosOk) return;
   // A copy: the reader's buffer is the next area's once the scan moves on.
   const FileBaseRecord area = bases.Record();
   if (!s.SysOpMode) {

@@ -1,0 +1,79 @@
+// A Files that fails one chosen call with a chosen DOS error and logs every call, wrapped
+// around another Files (the host's over a temporary directory, or any other).
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/files.h"
+
+namespace tovran::testing {
+
+enum class FileOp {
+  kOpen,
+  kCreate,
+  kSeek,
+  kRead,
+  kWrite,
+  kSize,
+  kPosition,
+  kClose,
+  kErase,
+  kSetAttributes
+};
+
+std::string_view FileOpName(FileOp op);
+
+// One call as the door made it.
+struct FileCall {
+  FileOp op = FileOp::kOpen;
+  std::string path;                 // the DOS path given, or the one the handle was opened with
+  FileOp openedBy = FileOp::kOpen;  // for a call on a handle: how the handle came to be
+  std::int64_t written = 0;         // for a write: the bytes written to the handle before it
+  std::size_t count = 0;            // for a read or a write: the bytes asked for
+  int result = kDosOk;
+};
+
+class FaultFiles : public Files {
+ public:
+  explicit FaultFiles(Files& inner) : inner_(inner) {}
+
+  // Call number failAt (counted from 1) fails with failWith and does nothing else, except that
+  // a failed close still lets go of the handle, as DOS does. 0 fails nothing.
+  int failAt = 0;
+  int failWith = kDosWriteFailed;
+  std::vector<FileCall> calls;
+
+  bool Failed() const { return failAt > 0 && static_cast<int>(calls.size()) >= failAt; }
+
+  int Open(std::string_view dosPath, OpenAccess access, FileHandle& handle) override;
+  int Create(std::string_view dosPath, FileHandle& handle) override;
+  int Seek(FileHandle handle, std::int64_t offset) override;
+  int Read(FileHandle handle, void* buffer, std::size_t count, std::size_t& got) override;
+  int Write(FileHandle handle, const void* data, std::size_t count) override;
+  int Size(FileHandle handle, std::int64_t& size) override;
+  int Position(FileHandle handle, std::int64_t& position) override;
+  int Close(FileHandle handle) override;
+  int Erase(std::string_view dosPath) override;
+  int SetAttributes(std::string_view dosPath, std::uint8_t attributes) override;
+
+ private:
+  struct Opened {
+    std::string path;
+    FileOp by = FileOp::kOpen;
+    std::int64_t written = 0;
+  };
+  // Logs the call; true when this is the one to fail.
+  bool Next(FileOp op, std::string_view path, FileHandle handle = kNoFile, std::size_t count = 0);
+  int Done(int result) {
+    calls.back().result = result;
+    return result;
+  }
+  Files& inner_;
+  std::map<FileHandle, Opened> handles_;
+};
+
+}  // namespace tovran::testing
