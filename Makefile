@@ -2,7 +2,7 @@
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?= -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
-.PHONY: all bootstrap build test test-asan bench clean
+.PHONY: all bootstrap build test test-asan bench fuzz clean
 
 all: build
 
@@ -28,5 +28,9 @@ test-asan: bootstrap build-asan/build.ninja
 bench: build
 	@if [ -x build/tovran_bench ]; then build/tovran_bench; else echo "no benchmarks built (Google Benchmark missing)"; fi
 
+# The libFuzzer targets (clang), each run for FUZZ_SECONDS; not part of test.
+fuzz:
+	@JOBS=$(JOBS) sh scripts/fuzz.sh
+
 clean:
-	rm -rf build build-asan
+	rm -rf build build-asan build-fuzz

@@ -3,6 +3,8 @@
 # As root it installs what is missing with apt-get; otherwise it names the packages.
 set -u
 need="cmake ninja-build g++ libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev lrzsz zip"
+# `bootstrap.sh fuzz`: the fuzz targets need clang and its libFuzzer as well.
+[ "${1:-}" = "fuzz" ] && need="$need clang-14 libclang-rt-14-dev"
 missing=""
 for pkg in $need; do
   if ! dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed"; then

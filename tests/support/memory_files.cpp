@@ -1,0 +1,160 @@
+// The in-memory file services.
+#include "support/memory_files.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+namespace tovran::testing {
+
+std::optional<std::string> MemoryFiles::Key(std::string_view dosPath) {
+  std::vector<std::string> parts;
+  std::string part;
+  auto flush = [&]() -> bool {
+    if (part == "..") {
+      if (parts.empty()) return false;
+      parts.pop_back();
+    } else if (!part.empty() && part != ".") {
+      parts.push_back(part);
+    }
+    part.clear();
+    return true;
+  };
+  for (char c : dosPath) {
+    if (c == '\\' || c == '/') {
+      if (!flush()) return std::nullopt;
+      continue;
+    }
+    part.push_back((c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c);
+  }
+  if (!flush()) return std::nullopt;
+  std::string key;
+  for (const std::string& p : parts) {
+    if (!key.empty()) key.push_back('\\');
+    key.append(p);
+  }
+  return key;
+}
+
+void MemoryFiles::Put(std::string_view dosPath, std::string bytes) {
+  if (auto key = Key(dosPath)) files[*key] = std::move(bytes);
+}
+
+const std::string* MemoryFiles::Get(std::string_view dosPath) const {
+  auto key = Key(dosPath);
+  if (!key) return nullptr;
+  auto it = files.find(*key);
+  return it == files.end() ? nullptr : &it->second;
+}
+
+MemoryFiles::Opened* MemoryFiles::Find(FileHandle handle) {
+  auto it = open_.find(handle);
+  return it == open_.end() ? nullptr : &it->second;
+}
+
+int MemoryFiles::Open(std::string_view dosPath, OpenAccess, FileHandle& handle) {
+  handle = kNoFile;
+  auto key = Key(dosPath);
+  if (!key) {
+    ++climbs;
+    return kDosPathNotFound;
+  }
+  if (key->empty() || files.count(*key) == 0) return kDosFileNotFound;
+  handle = next_++;
+  open_[handle] = {*key, 0};
+  return kDosOk;
+}
+
+int MemoryFiles::Create(std::string_view dosPath, FileHandle& handle) {
+  handle = kNoFile;
+  auto key = Key(dosPath);
+  if (!key) {
+    ++climbs;
+    return kDosPathNotFound;
+  }
+  // As on a disk, a file is made only in a folder that is there: one that holds a file.
+  const std::size_t cut = key->rfind('\\');
+  bool folderThere = cut == std::string::npos;
+  const std::string folder = folderThere ? std::string() : key->substr(0, cut + 1);
+  if (!folderThere) {
+    auto it = files.lower_bound(folder);
+    folderThere = it != files.end() && it->first.rfind(folder, 0) == 0;
+  }
+  if (key->empty() || !folderThere) return kDosPathNotFound;
+  files[*key].clear();
+  created.insert(*key);
+  handle = next_++;
+  open_[handle] = {*key, 0};
+  return kDosOk;
+}
+
+int MemoryFiles::Seek(FileHandle handle, std::int64_t offset) {
+  Opened* f = Find(handle);
+  if (!f) return kDosFileNotOpen;
+  if (offset < 0) return kDosReadPastEnd;
+  f->position = offset;
+  return kDosOk;
+}
+
+int MemoryFiles::Read(FileHandle handle, void* buffer, std::size_t count, std::size_t& got) {
+  got = 0;
+  Opened* f = Find(handle);
+  if (!f) return kDosFileNotOpen;
+  const std::string& bytes = files[f->key];
+  const auto size = static_cast<std::int64_t>(bytes.size());
+  if (f->position < size) {
+    got = std::min(count, static_cast<std::size_t>(size - f->position));
+    std::memcpy(buffer, bytes.data() + f->position, got);
+    f->position += static_cast<std::int64_t>(got);
+  }
+  return kDosOk;
+}
+
+int MemoryFiles::Write(FileHandle handle, const void* data, std::size_t count) {
+  Opened* f = Find(handle);
+  if (!f) return kDosFileNotOpen;
+  std::string& bytes = files[f->key];
+  const auto end = static_cast<std::size_t>(f->position) + count;
+  if (bytes.size() < end) bytes.resize(end, '\0');
+  std::memcpy(bytes.data() + f->position, data, count);
+  f->position = static_cast<std::int64_t>(end);
+  written.insert(f->key);
+  return kDosOk;
+}
+
+int MemoryFiles::Size(FileHandle handle, std::int64_t& size) {
+  Opened* f = Find(handle);
+  if (!f) return kDosFileNotOpen;
+  size = static_cast<std::int64_t>(files[f->key].size());
+  return kDosOk;
+}
+
+int MemoryFiles::Position(FileHandle handle, std::int64_t& position) {
+  Opened* f = Find(handle);
+  if (!f) return kDosFileNotOpen;
+  position = f->position;
+  return kDosOk;
+}
+
+int MemoryFiles::Close(FileHandle handle) {
+  return open_.erase(handle) != 0 ? kDosOk : kDosFileNotOpen;
+}
+
+int MemoryFiles::Erase(std::string_view dosPath) {
+  auto key = Key(dosPath);
+  if (!key) {
+    ++climbs;
+    return kDosPathNotFound;
+  }
+  if (files.erase(*key) == 0) return kDosFileNotFound;
+  erased.insert(*key);
+  return kDosOk;
+}
+
+int MemoryFiles::SetAttributes(std::string_view dosPath, std::uint8_t) {
+  auto key = Key(dosPath);
+  if (!key) return kDosPathNotFound;
+  return files.count(*key) != 0 ? kDosOk : kDosFileNotFound;
+}
+
+}  // namespace tovran::testing

@@ -1,0 +1,56 @@
+// DOS file services held in memory, for runs that must not touch the disk (fuzzing): paths are
+// DOS paths with "\" or "/", case ignored, "." and ".." taken out; a folder is there while it
+// holds a file; every change is logged.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+
+#include "platform/files.h"
+
+namespace tovran::testing {
+
+class MemoryFiles : public Files {
+ public:
+  // The name a DOS path stands for: upper case, "\" between the parts; nullopt when the path
+  // climbs above its start with "..".
+  static std::optional<std::string> Key(std::string_view dosPath);
+
+  void Put(std::string_view dosPath, std::string bytes);
+  // The file's bytes, or null when there is none.
+  const std::string* Get(std::string_view dosPath) const;
+
+  std::map<std::string, std::string> files;  // by key
+  std::set<std::string> created;             // keys of files created (an existing one emptied)
+  std::set<std::string> written;             // keys of files written to
+  std::set<std::string> erased;              // keys of files erased
+  int climbs = 0;                            // paths refused for climbing out
+
+  int Open(std::string_view dosPath, OpenAccess access, FileHandle& handle) override;
+  int Create(std::string_view dosPath, FileHandle& handle) override;
+  int Seek(FileHandle handle, std::int64_t offset) override;
+  int Read(FileHandle handle, void* buffer, std::size_t count, std::size_t& got) override;
+  int Write(FileHandle handle, const void* data, std::size_t count) override;
+  int Size(FileHandle handle, std::int64_t& size) override;
+  int Position(FileHandle handle, std::int64_t& position) override;
+  int Close(FileHandle handle) override;
+  int Erase(std::string_view dosPath) override;
+  int SetAttributes(std::string_view dosPath, std::uint8_t attributes) override;
+
+  std::size_t OpenCount() const { return open_.size(); }
+
+ private:
+  struct Opened {
+    std::string key;
+    std::int64_t position = 0;
+  };
+  Opened* Find(FileHandle handle);
+  std::map<FileHandle, Opened> open_;
+  FileHandle next_ = 3;
+};
+
+}  // namespace tovran::testing
