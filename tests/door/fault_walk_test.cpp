@@ -445,7 +445,13 @@ void Walk(bool sysop) {
                            << FileOpName(call.op) << " " << call.path << ") failing with " << error
                            << ", rule: " << expected.rule;
       std::string key = call.path + " " + std::string(FileOpName(call.op));
-      table[key][expected.rule + (wrong.empty() ? "" : " [WRONG]")] += 1;
+      std::string rule = expected.rule;
+      const std::string listing = w.run->dir / "NEWFILES.TXT";
+      if (FileExists(listing)) {
+        rule += ReadFileBytes(listing) == clean.listing ? " (listing left)" : " (half listing left)";
+      }
+      if (FileExists(w.run->dir / "SWAP.$$$")) rule += " (swap file left)";
+      table[key][rule + (wrong.empty() ? "" : " [WRONG]")] += 1;
     }
   }
   if (printTable) {
