@@ -22,7 +22,7 @@ for target in config area_scan acs caller_files key_decoding caller_run; do
   echo "fuzz: $target for ${seconds}s"
   if ! ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 "$binary" \
       -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=20000 \
-      -print_final_stats=1 -artifact_prefix="build-fuzz/artifacts/$target-" \
+      -dict=tests/fuzz/tovran.dict -print_final_stats=1 -artifact_prefix="build-fuzz/artifacts/$target-" \
       "$work" "tests/fuzz/corpus/$target" 2>"build-fuzz/$target.log"; then
     failed="$failed $target"
   fi
