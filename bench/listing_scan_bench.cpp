@@ -15,7 +15,7 @@
 #include <memory>
 #include <string>
 
-#include "door/door.h"
+#include "run/door.h"
 #include "listing/area_scan.h"
 #include "serial/serial.h"
 #include "support/bbs_fixture.h"

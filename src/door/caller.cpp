@@ -3,7 +3,7 @@
 
 #include <array>
 
-#include "door/door_files.h"
+#include "run/door_files.h"
 #include "terminal/output.h"
 #include "util/text.h"
 

@@ -1,12 +1,16 @@
 // The menu flow: the first menu, the date and area prompts, the archive menu, and the steps
 // that follow once every question is answered.
-#include "door/door_files.h"
-#include "door/driver.h"
+#include "door/menu_flow.h"
+
+#include "door/scan_date.h"
 #include "listing/area_scan.h"
+#include "terminal/ending.h"
 #include "terminal/keys.h"
 #include "terminal/output.h"
-#include "terminal/screens.h"
-#include "transfer/transfer.h"
+#include "terminal/prompts.h"
+#include "transfer/archiver_menu.h"
+#include "transfer/compression.h"
+#include "transfer/send_archive.h"
 
 namespace tovran {
 namespace {
@@ -25,13 +29,6 @@ void AfterWait(Door& door) {
 }
 
 }  // namespace
-
-void WaitForKey(Door& door, std::string_view accepted) {
-  RestartKeyTimer(door);
-  do {
-    ReadHotKey(door);
-  } while (accepted.find(door.state.LastKey) == std::string_view::npos);
-}
 
 void FirstMenu(Door& door) {
   ShowMainPrompt(door);

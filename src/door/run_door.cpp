@@ -1,16 +1,18 @@
 // The door driver: program start, the loop of passes, the head of a pass, the caller's and
 // the SysOp's road up to the menus, and the end of a SysOp run.
+#include "door/run_door.h"
+
 #include "config/door_config.h"
 #include "config/sysop_config.h"
 #include "door/caller.h"
-#include "door/door_files.h"
-#include "door/driver.h"
-#include "door/run.h"
+#include "door/menu_flow.h"
 #include "listing/area_scan.h"
+#include "run/door_files.h"
+#include "terminal/ending.h"
 #include "terminal/keys.h"
 #include "terminal/output.h"
-#include "terminal/screens.h"
-#include "transfer/transfer.h"
+#include "terminal/status_bar.h"
+#include "transfer/compression.h"
 #include "util/dates.h"
 #include "util/text.h"
 
@@ -133,10 +135,7 @@ void EndSysOpRun(Door& door) {
     DeleteListing(door);  // the archive now holds the listing
     WriteLine(door, "");
   }
-  CloseAllFiles(door);
-  door.fileMode = door.state.SavedFileMode;
-  RestoreScreen(door);
-  throw ProgramEnd{0};
+  EndRun(door);
 }
 
 }  // namespace tovran

@@ -1,9 +1,11 @@
 // The top level of a run: exit actions, the door, and every way out caught in one place.
+#include "door/run_program.h"
+
 #include <cstdio>
 
-#include "door/run.h"
+#include "door/run_door.h"
 #include "terminal/output.h"
-#include "transfer/swap.h"
+#include "transfer/child_runner.h"
 #include "util/text.h"
 
 namespace tovran {

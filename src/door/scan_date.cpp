@@ -1,6 +1,7 @@
 // The typed date: MM/DD/YY built digit by digit, the "/" put in by the door, backspace
 // stepping back one position; and the date prompt's answer taken as the scan date.
-#include "door/driver.h"
+#include "door/scan_date.h"
+
 #include "terminal/keys.h"
 #include "terminal/output.h"
 

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "door/records.h"
+#include "run/records.h"
 #include "util/dates.h"
 #include "util/text.h"
 

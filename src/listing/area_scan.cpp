@@ -4,11 +4,12 @@
 
 #include <string>
 
-#include "door/door_files.h"
+#include "run/door_files.h"
 #include "listing/acs.h"
 #include "listing/file_base.h"
 #include "listing/listing_text.h"
 #include "listing/scan_progress.h"
+#include "terminal/ending.h"
 #include "terminal/keys.h"
 #include "terminal/output.h"
 #include "util/dates.h"

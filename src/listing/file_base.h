@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "door/door.h"
+#include "run/door.h"
 #include "util/counted_string.h"
 
 namespace tovran {

@@ -3,11 +3,12 @@
 
 #include <string>
 
-#include "door/door_files.h"
+#include "run/door_files.h"
 #include "listing/listing_text.h"
+#include "terminal/ending.h"
 #include "terminal/keys.h"
 #include "terminal/output.h"
-#include "terminal/screens.h"
+#include "terminal/status_bar.h"
 #include "util/text.h"
 
 namespace tovran {

@@ -97,6 +97,15 @@ void RestoreScreen(Door& door) {
   screen.Present();
 }
 
+void EchoChoice(Door& door, int slot, std::string_view text, bool lineEnd) {
+  SelectColor(door, slot);
+  if (lineEnd) {
+    WriteLine(door, text);
+  } else {
+    WriteText(door, text);
+  }
+}
+
 void LocalWrite(Door& door, std::uint8_t attribute, std::string_view text) {
   door.platform.screen->SetAttribute(attribute);
   door.platform.screen->Write(text);

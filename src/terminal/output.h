@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-#include "door/door.h"
+#include "run/door.h"
 
 namespace tovran {
 
@@ -13,6 +13,8 @@ void WriteLine(Door& door, std::string_view text);
 void SelectColor(Door& door, int slot);
 // The local half of SelectColor: the slot's colour number as the local attribute.
 void SelectLocalColor(Door& door, int slot);
+// SelectColor(slot), then the text, with or without a line end.
+void EchoChoice(Door& door, int slot, std::string_view text, bool lineEnd);
 void MapColorSlots(Door& door);
 void ClearColorSlots(Door& door);
 void RestoreScreen(Door& door);

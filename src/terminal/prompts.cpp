@@ -1,7 +1,8 @@
 // The three prompts of the menu flow: slot 4 for the prompt text and brackets, slot 5 for
 // the hot-key letters.
+#include "terminal/prompts.h"
+
 #include "terminal/output.h"
-#include "terminal/screens.h"
 
 namespace tovran {
 namespace {

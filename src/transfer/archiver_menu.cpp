@@ -7,7 +7,6 @@
 #include "config/door_config.h"
 #include "terminal/keys.h"
 #include "terminal/output.h"
-#include "transfer/transfer.h"
 
 namespace tovran {
 namespace {

@@ -2,8 +2,8 @@
 #include "transfer/compression.h"
 
 #include "terminal/output.h"
-#include "terminal/screens.h"
-#include "transfer/transfer.h"
+#include "terminal/status_bar.h"
+#include "transfer/child_runner.h"
 #include "util/text.h"
 
 namespace tovran {

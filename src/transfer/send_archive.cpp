@@ -5,13 +5,13 @@
 #include <algorithm>
 #include <string>
 
-#include "door/door_files.h"
+#include "run/door_files.h"
 #include "platform/dos_exec.h"
+#include "terminal/ending.h"
 #include "terminal/keys.h"
 #include "terminal/output.h"
-#include "terminal/screens.h"
-#include "transfer/swap.h"
-#include "transfer/transfer.h"
+#include "terminal/status_bar.h"
+#include "transfer/child_runner.h"
 #include "util/text.h"
 
 namespace tovran {
@@ -299,7 +299,9 @@ void SplitProtocolCommand(Door& door) {
 void SendArchive(Door& door) {
   for (;;) {
     SendAttempt(door);
-    PrepareRetry(door);
+    // "Retry": the files of the pass are opened anew by the next attempt.
+    EchoChoice(door, 5, "Retry", true);
+    CloseRetryFiles(door);
   }
 }
 

@@ -7,7 +7,6 @@
 
 #include "door/listing_fixture.h"
 #include "transfer/compression.h"
-#include "transfer/transfer.h"
 
 namespace tovran {
 namespace {

@@ -9,7 +9,7 @@
 #include <set>
 #include <string>
 
-#include "door/door.h"
+#include "run/door.h"
 #include "support/bbs_fixture.h"
 #include "support/fake_platform.h"
 #include "terminal/output.h"

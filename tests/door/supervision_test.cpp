@@ -2,7 +2,7 @@
 // close down leaves behind.
 #include <gtest/gtest.h>
 
-#include "door/door_files.h"
+#include "run/door_files.h"
 #include "door_texts.h"
 #include "support/door_run.h"
 #include "terminal/keys.h"

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "door/door.h"
+#include "run/door.h"
 #include "support/bbs_fixture.h"
 #include "support/fake_platform.h"
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "door/door.h"
+#include "run/door.h"
 #include "support/fake_platform.h"
 #include "support/fixture_text.h"
 

@@ -7,7 +7,7 @@
 #include <fstream>
 #include <string>
 
-#include "door/door.h"
+#include "run/door.h"
 #include "door/listing_fixture.h"
 #include "listing/file_base.h"
 #include "support/bbs_fixture.h"

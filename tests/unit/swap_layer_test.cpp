@@ -8,7 +8,7 @@
 
 #include "support/fake_platform.h"
 #include "transfer/swap.h"
-#include "transfer/transfer.h"
+#include "transfer/child_runner.h"
 
 namespace tovran {
 namespace {

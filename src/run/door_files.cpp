@@ -1,7 +1,5 @@
 // Closing the door's files and deleting the listing and the archive.
-#include "door/door_files.h"
-
-#include "terminal/output.h"
+#include "run/door_files.h"
 
 namespace tovran {
 namespace {
@@ -33,33 +31,9 @@ void CloseAllFiles(Door& door) {
   if (door.state.SysOpMode) door.platform.screen->WriteLine(kBanner);
 }
 
-void ReturnToBbs(Door& door) {
-  WriteLine(door, "");
-  if (!door.state.SysOpMode && !door.state.AnsiPrefix.empty()) {
-    std::string reset = door.state.AnsiPrefix.Str();
-    reset.append("0;37m");
-    WriteLine(door, reset);
-  }
-  CloseAllFiles(door);
-  door.fileMode = door.state.SavedFileMode;
-  RestoreScreen(door);
-  throw ProgramEnd{0};
-}
-
-void EchoChoice(Door& door, int slot, std::string_view text, bool lineEnd) {
-  SelectColor(door, slot);
-  if (lineEnd) {
-    WriteLine(door, text);
-  } else {
-    WriteText(door, text);
-  }
-}
-
-void PrepareRetry(Door& door) {
-  EchoChoice(door, 5, "Retry", true);
-  Files& files = *door.platform.files;
+void CloseRetryFiles(Door& door) {
   DoorFiles& f = door.files;
-  CloseRecordFiles(files, f);
+  CloseRecordFiles(*door.platform.files, f);
   f.header.Close();
   f.footer.Close();
   f.tovranCfg.Close();

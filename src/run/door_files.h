@@ -1,22 +1,22 @@
-// Closing everything the door holds and deleting what a pass made.
+// The files a run keeps: closing everything the door holds, deleting what a pass made, the
+// paths of the pass's files and the BBS's record files opened in the run's mode.
 #pragma once
 
-#include "door/door.h"
+#include <string>
+#include <string_view>
+
+#include "run/door.h"
 
 namespace tovran {
 
 // Closes every file the door may hold, errors ignored; local attribute 7; in SysOp mode the
 // program's banner follows on the local screen.
 void CloseAllFiles(Door& door);
+// The BBS's record files and the header, footer and configuration texts, which a retry of the
+// transfer opens anew.
+void CloseRetryFiles(Door& door);
 void DeleteListing(Door& door);
 void DeleteListingAndArchive(Door& door);
-
-// The normal way out: exit code 0, the caller's colour reset in caller mode. Does not return.
-[[noreturn]] void ReturnToBbs(Door& door);
-// SelectColor(slot), then the text, with or without a line end.
-void EchoChoice(Door& door, int slot, std::string_view text, bool lineEnd);
-// "Retry" echoed; the BBS files and the header, footer and configuration texts closed.
-void PrepareRetry(Door& door);
 
 // Opens one of the BBS's record files. The door asks DOS for the shared mode of the run
 // (read/write, deny none) so the BBS and other nodes keep full access; since it writes none

@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "door/records.h"
+#include "run/records.h"
 #include "platform/platform.h"
 #include "platform/text_files.h"
 #include "serial/serial.h"
-#include "transfer/swap_state.h"
+#include "run/swap_state.h"
 #include "util/counted_string.h"
 
 namespace tovran {
