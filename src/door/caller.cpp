@@ -105,7 +105,7 @@ void ShowCallerInfo(Door& door) {
   CloseChecked(door, handle, path);
 
   const UserRecord& u = s.CallerRecord;
-  SelectColor(door, 1);
+  SelectColor(door, ColorRole::kInfoHeading);
   WriteLine(door, "Your User Info:");
   WriteLine(door, "");
   struct Row {
@@ -129,9 +129,9 @@ void ShowCallerInfo(Door& door) {
       {"Debits           : ", IntToText(u.debits)},
   }};
   for (const Row& row : rows) {
-    SelectColor(door, 2);
+    SelectColor(door, ColorRole::kInfoLabel);
     WriteText(door, row.label);
-    SelectColor(door, 3);
+    SelectColor(door, ColorRole::kInfoValue);
     WriteLine(door, row.value);
   }
 }

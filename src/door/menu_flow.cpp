@@ -11,20 +11,18 @@
 #include "transfer/archiver_menu.h"
 #include "transfer/compression.h"
 #include "transfer/send_archive.h"
+#include "util/ascii.h"
 
 namespace tovran {
 namespace {
 
-constexpr char kEnter = 13;
-constexpr char kEsc = 27;
-
 // The local half of the echo's colour comes right after the wait, before the echo itself.
 void AfterWait(Door& door) {
-  SelectLocalColor(door, 5);
+  SelectLocalColor(door, ColorRole::kHotKey);
 }
 
 [[noreturn]] void QuitToNewPass(Door& door) {
-  EchoChoice(door, 5, "Quit", false);
+  EchoChoice(door, ColorRole::kHotKey, "Quit", false);
   throw NewPass{};
 }
 
@@ -36,10 +34,10 @@ void FirstMenu(Door& door) {
   AfterWait(door);
   char key = door.state.LastKey;
   if (key == 'Q' || key == kEsc) {
-    EchoChoice(door, 5, "Quit to BBS", true);
+    EchoChoice(door, ColorRole::kHotKey, "Quit to BBS", true);
     ReturnToBbs(door);
   }
-  EchoChoice(door, 5, "Make Filelist", true);
+  EchoChoice(door, ColorRole::kHotKey, "Make Filelist", true);
   DatePrompt(door);
   AreaPrompt(door);
   ListingAndTransfer(door);
@@ -59,12 +57,12 @@ void DatePrompt(Door& door) {
       case kEsc:
         QuitToNewPass(door);
       case 'S':
-        EchoChoice(door, 5, s.LastOnDate.View(), true);
+        EchoChoice(door, ColorRole::kHotKey, s.LastOnDate.View(), true);
         TakeScanDate(door);
         return;
       case 'A':
       case kEnter:
-        EchoChoice(door, 5, "All Files", true);
+        EchoChoice(door, ColorRole::kHotKey, "All Files", true);
         TakeScanDate(door);
         return;
       default:
@@ -86,11 +84,11 @@ void AreaPrompt(Door& door) {
     case kEsc:
       QuitToNewPass(door);
     case 'S':
-      EchoChoice(door, 5, "Scan Areas Only", true);
+      EchoChoice(door, ColorRole::kHotKey, "Scan Areas Only", true);
       s.ScanSetOnly = true;
       break;
     default:
-      EchoChoice(door, 5, "All Areas", true);
+      EchoChoice(door, ColorRole::kHotKey, "All Areas", true);
   }
 }
 

@@ -12,7 +12,7 @@ namespace {
 // ESC "[" would make the caller's terminal swallow the digits that follow it.
 void EchoDigit(Door& door) {
   DoorState& s = door.state;
-  const ColorSlot& slot = s.ColorSlots[5];
+  const ColorSlot& slot = s.ColorSlots[static_cast<int>(ColorRole::kHotKey)];
   if (!slot.AnsiCode.empty()) {
     std::string code = s.AnsiPrefix.Str();
     code.append(slot.AnsiCode.View());

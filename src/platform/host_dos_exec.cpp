@@ -16,6 +16,7 @@
 #include <filesystem>
 
 #include "platform/files.h"
+#include "util/ascii.h"
 
 extern char** environ;
 
@@ -26,17 +27,6 @@ namespace {
 // the process for a child. What counts is that the runner's resize calls are answered.
 constexpr std::uint32_t kHostBlockParagraphs = 0x9000;
 
-char LowerChar(char c) {
-  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-char UpperChar(char c) {
-  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
-bool IsLetter(char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-}
-
 std::string_view TrimBlanks(std::string_view text) {
   while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
   while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
@@ -45,7 +35,7 @@ std::string_view TrimBlanks(std::string_view text) {
 
 bool HasDirectory(std::string_view name) {
   return name.find('/') != std::string_view::npos || name.find('\\') != std::string_view::npos ||
-         (name.size() >= 2 && IsLetter(name[0]) && name[1] == ':');
+         (name.size() >= 2 && IsAsciiLetter(name[0]) && name[1] == ':');
 }
 
 // The name without a DOS program extension, lower-cased in its last component; empty when
@@ -53,12 +43,12 @@ bool HasDirectory(std::string_view name) {
 std::string WithoutDosExtension(std::string_view name) {
   if (name.size() < 5 || name[name.size() - 4] != '.') return {};
   std::string ext;
-  for (char c : name.substr(name.size() - 3)) ext.push_back(UpperChar(c));
+  for (char c : name.substr(name.size() - 3)) ext.push_back(AsciiUpper(c));
   if (ext != "EXE" && ext != "COM" && ext != "BAT") return {};
   std::string stem(name.substr(0, name.size() - 4));
   std::size_t last = stem.find_last_of("/\\:");
   std::size_t from = last == std::string::npos ? 0 : last + 1;
-  for (std::size_t i = from; i < stem.size(); ++i) stem[i] = LowerChar(stem[i]);
+  for (std::size_t i = from; i < stem.size(); ++i) stem[i] = AsciiLower(stem[i]);
   return stem;
 }
 
@@ -284,7 +274,7 @@ std::vector<std::string> SplitCommandTail(std::string_view tail) {
 }
 
 bool LooksLikeDosPath(std::string_view argument) {
-  return (argument.size() >= 2 && IsLetter(argument[0]) && argument[1] == ':') ||
+  return (argument.size() >= 2 && IsAsciiLetter(argument[0]) && argument[1] == ':') ||
          argument.find('\\') != std::string_view::npos;
 }
 

@@ -1,5 +1,6 @@
 // DOS file services and DOS paths on POSIX.
 #include "platform/host_files.h"
+#include "util/ascii.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -23,16 +24,6 @@ bool IsDirectory(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool SameIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (Lower(a[i]) != Lower(b[i])) return false;
-  }
-  return true;
-}
-
 // The entry of dir spelled like name but for case, or name itself when none is.
 std::string MatchComponent(const std::string& dir, const std::string& name) {
   std::string joined = dir.empty() ? name : (dir == "/" ? "/" + name : dir + "/" + name);
@@ -41,7 +32,7 @@ std::string MatchComponent(const std::string& dir, const std::string& name) {
   if (!d) return name;
   std::string found = name;
   while (dirent* e = ::readdir(d)) {
-    if (SameIgnoringCase(e->d_name, name)) {
+    if (SameIgnoringAsciiCase(e->d_name, name)) {
       found = e->d_name;
       break;
     }
@@ -82,7 +73,7 @@ int DosErrorFromErrno(int err) {
 HostDosPaths::HostDosPaths(std::string currentDirectory) : current_(std::move(currentDirectory)) {}
 
 void HostDosPaths::MapDrive(char letter, std::string hostDirectory) {
-  if (letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 'a' + 'A');
+  letter = AsciiUpper(letter);
   drives_[letter] = std::move(hostDirectory);
 }
 
@@ -109,10 +100,9 @@ std::string HostDosPaths::ResolveImpl(std::string_view dosPath, bool) const {
     if (c == '\\') c = '/';
   }
   std::string result;
-  bool hasDrive = path.size() >= 2 && path[1] == ':' &&
-                  ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z'));
+  bool hasDrive = path.size() >= 2 && path[1] == ':' && IsAsciiLetter(path[0]);
   if (hasDrive) {
-    char letter = path[0] >= 'a' ? static_cast<char>(path[0] - 'a' + 'A') : path[0];
+    char letter = AsciiUpper(path[0]);
     auto it = drives_.find(letter);
     // An unmapped drive letter stands for the host's root.
     result = it != drives_.end() ? it->second : std::string("/");

@@ -22,6 +22,19 @@ constexpr int kMaxProtocols = 20;
 constexpr int kMaxExcluded = 50;
 constexpr int kColorSlots = 9;
 
+// The nine colour roles, numbered as their places on the configuration's colour line.
+enum class ColorRole : int {
+  kInfoHeading = 1,  // the heading of the caller information screen
+  kInfoLabel = 2,    // its field labels
+  kInfoValue = 3,    // its field values
+  kPrompt = 4,       // prompt text and the brackets around hot-key letters
+  kHotKey = 5,       // hot-key letters inside prompts, and the answers echoed after them
+  kSpare = 6,        // read and mapped like the others, but never selected
+  kProgress = 7,     // the scan progress and scan-complete lines
+  kMessage = 8,      // the running text of the compression and transfer messages
+  kValue = 9,        // file names and other inserted values inside those messages
+};
+
 struct ColorSlot {
   CountedString<50> ColorNumber;
   CountedString<50> AnsiCode;

@@ -48,12 +48,24 @@ int OpenRecordFile(Door& door, std::string_view dosPath, FileHandle& handle) {
   return door.platform.files->Open(dosPath, OpenAccess::kRead, handle);
 }
 
+std::string_view ChosenExtension(const Door& door) {
+  int choice = door.state.ArchiverChoice;
+  if (choice < 1 || choice > kMaxArchivers) return {};
+  return door.config.Archivers[choice].Extension.View();
+}
+
 std::string ArchivePath(const Door& door) {
   std::string path = door.config.ArchiveBase.Str();
   path.push_back('.');
-  int choice = door.state.ArchiverChoice;
-  if (choice >= 1 && choice <= kMaxArchivers) path.append(door.config.Archivers[choice].Extension.View());
+  path.append(ChosenExtension(door));
   return path;
+}
+
+std::string ArchiveDisplayName(const Door& door) {
+  std::string name = door.state.ArchiveName.Str();
+  name.push_back('.');
+  name.append(ChosenExtension(door));
+  return name;
 }
 
 void DeleteListingAndArchive(Door& door) {

@@ -23,8 +23,12 @@ void DeleteListingAndArchive(Door& door);
 // of them, the host file is opened for reading only.
 int OpenRecordFile(Door& door, std::string_view dosPath, FileHandle& handle);
 
+// The Extension of the chosen archiver; empty before one is chosen.
+std::string_view ChosenExtension(const Door& door);
 // The archive file of the chosen archiver: ArchiveBase + "." + Extension.
 std::string ArchivePath(const Door& door);
+// The archive as the caller and the SysOp are told its name: ArchiveName + "." + Extension.
+std::string ArchiveDisplayName(const Door& door);
 
 constexpr std::string_view kBanner = "TOVRAN v4.5";
 

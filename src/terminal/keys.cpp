@@ -3,14 +3,13 @@
 
 #include "terminal/ending.h"
 #include "terminal/output.h"
+#include "util/ascii.h"
 #include "util/text.h"
 
 namespace tovran {
 namespace {
 
-char Upper(std::uint8_t c) {
-  return static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
-}
+char Upper(std::uint8_t c) { return AsciiUpper(static_cast<char>(c)); }
 
 void EraseOne(Door& door) {
   WriteText(door, "\b");

@@ -8,6 +8,7 @@
 #include <type_traits>
 
 #include "platform/ems.h"
+#include "util/ascii.h"
 
 namespace tovran {
 namespace {
@@ -128,10 +129,6 @@ void RestoreFromFile(Door& door) {
   }
 }
 
-char UpperLetter(char c) {
-  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
 bool ReserveEms(Door& door) {
   SwapState& swap = door.swap;
   Ems* ems = door.platform.ems;
@@ -157,7 +154,7 @@ bool CreateSwapFile(Door& door, std::string_view name) {
   SwapState& swap = door.swap;
   if (name.empty() || !door.platform.exec) return false;
   swap.SwapFileName = name;
-  char drive = (name.size() >= 2 && name[1] == ':') ? UpperLetter(name[0])
+  char drive = (name.size() >= 2 && name[1] == ':') ? AsciiUpper(name[0])
                                                     : door.platform.exec->CurrentDrive();
   if (drive < 'A' || drive > 'Z') return false;
   if (door.platform.exec->FreeSpace(drive - 'A' + 1) <= swap.SavedBytes) return false;
