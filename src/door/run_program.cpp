@@ -41,10 +41,14 @@ int RunProgram(Door& door) {
   door.exits.Register([&door] { ComExitAction(door.serial); });
   ChildRunnerStartup(door);
   int exitCode = 0;
+  bool runExitActions = true;
   try {
     RunDoor(door);
   } catch (const ProgramEnd& end) {
     exitCode = end.exitCode;
+    // The image came back wrong or not at all: the door's records cannot be trusted, so its
+    // own exit actions stay out. The platform still gives back the terminal and the line.
+    runExitActions = !end.skipExitActions;
   } catch (const IoStop& stop) {
     std::string line = IoStopLine(stop);
     TextScreen& screen = *door.platform.screen;
@@ -54,7 +58,7 @@ int RunProgram(Door& door) {
     if (door.platform.headless) std::fprintf(stderr, "%s\n", line.c_str());
     exitCode = stop.errorNumber;
   }
-  door.exits.RunAll();
+  if (runExitActions) door.exits.RunAll();
   return exitCode;
 }
 

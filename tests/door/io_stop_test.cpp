@@ -106,5 +106,41 @@ TEST(IoStop, ARunLeavesTheBbsFilesAsTheyWere) {
   EXPECT_EQ(run.fake.files.OpenCount(), 0u);
 }
 
+// The image lost while the archiver ran ends the program on the spot with the child runner's
+// exit code; the door's exit actions (the serial driver's release of the port among them)
+// do not run with the blanked records.
+TEST(IoStop, LostImageEndsWithoutTheExitActions) {
+  struct Case {
+    const char* name;
+    int failResizeCall;  // -1: every resize works
+    int exitCode;
+    bool released;
+  };
+  const Case cases[] = {
+      {"memory block not grown back", 1, 255, false},
+      {"the image comes back", -1, 0, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DoorRun run;
+    FixtureArea area;
+    area.name = "General";
+    area.fileName = "GENERAL";
+    area.files = std::vector<FixtureFile>{{"FOO.ZIP", "A file"}};
+    run.fixture.bbs.areas.push_back(area);
+    run.fake.exec.failResizeCall = c.failResizeCall;
+    run.fake.exec.archivers.insert("zip");
+    // Make Filelist, all files, all areas; the one archiver runs without asking. With the image
+    // back, the transfer follows and Q at its prompt quits to the BBS.
+    run.CallerTypes("MAA", 2000);
+    run.CallerTypes("Q", 30000);
+    EXPECT_EQ(run.Run(), c.exitCode);
+    ASSERT_FALSE(run.fake.exec.calls.empty());
+    bool released = false;
+    for (const std::string& call : run.fake.fossil.calls) released = released || call == "release 0";
+    EXPECT_EQ(released, c.released);
+  }
+}
+
 }  // namespace
 }  // namespace tovran::testing
