@@ -18,7 +18,7 @@
 #include "run/door.h"
 #include "listing/area_scan.h"
 #include "serial/serial.h"
-#include "support/bbs_fixture.h"
+#include "board/bbs_fixture.h"
 #include "support/fake_platform.h"
 
 extern char** environ;

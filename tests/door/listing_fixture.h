@@ -10,7 +10,7 @@
 #include <string>
 
 #include "run/door.h"
-#include "support/bbs_fixture.h"
+#include "board/bbs_fixture.h"
 #include "support/fake_platform.h"
 #include "terminal/output.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "run/door.h"
-#include "support/bbs_fixture.h"
+#include "board/bbs_fixture.h"
 #include "support/fake_platform.h"
 
 namespace tovran {

@@ -9,7 +9,7 @@
 
 #include "run/door.h"
 #include "support/fake_platform.h"
-#include "support/fixture_text.h"
+#include "board/fixture_text.h"
 
 namespace tovran::testing {
 

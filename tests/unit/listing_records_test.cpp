@@ -10,7 +10,7 @@
 #include "run/door.h"
 #include "door/listing_fixture.h"
 #include "listing/file_base.h"
-#include "support/bbs_fixture.h"
+#include "board/bbs_fixture.h"
 #include "support/fake_platform.h"
 
 namespace tovran {
