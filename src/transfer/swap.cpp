@@ -55,7 +55,10 @@ void ScatterImage(Door& door) {
   FreeArena(door);
 }
 
-[[noreturn]] void LostImage(int exitCode) {
+// The program ends on the spot. The swap layer's own state is not part of the image, so what
+// it reserved is still given back: the swap file holds the caller's records.
+[[noreturn]] void LostImage(Door& door, int exitCode) {
+  SwapRelease(door);
   throw ProgramEnd{exitCode, true};
 }
 
@@ -87,7 +90,7 @@ void RestoreFromEms(Door& door) {
   std::size_t counter = static_cast<std::size_t>(swap.SavedBytes);
   std::size_t at = 0;
   for (std::uint16_t page = 0; counter > 0; ++page) {
-    if (ems.MapPage(swap.EmsHandle, page, 0) != kEmsOk) LostImage(kExitEmsLost);
+    if (ems.MapPage(swap.EmsHandle, page, 0) != kEmsOk) LostImage(door, kExitEmsLost);
     std::size_t n = std::min(kEmsPageSize, counter);
     std::memcpy(swap.arena.data() + at, ems.PhysicalPage(0), n);
     counter -= n;
@@ -116,14 +119,14 @@ bool SaveToFile(Door& door) {
 void RestoreFromFile(Door& door) {
   SwapState& swap = door.swap;
   Files& files = *door.platform.files;
-  if (files.Seek(swap.SwapFileHandle, 0) != kDosOk) LostImage(kExitSwapFileLost);
+  if (files.Seek(swap.SwapFileHandle, 0) != kDosOk) LostImage(door, kExitSwapFileLost);
   std::size_t counter = static_cast<std::size_t>(swap.SavedBytes);
   std::size_t at = 0;
   while (counter > 0) {
     std::size_t n = std::min(kSwapFileBlock, counter);
     std::size_t got = 0;
     if (files.Read(swap.SwapFileHandle, swap.arena.data() + at, n, got) != kDosOk || got != n)
-      LostImage(kExitSwapFileLost);
+      LostImage(door, kExitSwapFileLost);
     counter -= n;
     at += n;
   }
@@ -215,7 +218,7 @@ std::uint16_t SwapAndRun(Door& door, std::string_view program, std::string_view 
 
   const std::uint16_t result = static_cast<std::uint16_t>(exec.Execute(path, tail, stdio));
 
-  if (exec.ResizeMemory(block) != kDosOk) LostImage(kExitBlockLost);
+  if (exec.ResizeMemory(block) != kDosOk) LostImage(door, kExitBlockLost);
   swap.arena.assign(static_cast<std::size_t>(swap.SavedBytes), 0);
   if (swap.EmsReserved) {
     RestoreFromEms(door);

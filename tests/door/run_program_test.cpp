@@ -108,7 +108,7 @@ TEST(IoStop, ARunLeavesTheBbsFilesAsTheyWere) {
 
 // The image lost while the archiver ran ends the program on the spot with the child runner's
 // exit code; the door's exit actions (the serial driver's release of the port among them)
-// do not run with the blanked records.
+// do not run with the blanked records. The swap file is deleted all the same.
 TEST(IoStop, LostImageEndsWithoutTheExitActions) {
   struct Case {
     const char* name;
@@ -139,6 +139,7 @@ TEST(IoStop, LostImageEndsWithoutTheExitActions) {
     bool released = false;
     for (const std::string& call : run.fake.fossil.calls) released = released || call == "release 0";
     EXPECT_EQ(released, c.released);
+    EXPECT_FALSE(FileExists(run.dir / "SWAP.$$$"));
   }
 }
 
