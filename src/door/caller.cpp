@@ -20,12 +20,6 @@ std::string ReadUserRecord(Door& door, const std::string& path, std::int64_t n,
   return buffer;
 }
 
-void CloseChecked(Door& door, FileHandle& handle, const std::string& path) {
-  int err = door.platform.files->Close(handle);
-  handle = kNoFile;
-  CheckIo(err, path);
-}
-
 std::string UsersPath(const Door& door) {
   return door.state.DataPath.Str() + "users.dat";
 }
@@ -52,7 +46,7 @@ void ReadSystemRecord(Door& door) {
   CheckIo(OpenRecordFile(door, path, handle), path);
   std::string buffer(kSystemRecordSize, '\0');
   CheckIo(ReadRecord(*door.platform.files, handle, 0, kSystemRecordSize, buffer.data()), path);
-  CloseChecked(door, handle, path);
+  CheckIo(CloseChecked(*door.platform.files, handle), path);
   door.state.System = DecodeSystemRecord(buffer);
   door.state.DataPath = door.state.System.dataDirectory.View();
 }
@@ -93,7 +87,7 @@ void FindCaller(Door& door) {
     s.AnsiPrefix.Clear();
     ClearColorSlots(door);
   }
-  CloseChecked(door, handle, path);
+  CheckIo(CloseChecked(*door.platform.files, handle), path);
 }
 
 void ShowCallerInfo(Door& door) {
@@ -102,7 +96,7 @@ void ShowCallerInfo(Door& door) {
   FileHandle& handle = door.files.usersDat;
   CheckIo(OpenRecordFile(door, path, handle), path);
   s.CallerRecord = DecodeUserRecord(ReadUserRecord(door, path, s.UserNumber, handle));
-  CloseChecked(door, handle, path);
+  CheckIo(CloseChecked(*door.platform.files, handle), path);
 
   const UserRecord& u = s.CallerRecord;
   SelectColor(door, ColorRole::kInfoHeading);

@@ -19,8 +19,6 @@
 namespace tovran {
 namespace {
 
-// Read/write access with sharing deny none: the BBS and other nodes keep full access.
-constexpr std::uint8_t kSharedOpenMode = 0x42;
 // Line feeds that scroll the caller's screen clear at the start of a pass.
 constexpr int kClearingLineFeeds = 27;
 
@@ -38,8 +36,6 @@ void RunDoor(Door& door) {
   DoorState& s = door.state;
   s.TypingDate = false;
   door.platform.screen->ClearWindow();
-  s.SavedFileMode = door.fileMode;
-  door.fileMode = kSharedOpenMode;
   s.StatusBarShown = false;
   for (;;) {
     try {

@@ -13,13 +13,13 @@ namespace {
 
 std::string_view DosErrorText(int err) {
   switch (err) {
-    case kDosFileNotFound: return "file not found";
-    case kDosPathNotFound: return "path not found";
-    case kDosTooManyOpenFiles: return "too many open files";
-    case kDosAccessDenied: return "file access denied";
-    case kDosReadPastEnd: return "disk read error";
-    case kDosWriteFailed: return "disk write error";
-    case kDosFileNotOpen: return "file not open";
+    case DosNumber(kDosFileNotFound): return "file not found";
+    case DosNumber(kDosPathNotFound): return "path not found";
+    case DosNumber(kDosTooManyOpenFiles): return "too many open files";
+    case DosNumber(kDosAccessDenied): return "file access denied";
+    case DosNumber(kDosReadPastEnd): return "disk read error";
+    case DosNumber(kDosWriteFailed): return "disk write error";
+    case DosNumber(kDosFileNotOpen): return "file not open";
     default: return "I/O error";
   }
 }

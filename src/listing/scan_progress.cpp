@@ -290,7 +290,7 @@ bool AbortCheck(Door& door) {
 
 void GuardedListingWrite(Door& door, std::string_view text, bool lineEnd) {
   TextWriter& listing = door.files.listing;
-  int err = lineEnd ? listing.WriteLine(text) : listing.Write(text);
+  DosError err = lineEnd ? listing.WriteLine(text) : listing.Write(text);
   if (err == kDosOk) err = listing.Flush();
   if (err != kDosOk) DiskFullStop(door);
 }

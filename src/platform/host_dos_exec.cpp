@@ -92,7 +92,7 @@ int DosErrorFromSpawn(int err) {
   switch (err) {
     case ENOENT:
     case ENOTDIR:
-      return kDosFileNotFound;
+      return DosNumber(kDosFileNotFound);
     case ENOMEM:
     case EAGAIN:
     case E2BIG:
@@ -100,7 +100,7 @@ int DosErrorFromSpawn(int err) {
     case ENOEXEC:
       return kDosBadFormat;
     default:
-      return kDosAccessDenied;
+      return DosNumber(kDosAccessDenied);
   }
 }
 
@@ -138,7 +138,7 @@ class HostDosExec : public DosExec {
   std::uint32_t MemoryBlockParagraphs() const override { return block_; }
   int ResizeMemory(std::uint32_t paragraphs) override {
     block_ = paragraphs;
-    return kDosOk;
+    return DosNumber(kDosOk);
   }
   std::int64_t FreeSpace(int drive) override;
   char CurrentDrive() override;
@@ -207,7 +207,7 @@ int HostDosExec::Execute(std::string_view program, std::string_view commandTail,
   pid_t pid = -1;
   int rc = posix_spawn(&pid, found.hostPath.c_str(), &spawn.actions, &spawn.attributes, argv.data(),
                        environ);
-  int result = kDosOk;
+  int result = DosNumber(kDosOk);
   if (rc != 0) {
     result = Fail(DosErrorFromSpawn(rc));
   } else {
@@ -289,7 +289,7 @@ std::vector<std::string> HostArguments(const DosPaths& paths, std::string_view t
 ProgramLookup FindProgram(const DosPaths& paths, std::string_view program,
                           std::string_view searchPath) {
   std::string_view name = TrimBlanks(program);
-  if (name.empty()) return {"", kDosFileNotFound};
+  if (name.empty()) return {"", DosNumber(kDosFileNotFound)};
   std::vector<std::string> names{std::string(name)};
   if (std::string stem = WithoutDosExtension(name); !stem.empty()) names.push_back(stem);
 
@@ -323,7 +323,7 @@ ProgramLookup FindProgram(const DosPaths& paths, std::string_view program,
       }
     }
   }
-  return {"", sawUnrunnable ? kDosAccessDenied : kDosFileNotFound};
+  return {"", DosNumber(sawUnrunnable ? kDosAccessDenied : kDosFileNotFound)};
 }
 
 std::unique_ptr<DosExec> CreateHostDosExec(const DosPaths& paths,

@@ -3,22 +3,23 @@
 
 namespace tovran {
 
-int TextReader::Open(Files& files, std::string_view dosPath) {
+DosError TextReader::Open(Files& files, std::string_view dosPath) {
   Close();
   FileHandle handle = kNoFile;
-  if (int err = files.Open(dosPath, OpenAccess::kRead, handle)) return err;
+  if (DosError err = files.Open(dosPath, OpenAccess::kRead, handle); err != kDosOk) return err;
   char chunk[4096];
   for (;;) {
     std::size_t got = 0;
-    if (int err = files.Read(handle, chunk, sizeof chunk, got)) {
-      files.Close(handle);
+    if (DosError err = files.Read(handle, chunk, sizeof chunk, got); err != kDosOk) {
+      // The read's error is the one reported; the file is only given back.
+      CloseQuietly(files, handle);
       data_.clear();
       return err;
     }
     if (got == 0) break;
     data_.append(chunk, got);
   }
-  if (int err = files.Close(handle)) {
+  if (DosError err = CloseChecked(files, handle); err != kDosOk) {
     data_.clear();
     return err;
   }
@@ -47,37 +48,36 @@ void TextReader::Close() {
 
 TextWriter::~TextWriter() { Abandon(); }
 
-int TextWriter::Create(Files& files, std::string_view dosPath) {
+DosError TextWriter::Create(Files& files, std::string_view dosPath) {
   Abandon();
   files_ = &files;
   buffer_.clear();
   return files.Create(dosPath, handle_);
 }
 
-int TextWriter::Write(std::string_view text) {
+DosError TextWriter::Write(std::string_view text) {
   if (handle_ == kNoFile) return kDosFileNotOpen;
   buffer_.append(text);
   return buffer_.size() >= 4096 ? Flush() : kDosOk;
 }
 
-int TextWriter::Flush() {
+DosError TextWriter::Flush() {
   if (handle_ == kNoFile) return kDosFileNotOpen;
   if (buffer_.empty()) return kDosOk;
-  int err = files_->Write(handle_, buffer_.data(), buffer_.size());
+  DosError err = files_->Write(handle_, buffer_.data(), buffer_.size());
   buffer_.clear();
   return err;
 }
 
-int TextWriter::Close() {
+DosError TextWriter::Close() {
   if (handle_ == kNoFile) return kDosFileNotOpen;
-  int err = Flush();
-  int closeErr = files_->Close(handle_);
-  handle_ = kNoFile;
-  return err ? err : closeErr;
+  DosError err = Flush();
+  return FirstError(err, CloseChecked(*files_, handle_));
 }
 
 void TextWriter::Abandon() {
-  if (handle_ != kNoFile && files_) files_->Close(handle_);
+  // Abandoning is for a file that is being given up (and usually erased next).
+  if (files_) CloseQuietly(*files_, handle_);
   handle_ = kNoFile;
   buffer_.clear();
 }

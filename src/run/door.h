@@ -79,7 +79,6 @@ struct DoorState {
   std::uint8_t ComPort = 0;
   bool Remote = false;
   CountedString<10> AnsiPrefix;
-  std::uint8_t SavedFileMode = 0;
   bool StatusBarShown = false;
 
   // Dates and input.
@@ -188,8 +187,6 @@ struct Door {
   SerialPort serial;
   SwapState swap;  // the child runner's swap layer
   ExitChain exits;
-  // The open mode for record files (42h: read/write, deny none, once the run has started).
-  std::uint8_t fileMode = 0x02;
 };
 
 // Ways out of the normal flow, each caught in one place.
@@ -201,13 +198,13 @@ struct ProgramEnd {
   bool skipExitActions = false;
 };
 struct IoStop {
-  int errorNumber = 0;
-  std::string what;  // the file or step that failed
+  int errorNumber = 0;  // the DOS error number, or the run-time error
+  std::string what;     // the file or step that failed
 };
 
-// Throws IoStop when err is not kDosOk.
-inline void CheckIo(int err, std::string what) {
-  if (err != kDosOk) throw IoStop{err, std::move(what)};
+// Throws IoStop with the error's number when err is not kDosOk.
+inline void CheckIo(DosError err, std::string what) {
+  if (err != kDosOk) throw IoStop{DosNumber(err), std::move(what)};
 }
 
 }  // namespace tovran

@@ -21,7 +21,8 @@ void CloseAllFiles(Door& door) {
   DoorFiles& f = door.files;
   CloseRecordFiles(files, f);
   CloseQuietly(files, f.listingForSize);
-  if (f.listing.IsOpen()) f.listing.Close();
+  // Everything is given back here, whatever the state of each file.
+  if (f.listing.IsOpen()) IgnoreError(f.listing.Close());
   f.header.Close();
   f.footer.Close();
   f.dropFile.Close();
@@ -41,10 +42,11 @@ void CloseRetryFiles(Door& door) {
 
 void DeleteListing(Door& door) {
   door.files.listing.Abandon();
-  door.platform.files->Erase(door.config.ListingPath.View());
+  // A listing that is not there (or cannot go) leaves nothing to do about it.
+  IgnoreError(door.platform.files->Erase(door.config.ListingPath.View()));
 }
 
-int OpenRecordFile(Door& door, std::string_view dosPath, FileHandle& handle) {
+DosError OpenRecordFile(Door& door, std::string_view dosPath, FileHandle& handle) {
   return door.platform.files->Open(dosPath, OpenAccess::kRead, handle);
 }
 
@@ -73,7 +75,7 @@ void DeleteListingAndArchive(Door& door) {
   // Before an archiver is chosen there is no archive to delete.
   int choice = door.state.ArchiverChoice;
   if (choice >= 1 && choice <= kMaxArchivers && !door.config.ArchiveBase.empty())
-    door.platform.files->Erase(ArchivePath(door));
+    IgnoreError(door.platform.files->Erase(ArchivePath(door)));  // as for the listing
 }
 
 }  // namespace tovran

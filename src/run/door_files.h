@@ -1,5 +1,5 @@
 // The files a run keeps: closing everything the door holds, deleting what a pass made, the
-// paths of the pass's files and the BBS's record files opened in the run's mode.
+// paths of the pass's files and the BBS's record files opened for reading.
 #pragma once
 
 #include <string>
@@ -18,10 +18,8 @@ void CloseRetryFiles(Door& door);
 void DeleteListing(Door& door);
 void DeleteListingAndArchive(Door& door);
 
-// Opens one of the BBS's record files. The door asks DOS for the shared mode of the run
-// (read/write, deny none) so the BBS and other nodes keep full access; since it writes none
-// of them, the host file is opened for reading only.
-int OpenRecordFile(Door& door, std::string_view dosPath, FileHandle& handle);
+// Opens one of the BBS's record files for reading: the door writes none of them.
+DosError OpenRecordFile(Door& door, std::string_view dosPath, FileHandle& handle);
 
 // The Extension of the chosen archiver; empty before one is chosen.
 std::string_view ChosenExtension(const Door& door);

@@ -9,7 +9,6 @@ namespace tovran {
 void EndRun(Door& door, PassFiles passFiles) {
   CloseAllFiles(door);
   if (passFiles == PassFiles::kDelete) DeleteListingAndArchive(door);
-  door.fileMode = door.state.SavedFileMode;
   RestoreScreen(door);
   throw ProgramEnd{0};
 }

@@ -9,7 +9,7 @@ namespace tovran {
 enum class PassFiles { kKeep, kDelete };
 
 // The tail every normal end shares: every file closed (the pass's files deleted when asked),
-// the open mode and the local screen given back, exit code 0. Does not return.
+// the local screen given back, exit code 0. Does not return.
 [[noreturn]] void EndRun(Door& door, PassFiles passFiles = PassFiles::kKeep);
 // The normal way out: a line end, the caller's colour reset in caller mode, then EndRun.
 [[noreturn]] void ReturnToBbs(Door& door);

@@ -21,11 +21,8 @@ std::int32_t MeasureFile(Door& door, const std::string& path) {
   CloseQuietly(files, handle);
   CheckIo(files.Open(path, OpenAccess::kRead, handle), path);
   std::int64_t size = 0;
-  int err = files.Size(handle, size);
-  FileHandle open = handle;
-  handle = kNoFile;
-  int closeErr = files.Close(open);
-  CheckIo(err != kDosOk ? err : closeErr, path);
+  DosError err = files.Size(handle, size);
+  CheckIo(FirstError(err, CloseChecked(files, handle)), path);
   return static_cast<std::int32_t>(size);
 }
 

@@ -164,7 +164,8 @@ bool CreateSwapFile(Door& door, std::string_view name) {
   Files& files = *door.platform.files;
   FileHandle handle = kNoFile;
   if (files.Create(name, handle) != kDosOk) return false;
-  files.SetAttributes(name, kAttrHidden | kAttrSystem);
+  // Hiding the file only keeps it out of listings; a file that stays visible works the same.
+  IgnoreError(files.SetAttributes(name, kAttrHidden | kAttrSystem));
   swap.SwapFileHandle = handle;
   swap.SwapFileOpen = true;
   return true;
@@ -209,7 +210,7 @@ std::uint16_t SwapAndRun(Door& door, std::string_view program, std::string_view 
     return 1;
   }
   const std::uint32_t block = exec.MemoryBlockParagraphs();
-  if (exec.ResizeMemory(kResidentParagraphs) != kDosOk) {
+  if (exec.ResizeMemory(kResidentParagraphs) != DosNumber(kDosOk)) {
     // Nothing was given away: the image is still where it was.
     FreeArena(door);
     return 1;
@@ -218,7 +219,7 @@ std::uint16_t SwapAndRun(Door& door, std::string_view program, std::string_view 
 
   const std::uint16_t result = static_cast<std::uint16_t>(exec.Execute(path, tail, stdio));
 
-  if (exec.ResizeMemory(block) != kDosOk) LostImage(door, kExitBlockLost);
+  if (exec.ResizeMemory(block) != DosNumber(kDosOk)) LostImage(door, kExitBlockLost);
   swap.arena.assign(static_cast<std::size_t>(swap.SavedBytes), 0);
   if (swap.EmsReserved) {
     RestoreFromEms(door);
@@ -236,10 +237,10 @@ void SwapRelease(Door& door) {
     swap.EmsReserved = false;
   } else if (swap.SwapFileOpen) {
     Files& files = *door.platform.files;
-    files.Close(swap.SwapFileHandle);
-    files.SetAttributes(swap.SwapFileName.View(), kAttrNormal);
-    files.Erase(swap.SwapFileName.View());
-    swap.SwapFileHandle = kNoFile;
+    // The image is no longer needed: whatever of the file cannot be given back is left.
+    CloseQuietly(files, swap.SwapFileHandle);
+    IgnoreError(files.SetAttributes(swap.SwapFileName.View(), kAttrNormal));
+    IgnoreError(files.Erase(swap.SwapFileName.View()));
     swap.SwapFileOpen = false;
   }
   FreeArena(door);

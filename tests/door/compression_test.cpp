@@ -174,7 +174,7 @@ TEST_F(Compression, MissingFilesAreTheIoStop) {
     CompressionStep(rig.door);
     FAIL() << "a missing archive must stop the program";
   } catch (const IoStop& stop) {
-    EXPECT_EQ(stop.errorNumber, kDosFileNotFound);
+    EXPECT_EQ(stop.errorNumber, DosNumber(kDosFileNotFound));
     EXPECT_EQ(stop.what, "D:\\TEMP\\NEWFILES.ZIP");
   }
   EXPECT_EQ(rig.fake.screen.RowText(8).substr(0, 15), "Compressing of ");
@@ -184,7 +184,7 @@ TEST_F(Compression, MissingFilesAreTheIoStop) {
     CompressionStep(rig.door);
     FAIL() << "a missing listing must stop the program";
   } catch (const IoStop& stop) {
-    EXPECT_EQ(stop.errorNumber, kDosFileNotFound);
+    EXPECT_EQ(stop.errorNumber, DosNumber(kDosFileNotFound));
     EXPECT_EQ(stop.what, "D:\\TEMP\\NEWFILES.TXT");
   }
   EXPECT_EQ(rig.fake.files.OpenCount(), 0u);

@@ -74,8 +74,6 @@ TEST(Supervision, CloseDownDeletesTheListingAndTheArchive) {
   d.door.config.Archivers[1].Extension = "ARJ";
   d.door.config.Archivers[2].Extension = "ZIP";
   d.door.state.ArchiverChoice = 2;
-  d.door.state.SavedFileMode = 0x02;
-  d.door.fileMode = 0x42;
   RestartKeyTimer(d.door);
   try {
     ReadHotKey(d.door);
@@ -86,7 +84,6 @@ TEST(Supervision, CloseDownDeletesTheListingAndTheArchive) {
   EXPECT_FALSE(FileExists(d.dir / "NEWFILES.TXT"));
   EXPECT_FALSE(FileExists(d.dir / "NEWFILES.ZIP"));
   EXPECT_TRUE(FileExists(d.dir / "NEWFILES.ARJ"));
-  EXPECT_EQ(d.door.fileMode, 0x02);
 }
 
 TEST(Supervision, TimeOutAtAPromptDeletesAListingLeftBehind) {

@@ -166,7 +166,7 @@ TEST_F(SysOpConfig, MissingFileIsTheIoStopAfterTheAnnouncement) {
     LoadSysOpConfig(door);
     FAIL() << "a missing tovranno.cfg must stop the program";
   } catch (const IoStop& stop) {
-    EXPECT_EQ(stop.errorNumber, kDosFileNotFound);
+    EXPECT_EQ(stop.errorNumber, DosNumber(kDosFileNotFound));
   }
   EXPECT_EQ(fake.screen.RowText(2).substr(0, 35), "SysOp Commandline Mode Activated!!!");
 }
