@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "serial/serial.h"
+#include "serial/uart.h"
 #include "unit/serial_rig.h"
 
 namespace tovran::testing {

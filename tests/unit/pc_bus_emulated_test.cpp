@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/pc_bus_emulated.h"
+#include "support/emulated_bus_doubles.h"
 #include "unit/serial_rig.h"
 
 namespace tovran::testing {
