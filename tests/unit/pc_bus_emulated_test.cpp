@@ -3,7 +3,7 @@
 
 #include "platform/pc_bus_emulated.h"
 #include "support/emulated_bus_doubles.h"
-#include "unit/serial_rig.h"
+#include "support/serial_rig.h"
 
 namespace tovran::testing {
 namespace {

@@ -6,7 +6,7 @@
 
 #include "serial/serial.h"
 #include "serial/uart.h"
-#include "unit/serial_rig.h"
+#include "support/serial_rig.h"
 
 namespace tovran::testing {
 namespace {
