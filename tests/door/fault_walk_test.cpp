@@ -21,8 +21,8 @@ namespace tovran::testing {
 namespace {
 
 const std::string kDiskFullText = "TOVRAN Error: The BBS Drive has run out of Space!!!";
-const int kWalkErrors[] = {kDosFileNotFound, kDosPathNotFound, kDosAccessDenied, kDosReadPastEnd,
-                           kDosWriteFailed};
+const DosError kWalkErrors[] = {kDosFileNotFound, kDosPathNotFound, kDosAccessDenied,
+                                kDosReadPastEnd, kDosWriteFailed};
 constexpr int kExitSwapFileLost = 254;
 
 // Lines of the header and the footer, long enough that the listing's first blocks go to the
@@ -119,7 +119,7 @@ struct WalkRun {
 
   // The door goes first: what it still holds open is closed through the fault files.
   ~WalkRun() { run.reset(); }
-  WalkRun(bool sysop, int failAt, int error) {
+  WalkRun(bool sysop, int failAt, DosError error) {
     SetUpBoard(*run, sysop);
     before = Snapshot(run->dir.path());
     faults.failAt = failAt;
@@ -225,9 +225,9 @@ struct Expected {
   std::string rule;
 };
 
-Expected ExpectedFor(const FileCall& call, int error, bool sysop,
+Expected ExpectedFor(const FileCall& call, DosError error, bool sysop,
                      const std::vector<std::pair<std::int64_t, std::int64_t>>& totals) {
-  const Expected ioStop{Outcome::kIoStop, error, "I/O stop"};
+  const Expected ioStop{Outcome::kIoStop, DosNumber(error), "I/O stop"};
   const Expected goesOn{Outcome::kCompleted, 0, "left out, the run goes on"};
   switch (KindOf(call.path)) {
     case FileKind::kRequired:
@@ -316,7 +316,7 @@ struct CleanRun {
 };
 
 CleanRun RunClean(bool sysop) {
-  WalkRun clean(sysop, 0, 0);
+  WalkRun clean(sysop, 0, kDosOk);
   EXPECT_EQ(clean.outcome.kind, Outcome::kCompleted) << clean.outcome.detail;
   EXPECT_EQ(clean.outcome.exitCode, 0);
   CleanRun result;
@@ -330,8 +330,8 @@ CleanRun RunClean(bool sysop) {
 
 // Checks one faulted run against what was expected; returns a description of what was wrong,
 // empty when all is well.
-std::string Judge(WalkRun& w, const FileCall& call, const Expected& expected, int error, bool sysop,
-                  const CleanRun& clean) {
+std::string Judge(WalkRun& w, const FileCall& call, const Expected& expected, DosError error,
+                  bool sysop, const CleanRun& clean) {
   std::ostringstream wrong;
   const Outcome& o = w.outcome;
   if (o.kind != expected.kind) {
@@ -403,7 +403,7 @@ std::string Judge(WalkRun& w, const FileCall& call, const Expected& expected, in
     }
   }
   if (o.kind == Outcome::kIoStop) {
-    std::string line = "Runtime error " + std::to_string(error) + " ";
+    std::string line = "Runtime error " + std::to_string(DosNumber(error)) + " ";
     bool named = false;
     for (const auto& wr : w.run->screen.writes) named = named || wr.text.rfind(line, 0) == 0;
     if (!named) wrong << "no error line for " << error << "; ";
@@ -437,7 +437,7 @@ void Walk(bool sysop) {
   const int count = static_cast<int>(clean.calls.size());
   for (int n = 1; n <= count; ++n) {
     const FileCall& call = clean.calls[n - 1];
-    for (int error : kWalkErrors) {
+    for (DosError error : kWalkErrors) {
       Expected expected = Deviated(call, ExpectedFor(call, error, sysop, totals));
       WalkRun w(sysop, n, error);
       std::string wrong = Judge(w, call, expected, error, sysop, clean);
@@ -448,7 +448,8 @@ void Walk(bool sysop) {
       std::string rule = expected.rule;
       const std::string listing = w.run->dir / "NEWFILES.TXT";
       if (FileExists(listing)) {
-        rule += ReadFileBytes(listing) == clean.listing ? " (listing left)" : " (half listing left)";
+        rule +=
+            ReadFileBytes(listing) == clean.listing ? " (listing left)" : " (half listing left)";
       }
       if (FileExists(w.run->dir / "SWAP.$$$")) rule += " (swap file left)";
       table[key][rule + (wrong.empty() ? "" : " [WRONG]")] += 1;

@@ -1,8 +1,8 @@
 // CheckAcs on any text against any caller: it always answers, the same way twice, and touches
 // no file.
-#include "door/records.h"
 #include "fuzz_support.h"
 #include "listing/acs.h"
+#include "run/records.h"
 
 namespace tovran::fuzz {
 

@@ -2,10 +2,10 @@
 // hold them, scanned in both modes: the door reads the records and writes the listing alone,
 // creates nothing but an empty .DIR or .SCN in the data folder, and no listing line is over 80
 // characters.
-#include "door/records.h"
 #include "fuzz_support.h"
 #include "listing/area_scan.h"
 #include "listing/file_base.h"
+#include "run/records.h"
 #include "serial/serial.h"
 #include "terminal/keys.h"
 #include "terminal/output.h"

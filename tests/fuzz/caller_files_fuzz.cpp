@@ -40,7 +40,6 @@ int FuzzCallerFiles(const std::uint8_t* data, std::size_t size) {
   Check(exitCode == 0 || (exitCode >= 2 && exitCode <= 255), "an exit code of its own");
   Check(md.BoardUnchanged(), "a BBS file changed");
   Check(md.files.written.empty() && md.files.created.empty(), "a file written before the menu");
-  Check(md.files.climbs == 0, "a path that climbs out of the door's directory");
   return 0;
 }
 

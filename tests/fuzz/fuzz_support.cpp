@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "door/run.h"
+#include "door/run_program.h"
 
 namespace tovran::fuzz {
 namespace {

@@ -14,10 +14,10 @@
 #include <string_view>
 #include <vector>
 
-#include "door/door.h"
-#include "support/bbs_fixture.h"
+#include "board/bbs_fixture.h"
+#include "board/fixture_text.h"
+#include "run/door.h"
 #include "support/fake_platform.h"
-#include "support/fixture_text.h"
 #include "support/memory_files.h"
 
 namespace tovran::fuzz {

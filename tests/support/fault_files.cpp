@@ -43,32 +43,32 @@ bool FaultFiles::Next(FileOp op, std::string_view path, FileHandle handle, std::
   return failAt > 0 && static_cast<int>(calls.size()) == failAt;
 }
 
-int FaultFiles::Open(std::string_view dosPath, OpenAccess access, FileHandle& handle) {
+DosError FaultFiles::Open(std::string_view dosPath, OpenAccess access, FileHandle& handle) {
   if (Next(FileOp::kOpen, dosPath)) {
     handle = kNoFile;
     return Done(failWith);
   }
-  int err = inner_.Open(dosPath, access, handle);
+  DosError err = inner_.Open(dosPath, access, handle);
   if (err == kDosOk) handles_[handle] = {std::string(dosPath), FileOp::kOpen, 0};
   return Done(err);
 }
 
-int FaultFiles::Create(std::string_view dosPath, FileHandle& handle) {
+DosError FaultFiles::Create(std::string_view dosPath, FileHandle& handle) {
   if (Next(FileOp::kCreate, dosPath)) {
     handle = kNoFile;
     return Done(failWith);
   }
-  int err = inner_.Create(dosPath, handle);
+  DosError err = inner_.Create(dosPath, handle);
   if (err == kDosOk) handles_[handle] = {std::string(dosPath), FileOp::kCreate, 0};
   return Done(err);
 }
 
-int FaultFiles::Seek(FileHandle handle, std::int64_t offset) {
+DosError FaultFiles::Seek(FileHandle handle, std::int64_t offset) {
   if (Next(FileOp::kSeek, "", handle)) return Done(failWith);
   return Done(inner_.Seek(handle, offset));
 }
 
-int FaultFiles::Read(FileHandle handle, void* buffer, std::size_t count, std::size_t& got) {
+DosError FaultFiles::Read(FileHandle handle, void* buffer, std::size_t count, std::size_t& got) {
   if (Next(FileOp::kRead, "", handle, count)) {
     got = 0;
     return Done(failWith);
@@ -76,9 +76,9 @@ int FaultFiles::Read(FileHandle handle, void* buffer, std::size_t count, std::si
   return Done(inner_.Read(handle, buffer, count, got));
 }
 
-int FaultFiles::Write(FileHandle handle, const void* data, std::size_t count) {
+DosError FaultFiles::Write(FileHandle handle, const void* data, std::size_t count) {
   if (Next(FileOp::kWrite, "", handle, count)) return Done(failWith);
-  int err = inner_.Write(handle, data, count);
+  DosError err = inner_.Write(handle, data, count);
   if (err == kDosOk) {
     if (auto it = handles_.find(handle); it != handles_.end())
       it->second.written += static_cast<std::int64_t>(count);
@@ -86,29 +86,29 @@ int FaultFiles::Write(FileHandle handle, const void* data, std::size_t count) {
   return Done(err);
 }
 
-int FaultFiles::Size(FileHandle handle, std::int64_t& size) {
+DosError FaultFiles::Size(FileHandle handle, std::int64_t& size) {
   if (Next(FileOp::kSize, "", handle)) return Done(failWith);
   return Done(inner_.Size(handle, size));
 }
 
-int FaultFiles::Position(FileHandle handle, std::int64_t& position) {
+DosError FaultFiles::Position(FileHandle handle, std::int64_t& position) {
   if (Next(FileOp::kPosition, "", handle)) return Done(failWith);
   return Done(inner_.Position(handle, position));
 }
 
-int FaultFiles::Close(FileHandle handle) {
+DosError FaultFiles::Close(FileHandle handle) {
   bool fail = Next(FileOp::kClose, "", handle);
   handles_.erase(handle);
-  int err = inner_.Close(handle);
+  DosError err = inner_.Close(handle);
   return Done(fail ? failWith : err);
 }
 
-int FaultFiles::Erase(std::string_view dosPath) {
+DosError FaultFiles::Erase(std::string_view dosPath) {
   if (Next(FileOp::kErase, dosPath)) return Done(failWith);
   return Done(inner_.Erase(dosPath));
 }
 
-int FaultFiles::SetAttributes(std::string_view dosPath, std::uint8_t attributes) {
+DosError FaultFiles::SetAttributes(std::string_view dosPath, std::uint8_t attributes) {
   if (Next(FileOp::kSetAttributes, dosPath)) return Done(failWith);
   return Done(inner_.SetAttributes(dosPath, attributes));
 }

@@ -34,7 +34,7 @@ struct FileCall {
   FileOp openedBy = FileOp::kOpen;  // for a call on a handle: how the handle came to be
   std::int64_t written = 0;         // for a write: the bytes written to the handle before it
   std::size_t count = 0;            // for a read or a write: the bytes asked for
-  int result = kDosOk;
+  DosError result = kDosOk;
 };
 
 class FaultFiles : public Files {
@@ -44,21 +44,21 @@ class FaultFiles : public Files {
   // Call number failAt (counted from 1) fails with failWith and does nothing else, except that
   // a failed close still lets go of the handle, as DOS does. 0 fails nothing.
   int failAt = 0;
-  int failWith = kDosWriteFailed;
+  DosError failWith = kDosWriteFailed;
   std::vector<FileCall> calls;
 
   bool Failed() const { return failAt > 0 && static_cast<int>(calls.size()) >= failAt; }
 
-  int Open(std::string_view dosPath, OpenAccess access, FileHandle& handle) override;
-  int Create(std::string_view dosPath, FileHandle& handle) override;
-  int Seek(FileHandle handle, std::int64_t offset) override;
-  int Read(FileHandle handle, void* buffer, std::size_t count, std::size_t& got) override;
-  int Write(FileHandle handle, const void* data, std::size_t count) override;
-  int Size(FileHandle handle, std::int64_t& size) override;
-  int Position(FileHandle handle, std::int64_t& position) override;
-  int Close(FileHandle handle) override;
-  int Erase(std::string_view dosPath) override;
-  int SetAttributes(std::string_view dosPath, std::uint8_t attributes) override;
+  DosError Open(std::string_view dosPath, OpenAccess access, FileHandle& handle) override;
+  DosError Create(std::string_view dosPath, FileHandle& handle) override;
+  DosError Seek(FileHandle handle, std::int64_t offset) override;
+  DosError Read(FileHandle handle, void* buffer, std::size_t count, std::size_t& got) override;
+  DosError Write(FileHandle handle, const void* data, std::size_t count) override;
+  DosError Size(FileHandle handle, std::int64_t& size) override;
+  DosError Position(FileHandle handle, std::int64_t& position) override;
+  DosError Close(FileHandle handle) override;
+  DosError Erase(std::string_view dosPath) override;
+  DosError SetAttributes(std::string_view dosPath, std::uint8_t attributes) override;
 
  private:
   struct Opened {
@@ -68,7 +68,7 @@ class FaultFiles : public Files {
   };
   // Logs the call; true when this is the one to fail.
   bool Next(FileOp op, std::string_view path, FileHandle handle = kNoFile, std::size_t count = 0);
-  int Done(int result) {
+  DosError Done(DosError result) {
     calls.back().result = result;
     return result;
   }

@@ -52,7 +52,7 @@ MemoryFiles::Opened* MemoryFiles::Find(FileHandle handle) {
   return it == open_.end() ? nullptr : &it->second;
 }
 
-int MemoryFiles::Open(std::string_view dosPath, OpenAccess, FileHandle& handle) {
+DosError MemoryFiles::Open(std::string_view dosPath, OpenAccess, FileHandle& handle) {
   handle = kNoFile;
   auto key = Key(dosPath);
   if (!key) {
@@ -65,7 +65,7 @@ int MemoryFiles::Open(std::string_view dosPath, OpenAccess, FileHandle& handle) 
   return kDosOk;
 }
 
-int MemoryFiles::Create(std::string_view dosPath, FileHandle& handle) {
+DosError MemoryFiles::Create(std::string_view dosPath, FileHandle& handle) {
   handle = kNoFile;
   auto key = Key(dosPath);
   if (!key) {
@@ -88,7 +88,7 @@ int MemoryFiles::Create(std::string_view dosPath, FileHandle& handle) {
   return kDosOk;
 }
 
-int MemoryFiles::Seek(FileHandle handle, std::int64_t offset) {
+DosError MemoryFiles::Seek(FileHandle handle, std::int64_t offset) {
   Opened* f = Find(handle);
   if (!f) return kDosFileNotOpen;
   if (offset < 0) return kDosReadPastEnd;
@@ -96,7 +96,7 @@ int MemoryFiles::Seek(FileHandle handle, std::int64_t offset) {
   return kDosOk;
 }
 
-int MemoryFiles::Read(FileHandle handle, void* buffer, std::size_t count, std::size_t& got) {
+DosError MemoryFiles::Read(FileHandle handle, void* buffer, std::size_t count, std::size_t& got) {
   got = 0;
   Opened* f = Find(handle);
   if (!f) return kDosFileNotOpen;
@@ -110,7 +110,7 @@ int MemoryFiles::Read(FileHandle handle, void* buffer, std::size_t count, std::s
   return kDosOk;
 }
 
-int MemoryFiles::Write(FileHandle handle, const void* data, std::size_t count) {
+DosError MemoryFiles::Write(FileHandle handle, const void* data, std::size_t count) {
   Opened* f = Find(handle);
   if (!f) return kDosFileNotOpen;
   std::string& bytes = files[f->key];
@@ -122,25 +122,25 @@ int MemoryFiles::Write(FileHandle handle, const void* data, std::size_t count) {
   return kDosOk;
 }
 
-int MemoryFiles::Size(FileHandle handle, std::int64_t& size) {
+DosError MemoryFiles::Size(FileHandle handle, std::int64_t& size) {
   Opened* f = Find(handle);
   if (!f) return kDosFileNotOpen;
   size = static_cast<std::int64_t>(files[f->key].size());
   return kDosOk;
 }
 
-int MemoryFiles::Position(FileHandle handle, std::int64_t& position) {
+DosError MemoryFiles::Position(FileHandle handle, std::int64_t& position) {
   Opened* f = Find(handle);
   if (!f) return kDosFileNotOpen;
   position = f->position;
   return kDosOk;
 }
 
-int MemoryFiles::Close(FileHandle handle) {
+DosError MemoryFiles::Close(FileHandle handle) {
   return open_.erase(handle) != 0 ? kDosOk : kDosFileNotOpen;
 }
 
-int MemoryFiles::Erase(std::string_view dosPath) {
+DosError MemoryFiles::Erase(std::string_view dosPath) {
   auto key = Key(dosPath);
   if (!key) {
     ++climbs;
@@ -151,7 +151,7 @@ int MemoryFiles::Erase(std::string_view dosPath) {
   return kDosOk;
 }
 
-int MemoryFiles::SetAttributes(std::string_view dosPath, std::uint8_t) {
+DosError MemoryFiles::SetAttributes(std::string_view dosPath, std::uint8_t) {
   auto key = Key(dosPath);
   if (!key) return kDosPathNotFound;
   return files.count(*key) != 0 ? kDosOk : kDosFileNotFound;

@@ -30,16 +30,16 @@ class MemoryFiles : public Files {
   std::set<std::string> erased;              // keys of files erased
   int climbs = 0;                            // paths refused for climbing out
 
-  int Open(std::string_view dosPath, OpenAccess access, FileHandle& handle) override;
-  int Create(std::string_view dosPath, FileHandle& handle) override;
-  int Seek(FileHandle handle, std::int64_t offset) override;
-  int Read(FileHandle handle, void* buffer, std::size_t count, std::size_t& got) override;
-  int Write(FileHandle handle, const void* data, std::size_t count) override;
-  int Size(FileHandle handle, std::int64_t& size) override;
-  int Position(FileHandle handle, std::int64_t& position) override;
-  int Close(FileHandle handle) override;
-  int Erase(std::string_view dosPath) override;
-  int SetAttributes(std::string_view dosPath, std::uint8_t attributes) override;
+  DosError Open(std::string_view dosPath, OpenAccess access, FileHandle& handle) override;
+  DosError Create(std::string_view dosPath, FileHandle& handle) override;
+  DosError Seek(FileHandle handle, std::int64_t offset) override;
+  DosError Read(FileHandle handle, void* buffer, std::size_t count, std::size_t& got) override;
+  DosError Write(FileHandle handle, const void* data, std::size_t count) override;
+  DosError Size(FileHandle handle, std::int64_t& size) override;
+  DosError Position(FileHandle handle, std::int64_t& position) override;
+  DosError Close(FileHandle handle) override;
+  DosError Erase(std::string_view dosPath) override;
+  DosError SetAttributes(std::string_view dosPath, std::uint8_t attributes) override;
 
   std::size_t OpenCount() const { return open_.size(); }
 
