@@ -212,10 +212,13 @@ std::vector<std::pair<std::int64_t, std::int64_t>> TotalsBlocks(const std::strin
   return blocks;
 }
 
-// The out-of-space stop of a SysOp run ends as the normal way out does, with exit code 0.
-constexpr int kSysOpDiskFullExitCode = 0;
+// The out-of-space stop of a SysOp run ends as the normal way out does, with exit code 0;
+// when this is set it ends instead through the I/O stop with error 101, whatever the error of
+// the write was, so that a script sees the failure.
+constexpr bool kSysOpOutOfSpaceIsIoStop = false;
 // The run-time I/O stop deletes nothing: a listing it interrupts stays as far as it was
-// written, and must be the start of the whole listing.
+// written, and must be the start of the whole listing. When this is set such a listing must
+// be gone.
 constexpr bool kIoStopDeletesHalfListing = false;
 
 // What the door's rules say a failure of this call ends in.
@@ -238,7 +241,9 @@ Expected ExpectedFor(const FileCall& call, DosError error, bool sysop,
         std::int64_t end = call.written + static_cast<std::int64_t>(call.count);
         for (auto [from, to] : totals) {
           if (end > from && end <= to)
-            return {Outcome::kDiskFull, sysop ? kSysOpDiskFullExitCode : 0, "out-of-space stop"};
+            return sysop && kSysOpOutOfSpaceIsIoStop
+                       ? Expected{Outcome::kIoStop, DosNumber(kDosWriteFailed), "out-of-space stop"}
+                       : Expected{Outcome::kDiskFull, 0, "out-of-space stop"};
         }
       }
       return ioStop;
@@ -403,7 +408,7 @@ std::string Judge(WalkRun& w, const FileCall& call, const Expected& expected, Do
     }
   }
   if (o.kind == Outcome::kIoStop) {
-    std::string line = "Runtime error " + std::to_string(DosNumber(error)) + " ";
+    std::string line = "Runtime error " + std::to_string(o.exitCode) + " ";
     bool named = false;
     for (const auto& wr : w.run->screen.writes) named = named || wr.text.rfind(line, 0) == 0;
     if (!named) wrong << "no error line for " << error << "; ";
