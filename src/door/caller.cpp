@@ -2,6 +2,7 @@
 #include "door/caller.h"
 
 #include <array>
+#include <limits>
 
 #include "door/door_files.h"
 #include "terminal/output.h"
@@ -11,6 +12,7 @@ namespace tovran {
 namespace {
 
 constexpr std::string_view kEscBracket = "\x1b[";
+constexpr std::int64_t kMaxUserNumber = std::numeric_limits<std::int32_t>::max();
 
 // Reads record n of users.dat into the caller's record: open, seek, read, close, each checked.
 std::string ReadUserRecord(Door& door, const std::string& path, std::int64_t n,
@@ -78,10 +80,12 @@ void FindCaller(Door& door) {
   FileHandle& handle = door.files.usersDat;
   CheckIo(OpenRecordFile(door, path, handle), path);
   // No end test of its own: a name that is not there ends in the read past the last record.
+  // A record number UserNumber cannot hold ends the same way, never as another user.
   for (std::int64_t n = 1;; ++n) {
+    if (n > kMaxUserNumber) throw IoStop{kDosReadPastEnd, path};
     s.CallerRecord = DecodeUserRecord(ReadUserRecord(door, path, n, handle));
     if (s.CallerRecord.userName.View().substr(0, 40) == s.CallerName.View()) {
-      s.UserNumber = static_cast<std::int16_t>(n);
+      s.UserNumber = static_cast<std::int32_t>(n);
       break;
     }
   }

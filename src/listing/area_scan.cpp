@@ -163,6 +163,9 @@ void ScanArea(Door& door, FileBaseReader& bases) {
   PollAbort(door);
   // A copy: the reader's buffer is the next area's once the scan moves on.
   const FileBaseRecord area = bases.Record();
+  // A name that would lead out of the data directory is not opened, nor created: the area is
+  // passed over like a record that could not be read.
+  if (!AreaFileNameUsable(area.fileName.View())) return;
   if (!s.SysOpMode) {
     // Read, and a missing file created, whether or not only the scan set is listed.
     ScanFlag flag = ReadScanFlag(door, area.fileName.View(), s.UserNumber);

@@ -267,8 +267,11 @@ bool AbortCheck(Door& door) {
   DoorState& s = door.state;
   Keyboard& keyboard = *door.platform.keyboard;
   if (door.platform.process && door.platform.process->StopRequested()) CloseDown(door);
+  // The carrier is asked at every check, so a caller who hangs up mid-scan ends the run at
+  // once rather than at the next byte that happens to come.
+  bool carrierLost = !s.SysOpMode && s.Remote && !ComCarrier(door.serial);
   // Whatever the caller sent is consumed here; only Esc goes on.
-  if (!keyboard.KeyPressed() && ComReadChar(door.serial) != kEsc) return false;
+  if (!carrierLost && !keyboard.KeyPressed() && ComReadChar(door.serial) != kEsc) return false;
 
   if (s.SysOpMode) {
     if (keyboard.KeyPressed()) s.LastKey = UpperKey(keyboard.ReadKey());

@@ -23,6 +23,14 @@ bool IsDirectory(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+bool IsRegular(int fd) {
+  struct stat st;
+  return ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// The host would see a NUL as the end of the path, and open a shorter one.
+bool HoldsNul(std::string_view path) { return path.find('\0') != std::string_view::npos; }
+
 char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 bool SameIgnoringCase(std::string_view a, std::string_view b) {
@@ -145,12 +153,18 @@ HostFiles::~HostFiles() {
 int HostFiles::Open(std::string_view dosPath, OpenAccess access, FileHandle& handle) {
   handle = kNoFile;
   if (dosPath.empty()) return kDosFileNotFound;
+  if (HoldsNul(dosPath)) return kDosPathNotFound;
   std::string host = paths_.Resolve(dosPath);
   // Read/write is what the door asks for the BBS's record files so the BBS keeps full access;
   // the door writes none of them, so they are opened for reading only.
   int flags = access == OpenAccess::kWrite ? O_WRONLY : O_RDONLY;
-  if (IsDirectory(host)) return kDosAccessDenied;
-  int fd = ::open(host.c_str(), flags | O_CLOEXEC);
+  // O_NONBLOCK: a FIFO or a device put where a data file belongs cannot hold the open; it is
+  // then turned away below, since only a regular file is data.
+  int fd = ::open(host.c_str(), flags | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (fd >= 0 && !IsRegular(fd)) {
+    ::close(fd);
+    return kDosAccessDenied;
+  }
   if (fd < 0) {
     int err = errno;
     if (err == ENOENT) {
@@ -168,9 +182,12 @@ int HostFiles::Open(std::string_view dosPath, OpenAccess access, FileHandle& han
 int HostFiles::Create(std::string_view dosPath, FileHandle& handle) {
   handle = kNoFile;
   if (dosPath.empty()) return kDosPathNotFound;
+  if (HoldsNul(dosPath)) return kDosPathNotFound;
   std::string host = paths_.ResolveNew(dosPath);
   if (IsDirectory(host)) return kDosAccessDenied;
-  int fd = ::open(host.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  // O_NONBLOCK, so a FIFO in the listing's place cannot hold the door at the open either.
+  int fd = ::open(host.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC | O_NONBLOCK | O_NOCTTY,
+                  0644);
   if (fd < 0) {
     int err = errno;
     return err == ENOENT ? kDosPathNotFound : DosErrorFromErrno(err);
@@ -244,6 +261,7 @@ int HostFiles::Close(FileHandle handle) {
 
 int HostFiles::Erase(std::string_view dosPath) {
   if (dosPath.empty()) return kDosFileNotFound;
+  if (HoldsNul(dosPath)) return kDosPathNotFound;
   std::string host = paths_.Resolve(dosPath);
   if (IsDirectory(host)) return kDosAccessDenied;
   if (::unlink(host.c_str()) != 0) {
@@ -254,6 +272,7 @@ int HostFiles::Erase(std::string_view dosPath) {
 }
 
 int HostFiles::SetAttributes(std::string_view dosPath, std::uint8_t attributes) {
+  if (HoldsNul(dosPath)) return kDosPathNotFound;
   std::string host = paths_.Resolve(dosPath);
   struct stat st;
   if (::stat(host.c_str(), &st) != 0) return errno == ENOENT ? kDosFileNotFound : DosErrorFromErrno(errno);

@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -92,7 +95,7 @@ TEST_F(HostFilesTest, FailuresGiveTheirDosErrorNumbers) {
 TEST_F(HostFilesTest, WriteToAFullDiskFails) {
   if (!HaveDevFull()) GTEST_SKIP() << "no /dev/full";
   FileHandle h = kNoFile;
-  ASSERT_EQ(files.Open("/dev/full", OpenAccess::kWrite, h), kDosOk);
+  ASSERT_EQ(files.Create("/dev/full", h), kDosOk);
   EXPECT_EQ(files.Write(h, "abc", 3), kDosWriteFailed);
   EXPECT_EQ(files.Close(h), kDosOk);
 }
@@ -259,6 +262,113 @@ TEST_F(HostFilesTest, TextWriterReportsAFullDisk) {
   EXPECT_EQ(writer.Write(std::string(5000, 'z')), kDosWriteFailed);
   writer.Abandon();
   EXPECT_EQ(files.OpenCount(), 0u);
+}
+
+// Only a regular file is data: whatever else stands in its place is turned away at once, as a
+// file that cannot be opened, and never holds the door in the open.
+TEST_F(HostFilesTest, OnlyRegularFilesOpen) {
+  ::mkdir((dir / "folder").c_str(), 0755);
+  ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0644), 0);
+  ASSERT_EQ(::symlink("/dev/zero", (dir / "zero").c_str()), 0);
+  ASSERT_EQ(::symlink("/dev/null", (dir / "null").c_str()), 0);
+  ASSERT_EQ(::symlink((dir / "fifo").c_str(), (dir / "link-to-fifo").c_str()), 0);
+  int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_GE(sock, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::string sockPath = dir / "sock";
+  ASSERT_LT(sockPath.size(), sizeof address.sun_path);
+  std::copy(sockPath.begin(), sockPath.end(), address.sun_path);
+  ASSERT_EQ(::bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  WriteFileBytes(dir / "plain", "a regular file\r\n");
+
+  struct Case {
+    const char* path;
+    int expected;
+  };
+  const Case cases[] = {
+      {"FIFO", kDosAccessDenied},         {"ZERO", kDosAccessDenied},
+      {"NULL", kDosAccessDenied},         {"FOLDER", kDosAccessDenied},
+      {"LINK-TO-FIFO", kDosAccessDenied}, {"SOCK", kDosAccessDenied},
+      {"PLAIN", kDosOk},
+  };
+  for (const Case& c : cases) {
+    for (OpenAccess access : {OpenAccess::kRead, OpenAccess::kReadWrite}) {
+      FileHandle h = kNoFile;
+      EXPECT_EQ(files.Open(c.path, access, h), c.expected) << c.path;
+      if (c.expected == kDosOk) {
+        EXPECT_NE(h, kNoFile);
+        EXPECT_EQ(files.Close(h), kDosOk);
+      } else {
+        EXPECT_EQ(h, kNoFile) << c.path;
+      }
+    }
+    TextReader reader;
+    EXPECT_EQ(reader.Open(files, c.path), c.expected) << c.path;
+    EXPECT_EQ(reader.IsOpen(), c.expected == kDosOk) << c.path;
+  }
+  ::close(sock);
+  EXPECT_EQ(files.OpenCount(), 0u);
+}
+
+// A NUL is never the end of a path: the host would open the shorter name.
+TEST_F(HostFilesTest, NulInAPathIsAnError) {
+  WriteFileBytes(dir / "users.dat", "the users");
+  const std::string withNul("USERS.DAT\0XY", 12);
+  FileHandle h = kNoFile;
+  EXPECT_EQ(files.Open(withNul, OpenAccess::kRead, h), kDosPathNotFound);
+  EXPECT_EQ(h, kNoFile);
+  EXPECT_EQ(files.Create(withNul, h), kDosPathNotFound);
+  EXPECT_EQ(files.Create(std::string("NEW\0.DIR", 8), h), kDosPathNotFound);
+  EXPECT_EQ(files.Erase(withNul), kDosPathNotFound);
+  EXPECT_EQ(files.SetAttributes(withNul, kAttrReadOnly), kDosPathNotFound);
+  TextReader reader;
+  EXPECT_EQ(reader.Open(files, withNul), kDosPathNotFound);
+  EXPECT_EQ(ReadFileBytes(dir / "users.dat"), "the users");
+  EXPECT_EQ(Entries(dir.path()), std::vector<std::string>{"users.dat"});
+  EXPECT_EQ(files.OpenCount(), 0u);
+}
+
+// Counts what the reader asks of the file services.
+class CountingFiles : public HostFiles {
+ public:
+  using HostFiles::HostFiles;
+  int Read(FileHandle handle, void* buffer, std::size_t count, std::size_t& got) override {
+    ++reads;
+    largest = std::max(largest, count);
+    return HostFiles::Read(handle, buffer, count, got);
+  }
+  int reads = 0;
+  std::size_t largest = 0;
+};
+
+// A text file is read a block at a time, whatever its size: opening reads one block, and a
+// line of 64 MB without a line end is passed over in blocks, keeping only what is asked for.
+TEST_F(HostFilesTest, TextReaderReadsInBlocks) {
+  const std::string host = dir / "huge.txt";
+  {
+    // Sparse: a hole of 64 MB (NULs, no line end), then two short lines.
+    WriteFileBytes(host, "");
+    ASSERT_EQ(::truncate(host.c_str(), 64 << 20), 0);
+    FILE* f = std::fopen(host.c_str(), "ab");
+    ASSERT_NE(f, nullptr);
+    std::fputs("\r\nsecond\r\nthird", f);
+    std::fclose(f);
+  }
+  CountingFiles counting(paths);
+  TextReader reader;
+  ASSERT_EQ(reader.Open(counting, "HUGE.TXT"), kDosOk);
+  EXPECT_EQ(counting.reads, 1);
+  EXPECT_LE(counting.largest, 64u * 1024);
+  EXPECT_EQ(reader.ReadLine(80), std::string(80, '\0'));
+  EXPECT_GT(counting.reads, 1000);
+  EXPECT_LE(counting.largest, 64u * 1024);
+  EXPECT_EQ(reader.ReadLine(80), "second");
+  EXPECT_FALSE(reader.AtEnd());
+  EXPECT_EQ(reader.ReadLine(80), "third");
+  EXPECT_TRUE(reader.AtEnd());
+  reader.Close();
+  EXPECT_EQ(counting.OpenCount(), 0u);
 }
 
 }  // namespace
