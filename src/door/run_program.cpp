@@ -1,6 +1,7 @@
 // The top level of a run: exit actions, the door, and every way out caught in one place.
 #include <cstdio>
 
+#include "door/door_files.h"
 #include "door/run.h"
 #include "terminal/output.h"
 #include "transfer/swap.h"
@@ -39,20 +40,26 @@ int RunProgram(Door& door) {
   door.exits.Register([&door] { ComExitAction(door.serial); });
   ChildRunnerStartup(door);
   int exitCode = 0;
+  std::string errorLine;
   try {
     RunDoor(door);
   } catch (const ProgramEnd& end) {
     exitCode = end.exitCode;
   } catch (const IoStop& stop) {
-    std::string line = IoStopLine(stop);
+    errorLine = IoStopLine(stop);
     TextScreen& screen = *door.platform.screen;
     screen.SetAttribute(7);
-    screen.WriteLine(line);
+    screen.WriteLine(errorLine);
     screen.Present();
-    if (door.platform.headless) std::fprintf(stderr, "%s\n", line.c_str());
     exitCode = stop.errorNumber;
   }
+  // A listing still open for writing was not written whole: none is left to be offered.
+  if (door.files.listing.IsOpen()) DeleteListing(door);
   door.exits.RunAll();
+  // After the exit actions, so the SysOp's console is back in its own modes; a SysOp run is
+  // often a script's, which has only standard error to go by.
+  if (!errorLine.empty() && (door.platform.headless || door.state.SysOpMode))
+    std::fprintf(stderr, "%s\n", errorLine.c_str());
   return exitCode;
 }
 

@@ -253,7 +253,7 @@ void AreaScan(Door& door) {
     WriteLine(door, total);
   }
   WriteGrandTotal(door, total);
-  CheckIo(door.files.listing.Close(), door.config.ListingPath.Str());
+  if (int err = door.files.listing.Close()) ListingWriteFailed(door, err);
   WriteLine(door, "");
   door.platform.screen->Present();
 }

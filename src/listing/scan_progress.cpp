@@ -28,6 +28,18 @@ constexpr std::string_view kScanCompleteText =
     "                        --- File Scan is Complete ---";
 constexpr std::string_view kDiskFullText = "TOVRAN Error: The BBS Drive has run out of Space!!!";
 
+// What a SysOp run that found no room for the listing says: the path as configured, and where
+// it lies on the host when that reads otherwise.
+std::string NoSpaceText(const Door& door) {
+  std::string path = door.config.ListingPath.Str();
+  std::string text = "no space left on the drive for " + path;
+  if (door.platform.paths) {
+    std::string host = door.platform.paths->ResolveNew(path);
+    if (host != path) text.append(" (" + host + ")");
+  }
+  return text;
+}
+
 char UpperKey(std::uint8_t c) {
   return static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
 }
@@ -325,7 +337,9 @@ void DiskFullStop(Door& door) {
     for (int i = 0; i < 3; ++i) screen.WriteLine("");
     LocalWriteLine(door, kLightBlue, kDiskFullText);
     screen.WriteLine("");
-    ReturnToBbs(door);
+    // No caller waits for the door here, but perhaps a script does: the run does not end as
+    // a success.
+    throw IoStop{kDosWriteFailed, NoSpaceText(door)};
   }
   ShowStatusBar(door);
   for (int i = 0; i < 3; ++i) WriteLine(door, "");
@@ -346,11 +360,17 @@ void DiskFullStop(Door& door) {
 }
 
 void ListingWrite(Door& door, std::string_view text) {
-  CheckIo(door.files.listing.Write(text), door.config.ListingPath.Str());
+  if (int err = door.files.listing.Write(text)) ListingWriteFailed(door, err);
 }
 
 void ListingWriteLine(Door& door, std::string_view text) {
-  CheckIo(door.files.listing.WriteLine(text), door.config.ListingPath.Str());
+  if (int err = door.files.listing.WriteLine(text)) ListingWriteFailed(door, err);
+}
+
+void ListingWriteFailed(Door& door, int err) {
+  DeleteListing(door);
+  if (door.state.SysOpMode && err == kDosWriteFailed) throw IoStop{err, NoSpaceText(door)};
+  throw IoStop{err, door.config.ListingPath.Str()};
 }
 
 }  // namespace tovran
