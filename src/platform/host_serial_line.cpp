@@ -109,10 +109,14 @@ std::unique_ptr<HostSerialLine> HostSerialLine::Open(const std::string& setting)
     raw.c_cc[VTIME] = 0;
     if (::tcsetattr(fd, TCSANOW, &raw) != 0) return nullptr;
   }
+  // A door killed by a signal still gives the BBS the line back as it found it.
+  line->fatalSignalSlot_ = RestoreOnFatalSignal(
+      fd, line->savedTermiosValid_ ? &line->savedTermios_ : nullptr, line->savedFlags_);
   return line;
 }
 
 HostSerialLine::~HostSerialLine() {
+  ForgetOnFatalSignal(fatalSignalSlot_);
   if (fd_ < 0) return;
   // As found: the BBS gets the line back in its own modes. TCSANOW, since output a dead line
   // will never send must not hold the exit.

@@ -73,6 +73,7 @@ class HostSerialLine {
   int savedFlags_ = -1;
   bool savedTermiosValid_ = false;
   termios savedTermios_{};
+  int fatalSignalSlot_ = -1;  // the modes and flags a fatal signal puts back
 };
 
 }  // namespace tovran

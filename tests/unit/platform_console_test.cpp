@@ -18,6 +18,7 @@
 #include "platform/host_keyboard.h"
 #include "platform/host_platform.h"
 #include "platform/host_screen.h"
+#include "platform/host_serial_line.h"
 
 namespace tovran {
 namespace {
@@ -126,7 +127,10 @@ TEST(RawMode, AbnormalEndsPutTheTerminalBack) {
     const char* name;
     int how;  // 0: std::exit, otherwise the signal raised
   };
-  const Case cases[] = {{"exit without restore", 0}, {"abort", SIGABRT}, {"segfault", SIGSEGV}};
+  const Case cases[] = {{"exit without restore", 0}, {"abort", SIGABRT}, {"segfault", SIGSEGV},
+                        {"quit", SIGQUIT},  {"user 1", SIGUSR1},   {"user 2", SIGUSR2},
+                        {"alarm", SIGALRM}, {"trap", SIGTRAP},     {"bad system call", SIGSYS},
+                        {"cpu limit", SIGXCPU}};
   for (const Case& c : cases) {
     Pty pty;
     REQUIRE_PTY(pty);
@@ -152,6 +156,40 @@ TEST(RawMode, AbnormalEndsPutTheTerminalBack) {
     EXPECT_TRUE(SameModes(pty.Modes(), before)) << c.name;
     EXPECT_NE(pty.ReadUntil("\x1b[0m\x1b[?25h").find("\x1b[0m\x1b[?25h"), std::string::npos)
         << c.name;
+  }
+}
+
+// Every signal that ends the door puts both the console and the caller's line back first:
+// the line's modes, and the status flags of a line inherited on a descriptor, as found.
+TEST(RawMode, FatalSignalsPutTheConsoleAndTheLineBack) {
+  for (int signalNumber : {SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGTRAP, SIGSYS, SIGXCPU, SIGSEGV,
+                           SIGBUS, SIGFPE, SIGILL, SIGABRT}) {
+    SCOPED_TRACE(signalNumber);
+    Pty console;
+    Pty line;
+    REQUIRE_PTY(console);
+    REQUIRE_PTY(line);
+    termios consoleBefore = console.Modes();
+    termios lineBefore = line.Modes();
+    int flagsBefore = ::fcntl(line.Slave(), F_GETFL);
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      if (!EnterRawMode(console.Slave(), console.Slave())) ::_exit(99);
+      auto opened = HostSerialLine::Open("fd:" + std::to_string(line.Slave()));
+      if (!opened) ::_exit(97);
+      ::raise(signalNumber);
+      ::_exit(98);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_FALSE(WIFEXITED(status) && (WEXITSTATUS(status) >= 97 || WEXITSTATUS(status) == 0))
+        << status;
+    EXPECT_TRUE(SameModes(console.Modes(), consoleBefore));
+    EXPECT_TRUE(SameModes(line.Modes(), lineBefore));
+    EXPECT_EQ(::fcntl(line.Slave(), F_GETFL), flagsBefore);
+    // The modes really were changed while the door ran.
+    EXPECT_EQ(flagsBefore & O_NONBLOCK, 0);
   }
 }
 
