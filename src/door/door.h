@@ -139,6 +139,9 @@ struct DoorFiles {
   FileHandle scnFile = kNoFile;
   FileHandle extendedDat = kNoFile;
   FileHandle listingForSize = kNoFile;
+  // Held for the pass, so a second door given the same listing or archive stops at once.
+  FileHandle listingLock = kNoFile;
+  FileHandle archiveLock = kNoFile;
   TextWriter listing;
   TextReader header;
   TextReader footer;

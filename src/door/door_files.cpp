@@ -23,6 +23,8 @@ void CloseAllFiles(Door& door) {
   DoorFiles& f = door.files;
   CloseRecordFiles(files, f);
   CloseQuietly(files, f.listingForSize);
+  CloseQuietly(files, f.listingLock);
+  CloseQuietly(files, f.archiveLock);
   if (f.listing.IsOpen()) f.listing.Close();
   f.header.Close();
   f.footer.Close();
@@ -72,6 +74,14 @@ void DeleteListing(Door& door) {
 
 int OpenRecordFile(Door& door, std::string_view dosPath, FileHandle& handle) {
   return door.platform.files->Open(dosPath, OpenAccess::kRead, handle);
+}
+
+void LockPassFile(Door& door, const std::string& dosPath, bool create, FileHandle& handle) {
+  Files& files = *door.platform.files;
+  CloseQuietly(files, handle);
+  int err = files.OpenLocked(dosPath, create, handle);
+  if (err == kDosFileNotFound && !create) return;
+  CheckIo(err, dosPath);
 }
 
 std::string ArchivePath(const Door& door) {

@@ -23,6 +23,11 @@ void PrepareRetry(Door& door);
 // of them, the host file is opened for reading only.
 int OpenRecordFile(Door& door, std::string_view dosPath, FileHandle& handle);
 
+// Takes the pass's lock on the listing or the archive (handle), created empty when missing and
+// create is set; a file missing otherwise is not locked. Another door holding it ends the run
+// through the run-time I/O stop, access denied, naming the path.
+void LockPassFile(Door& door, const std::string& dosPath, bool create, FileHandle& handle);
+
 // The archive file of the chosen archiver: ArchiveBase + "." + Extension.
 std::string ArchivePath(const Door& door);
 

@@ -224,6 +224,8 @@ void WriteGrandTotal(Door& door, const std::string& total) {
 void AreaScan(Door& door) {
   DoorState& s = door.state;
   if (!s.SysOpMode) WriteLine(door, "");
+  // Before the listing is emptied: a listing that another door is writing stays whole.
+  LockPassFile(door, door.config.ListingPath.Str(), true, door.files.listingLock);
   CheckIo(door.files.listing.Create(*door.platform.files, door.config.ListingPath.View()),
           door.config.ListingPath.Str());
   WriteHeaderAndTitle(door);

@@ -3,6 +3,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -280,6 +281,35 @@ int HostFiles::SetAttributes(std::string_view dosPath, std::uint8_t attributes) 
   mode_t mode = st.st_mode & 07777;
   mode = (attributes & kAttrReadOnly) ? (mode & ~0222) : (mode | 0200);
   return ::chmod(host.c_str(), mode) == 0 ? kDosOk : DosErrorFromErrno(errno);
+}
+
+int HostFiles::OpenLocked(std::string_view dosPath, bool create, FileHandle& handle) {
+  handle = kNoFile;
+  if (dosPath.empty()) return kDosFileNotFound;
+  if (HoldsNul(dosPath)) return kDosPathNotFound;
+  std::string host = create ? paths_.ResolveNew(dosPath) : paths_.Resolve(dosPath);
+  int flags = O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | (create ? O_CREAT : 0);
+  int fd = ::open(host.c_str(), flags, 0644);
+  if (fd < 0) {
+    int err = errno;
+    if (err == ENOENT) return create ? kDosPathNotFound : kDosFileNotFound;
+    return DosErrorFromErrno(err);
+  }
+  // Only a regular file is shared between doors; a device in its place has nothing to guard.
+  if (!IsRegular(fd)) {
+    ::close(fd);
+    return kDosOk;
+  }
+  // flock: the lock belongs to this open file, so the door's other opens of the same file
+  // neither take it nor lose it, and it goes when this handle is closed.
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    int err = errno;
+    ::close(fd);
+    return err == EWOULDBLOCK ? kDosAccessDenied : DosErrorFromErrno(err);
+  }
+  open_[fd] = host;
+  handle = fd;
+  return kDosOk;
 }
 
 }  // namespace tovran

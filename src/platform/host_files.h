@@ -41,6 +41,7 @@ class HostFiles : public Files {
   int Close(FileHandle handle) override;
   int Erase(std::string_view dosPath) override;
   int SetAttributes(std::string_view dosPath, std::uint8_t attributes) override;
+  int OpenLocked(std::string_view dosPath, bool create, FileHandle& handle) override;
 
   // Handles still open (for tests that check nothing is left open).
   std::size_t OpenCount() const { return open_.size(); }

@@ -1,6 +1,7 @@
 // The compression step after the listing is complete.
 #include "transfer/compression.h"
 
+#include "door/door_files.h"
 #include "terminal/output.h"
 #include "terminal/screens.h"
 #include "transfer/transfer.h"
@@ -138,9 +139,12 @@ void MakeArchive(Door& door) {
   if (s.ArchiverChoice < 1 || s.ArchiverChoice > kMaxArchivers) return;
 
   BuildArchiverCommand(door);
+  // An archive another door holds is left alone; the one made here is held for the pass.
+  LockPassFile(door, ArchiveFile(door), false, door.files.archiveLock);
   TextScreen& screen = *door.platform.screen;
   if (!s.SysOpMode) screen.ClearWindow();
   RunChild(door, s.ProgramText.View(), s.ArgumentText.View());
+  LockPassFile(door, ArchiveFile(door), false, door.files.archiveLock);
   screen.WriteLine("");
   if (!s.SysOpMode) ShowStatusBar(door);
 }

@@ -1,6 +1,8 @@
 // The listing, byte for byte, for the fixture BBS in caller and SysOp mode, with and without
 // header and footer.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -113,7 +115,7 @@ TEST_F(ListingScan, CallerAllAreasSinceADate) {
   EXPECT_TRUE(rig.door.state.AreaGranted);
   EXPECT_FALSE(rig.door.state.NoAreaListed);
   EXPECT_EQ(rig.door.state.AreaIndex, 7);
-  EXPECT_EQ(rig.fake.files.OpenCount(), 0u);
+  rig.ExpectNothingOpenButThePassLocks();
   rig.ExpectBbsUnchanged({"MISSING.DIR", "MISSING.SCN"});
 }
 
@@ -361,6 +363,45 @@ TEST(ListingAreaNames, NamesThatLeaveTheDataDirectoryAreSkipped) {
     after.erase("NEWFILES.TXT");
     EXPECT_EQ(after.size(), outsideBefore.size());
     EXPECT_FALSE(FileExists("/tmp/AREA.DIR"));
+  }
+}
+
+// Two nodes whose configurations name the same listing: the second door finds it held for the
+// first door's pass and stops with access denied, naming it, before emptying it; the first
+// door's listing is whole.
+TEST(ListingLock, AListingAnotherDoorHoldsIsLeftWhole) {
+  for (bool sysOp : {false, true}) {
+    SCOPED_TRACE(sysOp ? "SysOp run" : "caller");
+    ScanRig rig;
+    rig.WriteBbs(StandardBbs());
+    const std::string theirs = "the other node's listing, being written\r\n";
+    WriteFileBytes(rig.dir / "NEWFILES.TXT", theirs);
+    int other = ::open((rig.dir / "NEWFILES.TXT").c_str(), O_RDWR);
+    ASSERT_GE(other, 0);
+    ASSERT_EQ(::flock(other, LOCK_EX | LOCK_NB), 0);
+    if (sysOp) {
+      rig.SysOp("");
+    } else {
+      rig.CallerOnLine();
+    }
+    try {
+      AreaScan(rig.door);
+      ADD_FAILURE() << "the listing is another door's";
+    } catch (const IoStop& stop) {
+      EXPECT_EQ(stop.errorNumber, kDosAccessDenied);
+      EXPECT_EQ(stop.what, "NEWFILES.TXT");
+    }
+    EXPECT_EQ(rig.Listing(), theirs);
+    EXPECT_FALSE(rig.door.files.listing.IsOpen());
+    rig.ExpectBbsUnchanged();
+    ::close(other);
+    // Free again: the listing is made and held for this door's pass.
+    AreaScan(rig.door);
+    EXPECT_NE(rig.Listing().find("TOTAL of"), std::string::npos);
+    int again = ::open((rig.dir / "NEWFILES.TXT").c_str(), O_RDONLY);
+    EXPECT_NE(::flock(again, LOCK_EX | LOCK_NB), 0);
+    ::close(again);
+    rig.ExpectNothingOpenButThePassLocks();
   }
 }
 
