@@ -371,5 +371,37 @@ TEST_F(HostFilesTest, TextReaderReadsInBlocks) {
   EXPECT_EQ(counting.OpenCount(), 0u);
 }
 
+// The pass's lock: created when asked, held until closed, refused while another holds it; a
+// device has nothing to lock.
+TEST_F(HostFilesTest, OpenLockedHoldsAnExclusiveLock) {
+  FileHandle first = kNoFile, second = kNoFile;
+  EXPECT_EQ(files.OpenLocked("LIST.TXT", false, first), kDosFileNotFound);
+  EXPECT_EQ(first, kNoFile);
+  EXPECT_FALSE(FileExists(dir / "LIST.TXT"));
+  ASSERT_EQ(files.OpenLocked("LIST.TXT", true, first), kDosOk);
+  EXPECT_NE(first, kNoFile);
+  EXPECT_EQ(ReadFileBytes(dir / "LIST.TXT"), "");
+  // Another holder, through services of its own as another door would be.
+  HostFiles other(paths);
+  EXPECT_EQ(other.OpenLocked("LIST.TXT", true, second), kDosAccessDenied);
+  EXPECT_EQ(second, kNoFile);
+  // The holder's own writing goes on beside the lock.
+  FileHandle writing = kNoFile;
+  ASSERT_EQ(files.Create("LIST.TXT", writing), kDosOk);
+  EXPECT_EQ(files.Write(writing, "text", 4), kDosOk);
+  EXPECT_EQ(files.Close(writing), kDosOk);
+  EXPECT_EQ(other.OpenLocked("LIST.TXT", false, second), kDosAccessDenied);
+  EXPECT_EQ(files.Close(first), kDosOk);
+  ASSERT_EQ(other.OpenLocked("LIST.TXT", false, second), kDosOk);
+  EXPECT_EQ(other.Close(second), kDosOk);
+  EXPECT_EQ(ReadFileBytes(dir / "LIST.TXT"), "text");
+  // A device, and a name the host would cut short.
+  ASSERT_EQ(::symlink("/dev/null", (dir / "null").c_str()), 0);
+  EXPECT_EQ(files.OpenLocked("NULL", false, first), kDosOk);
+  EXPECT_EQ(first, kNoFile);
+  EXPECT_EQ(files.OpenLocked(std::string("LIST.TXT\0X", 10), true, first), kDosPathNotFound);
+  EXPECT_EQ(files.OpenCount(), 0u);
+}
+
 }  // namespace
 }  // namespace tovran
