@@ -78,7 +78,10 @@ void LoadSysOpConfig(Door& door) {
     name.append(".DIR");
     c.ExcludedDirNames[j] = std::string_view(name).substr(0, 12);
   }
+  // A read that failed part way ended the file early: that is a failed step, not its end.
+  int err = cfg.LastError();
   cfg.Close();
+  CheckIo(err, std::string(kSysOpConfigName));
 }
 
 }  // namespace tovran

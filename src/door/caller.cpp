@@ -70,7 +70,10 @@ void ReadDropFile(Door& door, DropFilePart part) {
   drop.ReadLine(0);
   std::string firstName = drop.ReadLine(40);
   std::string lastName = drop.ReadLine(40);
+  // A read that failed part way ended the file early: that is a failed step, not its end.
+  int err = drop.LastError();
   drop.Close();
+  CheckIo(err, door.config.DropFilePath.Str());
   door.state.CallerName = CallerNameFrom(firstName, lastName);
 }
 

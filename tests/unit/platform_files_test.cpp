@@ -403,5 +403,40 @@ TEST_F(HostFilesTest, OpenLockedHoldsAnExclusiveLock) {
   EXPECT_EQ(files.OpenCount(), 0u);
 }
 
+// Fails every read of a handle after the first.
+class FailingSecondRead : public HostFiles {
+ public:
+  using HostFiles::HostFiles;
+  int Read(FileHandle handle, void* buffer, std::size_t count, std::size_t& got) override {
+    if (++reads > 1) {
+      got = 0;
+      return kDosReadPastEnd;
+    }
+    return HostFiles::Read(handle, buffer, count, got);
+  }
+  int reads = 0;
+};
+
+// A read that fails part way through ends the file there and is kept for the reader's owner:
+// a failed step, which the door does not take for the file's end.
+TEST_F(HostFilesTest, TextReaderKeepsAReadFailure) {
+  WriteFileBytes(dir / "long.txt", std::string(5000, 'a') + "\r\nlast\r\n");
+  FailingSecondRead failing(paths);
+  TextReader reader;
+  ASSERT_EQ(reader.Open(failing, "LONG.TXT"), kDosOk);
+  EXPECT_EQ(reader.LastError(), kDosOk);
+  EXPECT_EQ(reader.ReadLine(10), std::string(10, 'a'));
+  EXPECT_TRUE(reader.AtEnd());
+  EXPECT_EQ(reader.ReadLine(), "");
+  EXPECT_EQ(reader.LastError(), kDosReadPastEnd);
+  reader.Close();
+  EXPECT_EQ(reader.LastError(), kDosOk);
+  // A failure of the first read is the open's.
+  failing.reads = 1;
+  EXPECT_EQ(reader.Open(failing, "LONG.TXT"), kDosReadPastEnd);
+  EXPECT_FALSE(reader.IsOpen());
+  EXPECT_EQ(failing.OpenCount(), 0u);
+}
+
 }  // namespace
 }  // namespace tovran
