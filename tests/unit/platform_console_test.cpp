@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/time.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -19,6 +20,7 @@
 #include "platform/host_platform.h"
 #include "platform/host_screen.h"
 #include "platform/host_serial_line.h"
+#include "platform/host_signals.h"
 
 namespace tovran {
 namespace {
@@ -444,6 +446,28 @@ TEST(HostClock, LocalTimeAndPauses) {
   EXPECT_EQ(presented, 1);  // the screen is brought up to date before the pause
   clock.Pause(0);
   EXPECT_EQ(presented, 2);
+}
+
+// A request to stop cuts a pause short, so a door between screens still ends at once.
+TEST(HostClock, AStopRequestEndsAPause) {
+  pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    InstallSignalHandling();
+    // SIGTERM arrives 100 ms into a five-second pause.
+    ::signal(SIGALRM, [](int) { ::kill(::getpid(), SIGTERM); });
+    itimerval timer{};
+    timer.it_value.tv_usec = 100 * 1000;
+    std::int64_t start = SteadyMs();
+    ::setitimer(ITIMER_REAL, &timer, nullptr);
+    HostClock clock;
+    clock.Pause(5000);
+    std::int64_t took = SteadyMs() - start;
+    ::_exit(StopSignalled() && took < 2000 ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 }
 
 }  // namespace
