@@ -144,7 +144,7 @@ void LoadConfig(Door& door) {
   }
   ReadExcludedNames(file, config);
   // A read that failed part way ended the file early: that is a failed step, not its end.
-  int err = file.LastError();
+  DosError err = file.LastError();
   file.Close();
   CheckIo(err, std::string(kConfigName));
 }

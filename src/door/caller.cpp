@@ -4,7 +4,7 @@
 #include <array>
 #include <limits>
 
-#include "door/door_files.h"
+#include "run/door_files.h"
 #include "terminal/output.h"
 #include "util/text.h"
 
@@ -20,12 +20,6 @@ std::string ReadUserRecord(Door& door, const std::string& path, std::int64_t n,
   std::string buffer(kUserRecordSize, '\0');
   CheckIo(ReadRecord(*door.platform.files, handle, n, kUserRecordSize, buffer.data()), path);
   return buffer;
-}
-
-void CloseChecked(Door& door, FileHandle& handle, const std::string& path) {
-  int err = door.platform.files->Close(handle);
-  handle = kNoFile;
-  CheckIo(err, path);
 }
 
 std::string UsersPath(const Door& door) {
@@ -54,7 +48,7 @@ void ReadSystemRecord(Door& door) {
   CheckIo(OpenRecordFile(door, path, handle), path);
   std::string buffer(kSystemRecordSize, '\0');
   CheckIo(ReadRecord(*door.platform.files, handle, 0, kSystemRecordSize, buffer.data()), path);
-  CloseChecked(door, handle, path);
+  CheckIo(CloseChecked(*door.platform.files, handle), path);
   door.state.System = DecodeSystemRecord(buffer);
   door.state.DataPath = door.state.System.dataDirectory.View();
 }
@@ -71,7 +65,7 @@ void ReadDropFile(Door& door, DropFilePart part) {
   std::string firstName = drop.ReadLine(40);
   std::string lastName = drop.ReadLine(40);
   // A read that failed part way ended the file early: that is a failed step, not its end.
-  int err = drop.LastError();
+  DosError err = drop.LastError();
   drop.Close();
   CheckIo(err, door.config.DropFilePath.Str());
   door.state.CallerName = CallerNameFrom(firstName, lastName);
@@ -85,7 +79,7 @@ void FindCaller(Door& door) {
   // No end test of its own: a name that is not there ends in the read past the last record.
   // A record number UserNumber cannot hold ends the same way, never as another user.
   for (std::int64_t n = 1;; ++n) {
-    if (n > kMaxUserNumber) throw IoStop{kDosReadPastEnd, path};
+    if (n > kMaxUserNumber) throw IoStop{DosNumber(kDosReadPastEnd), path};
     s.CallerRecord = DecodeUserRecord(ReadUserRecord(door, path, n, handle));
     if (s.CallerRecord.userName.View().substr(0, 40) == s.CallerName.View()) {
       s.UserNumber = static_cast<std::int32_t>(n);
@@ -100,7 +94,7 @@ void FindCaller(Door& door) {
     s.AnsiPrefix.Clear();
     ClearColorSlots(door);
   }
-  CloseChecked(door, handle, path);
+  CheckIo(CloseChecked(*door.platform.files, handle), path);
 }
 
 void ShowCallerInfo(Door& door) {
@@ -109,10 +103,10 @@ void ShowCallerInfo(Door& door) {
   FileHandle& handle = door.files.usersDat;
   CheckIo(OpenRecordFile(door, path, handle), path);
   s.CallerRecord = DecodeUserRecord(ReadUserRecord(door, path, s.UserNumber, handle));
-  CloseChecked(door, handle, path);
+  CheckIo(CloseChecked(*door.platform.files, handle), path);
 
   const UserRecord& u = s.CallerRecord;
-  SelectColor(door, 1);
+  SelectColor(door, ColorRole::kInfoHeading);
   WriteLine(door, "Your User Info:");
   WriteLine(door, "");
   struct Row {
@@ -136,9 +130,9 @@ void ShowCallerInfo(Door& door) {
       {"Debits           : ", IntToText(u.debits)},
   }};
   for (const Row& row : rows) {
-    SelectColor(door, 2);
+    SelectColor(door, ColorRole::kInfoLabel);
     WriteText(door, row.label);
-    SelectColor(door, 3);
+    SelectColor(door, ColorRole::kInfoValue);
     WriteLine(door, row.value);
   }
 }

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "door/door.h"
+#include "run/door.h"
 
 namespace tovran {
 
@@ -45,6 +45,6 @@ void ListingWrite(Door& door, std::string_view text);
 void ListingWriteLine(Door& door, std::string_view text);
 // The listing could not be written whole (error err): it is deleted, and the run ends through
 // the run-time I/O stop; a SysOp run that found no room says so.
-[[noreturn]] void ListingWriteFailed(Door& door, int err);
+[[noreturn]] void ListingWriteFailed(Door& door, DosError err);
 
 }  // namespace tovran

@@ -1,5 +1,6 @@
 // DOS file services and DOS paths on POSIX.
 #include "platform/host_files.h"
+#include "util/ascii.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -32,16 +33,6 @@ bool IsRegular(int fd) {
 // The host would see a NUL as the end of the path, and open a shorter one.
 bool HoldsNul(std::string_view path) { return path.find('\0') != std::string_view::npos; }
 
-char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool SameIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (Lower(a[i]) != Lower(b[i])) return false;
-  }
-  return true;
-}
-
 // The entry of dir spelled like name but for case, or name itself when none is.
 std::string MatchComponent(const std::string& dir, const std::string& name) {
   std::string joined = dir.empty() ? name : (dir == "/" ? "/" + name : dir + "/" + name);
@@ -50,7 +41,7 @@ std::string MatchComponent(const std::string& dir, const std::string& name) {
   if (!d) return name;
   std::string found = name;
   while (dirent* e = ::readdir(d)) {
-    if (SameIgnoringCase(e->d_name, name)) {
+    if (SameIgnoringAsciiCase(e->d_name, name)) {
       found = e->d_name;
       break;
     }
@@ -61,7 +52,7 @@ std::string MatchComponent(const std::string& dir, const std::string& name) {
 
 }  // namespace
 
-int DosErrorFromErrno(int err) {
+DosError DosErrorFromErrno(int err) {
   switch (err) {
     case ENOENT:
       return kDosFileNotFound;
@@ -91,7 +82,7 @@ int DosErrorFromErrno(int err) {
 HostDosPaths::HostDosPaths(std::string currentDirectory) : current_(std::move(currentDirectory)) {}
 
 void HostDosPaths::MapDrive(char letter, std::string hostDirectory) {
-  if (letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 'a' + 'A');
+  letter = AsciiUpper(letter);
   drives_[letter] = std::move(hostDirectory);
 }
 
@@ -103,25 +94,14 @@ void HostDosPaths::MapDrivesFromEnvironment() {
 }
 
 std::string HostDosPaths::Resolve(std::string_view dosPath) const {
-  return ResolveImpl(dosPath, false);
-}
-
-std::string HostDosPaths::ResolveNew(std::string_view dosPath) const {
-  return ResolveImpl(dosPath, true);
-}
-
-std::string HostDosPaths::ResolveImpl(std::string_view dosPath, bool) const {
-  // A new file keeps the spelling given unless a file of that name exists in another case,
-  // which is what matching each component already does; both lookups share this.
   std::string path(dosPath);
   for (char& c : path) {
     if (c == '\\') c = '/';
   }
   std::string result;
-  bool hasDrive = path.size() >= 2 && path[1] == ':' &&
-                  ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z'));
+  bool hasDrive = path.size() >= 2 && path[1] == ':' && IsAsciiLetter(path[0]);
   if (hasDrive) {
-    char letter = path[0] >= 'a' ? static_cast<char>(path[0] - 'a' + 'A') : path[0];
+    char letter = AsciiUpper(path[0]);
     auto it = drives_.find(letter);
     // An unmapped drive letter stands for the host's root.
     result = it != drives_.end() ? it->second : std::string("/");
@@ -151,14 +131,14 @@ HostFiles::~HostFiles() {
   for (auto& [fd, path] : open_) ::close(fd);
 }
 
-int HostFiles::Open(std::string_view dosPath, OpenAccess access, FileHandle& handle) {
+DosError HostFiles::Open(std::string_view dosPath, OpenAccess access, FileHandle& handle) {
   handle = kNoFile;
   if (dosPath.empty()) return kDosFileNotFound;
   if (HoldsNul(dosPath)) return kDosPathNotFound;
   std::string host = paths_.Resolve(dosPath);
-  // Read/write is what the door asks for the BBS's record files so the BBS keeps full access;
-  // the door writes none of them, so they are opened for reading only.
-  int flags = access == OpenAccess::kWrite ? O_WRONLY : O_RDONLY;
+  int flags = access == OpenAccess::kRead ? O_RDONLY
+               : access == OpenAccess::kWrite ? O_WRONLY
+                                              : O_RDWR;
   // O_NONBLOCK: a FIFO or a device put where a data file belongs cannot hold the open; it is
   // then turned away below, since only a regular file is data.
   int fd = ::open(host.c_str(), flags | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
@@ -180,11 +160,11 @@ int HostFiles::Open(std::string_view dosPath, OpenAccess access, FileHandle& han
   return kDosOk;
 }
 
-int HostFiles::Create(std::string_view dosPath, FileHandle& handle) {
+DosError HostFiles::Create(std::string_view dosPath, FileHandle& handle) {
   handle = kNoFile;
   if (dosPath.empty()) return kDosPathNotFound;
   if (HoldsNul(dosPath)) return kDosPathNotFound;
-  std::string host = paths_.ResolveNew(dosPath);
+  std::string host = paths_.Resolve(dosPath);
   if (IsDirectory(host)) return kDosAccessDenied;
   // O_NONBLOCK, so a FIFO in the listing's place cannot hold the door at the open either.
   int fd = ::open(host.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC | O_NONBLOCK | O_NOCTTY,
@@ -198,13 +178,13 @@ int HostFiles::Create(std::string_view dosPath, FileHandle& handle) {
   return kDosOk;
 }
 
-int HostFiles::Seek(FileHandle handle, std::int64_t offset) {
+DosError HostFiles::Seek(FileHandle handle, std::int64_t offset) {
   if (!Known(handle)) return kDosFileNotOpen;
   if (offset < 0) return kDosReadPastEnd;
   return ::lseek(handle, offset, SEEK_SET) < 0 ? DosErrorFromErrno(errno) : kDosOk;
 }
 
-int HostFiles::Read(FileHandle handle, void* buffer, std::size_t count, std::size_t& got) {
+DosError HostFiles::Read(FileHandle handle, void* buffer, std::size_t count, std::size_t& got) {
   got = 0;
   if (!Known(handle)) return kDosFileNotOpen;
   auto* out = static_cast<char*>(buffer);
@@ -212,7 +192,8 @@ int HostFiles::Read(FileHandle handle, void* buffer, std::size_t count, std::siz
     ssize_t n = ::read(handle, out + got, count - got);
     if (n < 0) {
       if (errno == EINTR) continue;
-      return errno == EISDIR ? kDosAccessDenied : kDosReadPastEnd;
+      // A handle opened for writing only cannot be read, as DOS answers it.
+      return errno == EISDIR || errno == EBADF ? kDosAccessDenied : kDosReadPastEnd;
     }
     if (n == 0) break;
     got += static_cast<std::size_t>(n);
@@ -220,7 +201,7 @@ int HostFiles::Read(FileHandle handle, void* buffer, std::size_t count, std::siz
   return kDosOk;
 }
 
-int HostFiles::Write(FileHandle handle, const void* data, std::size_t count) {
+DosError HostFiles::Write(FileHandle handle, const void* data, std::size_t count) {
   if (!Known(handle)) return kDosFileNotOpen;
   const auto* in = static_cast<const char*>(data);
   std::size_t done = 0;
@@ -228,7 +209,8 @@ int HostFiles::Write(FileHandle handle, const void* data, std::size_t count) {
     ssize_t n = ::write(handle, in + done, count - done);
     if (n < 0) {
       if (errno == EINTR) continue;
-      return kDosWriteFailed;
+      // A handle opened for reading only cannot be written.
+      return errno == EBADF ? kDosAccessDenied : kDosWriteFailed;
     }
     if (n == 0) return kDosWriteFailed;
     done += static_cast<std::size_t>(n);
@@ -236,7 +218,7 @@ int HostFiles::Write(FileHandle handle, const void* data, std::size_t count) {
   return kDosOk;
 }
 
-int HostFiles::Size(FileHandle handle, std::int64_t& size) {
+DosError HostFiles::Size(FileHandle handle, std::int64_t& size) {
   size = 0;
   if (!Known(handle)) return kDosFileNotOpen;
   struct stat st;
@@ -245,7 +227,7 @@ int HostFiles::Size(FileHandle handle, std::int64_t& size) {
   return kDosOk;
 }
 
-int HostFiles::Position(FileHandle handle, std::int64_t& position) {
+DosError HostFiles::Position(FileHandle handle, std::int64_t& position) {
   position = 0;
   if (!Known(handle)) return kDosFileNotOpen;
   off_t at = ::lseek(handle, 0, SEEK_CUR);
@@ -254,13 +236,13 @@ int HostFiles::Position(FileHandle handle, std::int64_t& position) {
   return kDosOk;
 }
 
-int HostFiles::Close(FileHandle handle) {
+DosError HostFiles::Close(FileHandle handle) {
   if (!Known(handle)) return kDosFileNotOpen;
   open_.erase(handle);
   return ::close(handle) == 0 ? kDosOk : kDosWriteFailed;
 }
 
-int HostFiles::Erase(std::string_view dosPath) {
+DosError HostFiles::Erase(std::string_view dosPath) {
   if (dosPath.empty()) return kDosFileNotFound;
   if (HoldsNul(dosPath)) return kDosPathNotFound;
   std::string host = paths_.Resolve(dosPath);
@@ -272,7 +254,7 @@ int HostFiles::Erase(std::string_view dosPath) {
   return kDosOk;
 }
 
-int HostFiles::SetAttributes(std::string_view dosPath, std::uint8_t attributes) {
+DosError HostFiles::SetAttributes(std::string_view dosPath, std::uint8_t attributes) {
   if (HoldsNul(dosPath)) return kDosPathNotFound;
   std::string host = paths_.Resolve(dosPath);
   struct stat st;
@@ -283,11 +265,11 @@ int HostFiles::SetAttributes(std::string_view dosPath, std::uint8_t attributes) 
   return ::chmod(host.c_str(), mode) == 0 ? kDosOk : DosErrorFromErrno(errno);
 }
 
-int HostFiles::OpenLocked(std::string_view dosPath, bool create, FileHandle& handle) {
+DosError HostFiles::OpenLocked(std::string_view dosPath, bool create, FileHandle& handle) {
   handle = kNoFile;
   if (dosPath.empty()) return kDosFileNotFound;
   if (HoldsNul(dosPath)) return kDosPathNotFound;
-  std::string host = create ? paths_.ResolveNew(dosPath) : paths_.Resolve(dosPath);
+  std::string host = paths_.Resolve(dosPath);
   int flags = O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | (create ? O_CREAT : 0);
   int fd = ::open(host.c_str(), flags, 0644);
   if (fd < 0) {

@@ -17,13 +17,14 @@ class TextReader {
   TextReader(const TextReader&) = delete;
   TextReader& operator=(const TextReader&) = delete;
   ~TextReader();
-  int Open(Files& files, std::string_view dosPath);
+  DosError Open(Files& files, std::string_view dosPath);
   bool IsOpen() const { return open_; }
   // The next line, cut to capacity characters (the rest of the line is skipped).
   std::string ReadLine(std::size_t capacity = 255);
   bool AtEnd();
-  // The first read error met after the file was opened (it ends the file), or kDosOk.
-  int LastError() const { return lastError_; }
+  // The first failure met after the file was opened (a read, which ends the file, or the
+  // close at its end), or kDosOk.
+  DosError LastError() const { return lastError_; }
   void Close();
 
  private:
@@ -33,7 +34,7 @@ class TextReader {
   FileHandle handle_ = kNoFile;
   bool open_ = false;
   bool ended_ = false;
-  int lastError_ = kDosOk;
+  DosError lastError_ = kDosOk;
   std::string block_;
   std::size_t pos_ = 0;
 };
@@ -43,16 +44,16 @@ class TextReader {
 class TextWriter {
  public:
   ~TextWriter();
-  int Create(Files& files, std::string_view dosPath);
+  DosError Create(Files& files, std::string_view dosPath);
   bool IsOpen() const { return handle_ != kNoFile; }
-  int Write(std::string_view text);
-  int WriteLine(std::string_view text) {
-    int err = Write(text);
-    return err ? err : Write("\r\n");
+  DosError Write(std::string_view text);
+  DosError WriteLine(std::string_view text) {
+    DosError err = Write(text);
+    return err != kDosOk ? err : Write("\r\n");
   }
-  int Flush();
+  DosError Flush();
   // Flushes and closes; the file is closed even when the flush fails.
-  int Close();
+  DosError Close();
   // Closes without flushing and without reporting anything.
   void Abandon();
 

@@ -6,11 +6,13 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
+#include <vector>
 
-#include "door/door.h"
+#include "run/door.h"
 #include "door/listing_fixture.h"
 #include "listing/file_base.h"
-#include "support/bbs_fixture.h"
+#include "board/bbs_fixture.h"
 #include "support/fake_platform.h"
 
 namespace tovran {
@@ -115,14 +117,29 @@ TEST_F(RecordReaders, EmptyOrMissingFileBases) {
     reader.Open();
     FAIL() << "a missing FBASES.dat must stop the program";
   } catch (const IoStop& stop) {
-    EXPECT_EQ(stop.errorNumber, kDosFileNotFound);
+    EXPECT_EQ(stop.errorNumber, DosNumber(kDosFileNotFound));
   }
   EXPECT_FALSE(FileExists(Data("FBASES.dat")));
 }
 
+// Notes the access every open asks for.
+class AccessLog : public ForwardingFiles {
+ public:
+  using ForwardingFiles::ForwardingFiles;
+  DosError Open(std::string_view path, OpenAccess access, FileHandle& handle) override {
+    opens.emplace_back(std::string(path), access);
+    return ForwardingFiles::Open(path, access, handle);
+  }
+  std::vector<std::pair<std::string, OpenAccess>> opens;
+};
+
 TEST_F(RecordReaders, BbsFilesAreOpenedForReadingOnly) {
   WriteFileBytes(Data("FBASES.dat"), EncodeFileBaseRecord({"One", "ONE"}));
   WriteFileBytes(Data("ONE.DIR"), EncodeFileRecord({"A.ZIP", "a"}));
+  WriteFileBytes(Data("ONE.SCN"), "\x01");
+  WriteFileBytes(Data("extended.dat"), EncodeExtendedRecord({{"more", "", "", ""}}));
+  AccessLog log(fake.files);
+  fake.Services().files = &log;
   auto accessMode = [](FileHandle fd) {
     int flags = ::fcntl(fd, F_GETFL);
     return flags & O_ACCMODE;
@@ -135,6 +152,17 @@ TEST_F(RecordReaders, BbsFilesAreOpenedForReadingOnly) {
   EXPECT_EQ(accessMode(door.files.dirFile), O_RDONLY);
   list.CloseFileList();
   bases.Close();
+  EXPECT_EQ(ReadScanFlag(door, "ONE", 1), 1);
+  ExtendedDescRecord r;
+  EXPECT_TRUE(ReadExtendedDescription(door, 0, r));
+
+  // Each is asked for reading, so a host that honours the access cannot write them.
+  using Open = std::pair<std::string, OpenAccess>;
+  EXPECT_EQ(log.opens, (std::vector<Open>{{"DATA\\FBASES.dat", OpenAccess::kRead},
+                                          {"DATA\\ONE.DIR", OpenAccess::kRead},
+                                          {"DATA\\ONE.SCN", OpenAccess::kRead},
+                                          {"DATA\\extended.dat", OpenAccess::kRead}}));
+  EXPECT_EQ(fake.files.OpenCount(), 0u);
 }
 
 TEST_F(RecordReaders, FileListCountsWholeRecords) {
@@ -170,15 +198,15 @@ TEST_F(RecordReaders, MissingFileListIsCreatedEmpty) {
 class RefusingFiles : public ForwardingFiles {
  public:
   using ForwardingFiles::ForwardingFiles;
-  int Open(std::string_view path, OpenAccess access, FileHandle& handle) override {
+  DosError Open(std::string_view path, OpenAccess access, FileHandle& handle) override {
     if (path.find("AREA.") != std::string_view::npos) return refusal;
     return ForwardingFiles::Open(path, access, handle);
   }
-  int Create(std::string_view path, FileHandle& handle) override {
+  DosError Create(std::string_view path, FileHandle& handle) override {
     ++creates;
     return ForwardingFiles::Create(path, handle);
   }
-  int refusal = kDosAccessDenied;
+  DosError refusal = kDosAccessDenied;
   int creates = 0;
 };
 
@@ -188,20 +216,20 @@ TEST_F(RecordReaders, OnlyAMissingFileIsCreated) {
   WriteFileBytes(Data("AREA.SCN"), "\x01");
   RefusingFiles refusing(fake.files);
   fake.Services().files = &refusing;
-  for (int refusal : {kDosAccessDenied, kDosTooManyOpenFiles}) {
+  for (DosError refusal : {kDosAccessDenied, kDosTooManyOpenFiles}) {
     refusing.refusal = refusal;
     FileListReader list(door);
     try {
       list.OpenFileList("AREA");
       FAIL() << "a list that cannot be opened must stop the program";
     } catch (const IoStop& stop) {
-      EXPECT_EQ(stop.errorNumber, refusal);
+      EXPECT_EQ(stop.errorNumber, DosNumber(refusal));
     }
     try {
       ReadScanFlag(door, "AREA", 1);
       FAIL() << "scan flags that cannot be opened must stop the program";
     } catch (const IoStop& stop) {
-      EXPECT_EQ(stop.errorNumber, refusal);
+      EXPECT_EQ(stop.errorNumber, DosNumber(refusal));
     }
   }
   EXPECT_EQ(refusing.creates, 0);
@@ -214,7 +242,7 @@ TEST_F(RecordReaders, OnlyAMissingFileIsCreated) {
     FileListReader(door).OpenFileList("NEW");
     FAIL() << "a list that cannot be created must stop the program";
   } catch (const IoStop& stop) {
-    EXPECT_EQ(stop.errorNumber, kDosPathNotFound);
+    EXPECT_EQ(stop.errorNumber, DosNumber(kDosPathNotFound));
   }
   EXPECT_EQ(fake.files.OpenCount(), 0u);
 }

@@ -8,7 +8,7 @@
 
 #include "support/fake_platform.h"
 #include "transfer/swap.h"
-#include "transfer/transfer.h"
+#include "transfer/child_runner.h"
 
 namespace tovran {
 namespace {
@@ -27,33 +27,33 @@ class FailingFiles : public Files {
   explicit FailingFiles(Files& inner) : inner_(inner) {}
   int failSeek = -1, failWrite = -1, failRead = -1, failCreate = -1;
 
-  int Open(std::string_view p, OpenAccess a, FileHandle& h) override {
+  DosError Open(std::string_view p, OpenAccess a, FileHandle& h) override {
     return inner_.Open(p, a, h);
   }
-  int Create(std::string_view p, FileHandle& h) override {
+  DosError Create(std::string_view p, FileHandle& h) override {
     if (creates_++ == failCreate) return kDosAccessDenied;
     return inner_.Create(p, h);
   }
-  int Seek(FileHandle h, std::int64_t o) override {
+  DosError Seek(FileHandle h, std::int64_t o) override {
     if (seeks_++ == failSeek) return kDosAccessDenied;
     return inner_.Seek(h, o);
   }
-  int Read(FileHandle h, void* b, std::size_t c, std::size_t& got) override {
+  DosError Read(FileHandle h, void* b, std::size_t c, std::size_t& got) override {
     if (reads_++ == failRead) {
       got = 0;
       return kDosReadPastEnd;
     }
     return inner_.Read(h, b, c, got);
   }
-  int Write(FileHandle h, const void* d, std::size_t c) override {
+  DosError Write(FileHandle h, const void* d, std::size_t c) override {
     if (writes_++ == failWrite) return kDosWriteFailed;
     return inner_.Write(h, d, c);
   }
-  int Size(FileHandle h, std::int64_t& s) override { return inner_.Size(h, s); }
-  int Position(FileHandle h, std::int64_t& p) override { return inner_.Position(h, p); }
-  int Close(FileHandle h) override { return inner_.Close(h); }
-  int Erase(std::string_view p) override { return inner_.Erase(p); }
-  int SetAttributes(std::string_view p, std::uint8_t a) override {
+  DosError Size(FileHandle h, std::int64_t& s) override { return inner_.Size(h, s); }
+  DosError Position(FileHandle h, std::int64_t& p) override { return inner_.Position(h, p); }
+  DosError Close(FileHandle h) override { return inner_.Close(h); }
+  DosError Erase(std::string_view p) override { return inner_.Erase(p); }
+  DosError SetAttributes(std::string_view p, std::uint8_t a) override {
     return inner_.SetAttributes(p, a);
   }
   int writes() const { return writes_; }

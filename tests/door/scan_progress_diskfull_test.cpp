@@ -77,7 +77,7 @@ TEST(ListingDiskFull, SysOpGetsTheOutOfSpaceStop) {
   } catch (const IoStop& stop) {
     // A SysOp run, often a script's, does not end as a success: the write error, naming the
     // listing as configured and where it lies.
-    EXPECT_EQ(stop.errorNumber, kDosWriteFailed);
+    EXPECT_EQ(stop.errorNumber, DosNumber(kDosWriteFailed));
     EXPECT_EQ(stop.what, "no space left on the drive for NEWFILES.TXT (" +
                              (rig.dir / "NEWFILES.TXT") + ")");
   }
@@ -99,19 +99,19 @@ class FillingFiles : public ForwardingFiles {
  public:
   FillingFiles(Files& inner, std::string marker)
       : ForwardingFiles(inner), marker_(std::move(marker)) {}
-  int Create(std::string_view path, FileHandle& handle) override {
-    int err = ForwardingFiles::Create(path, handle);
+  DosError Create(std::string_view path, FileHandle& handle) override {
+    DosError err = ForwardingFiles::Create(path, handle);
     if (path == "NEWFILES.TXT") listing_ = handle;
     return err;
   }
-  int Write(FileHandle handle, const void* data, std::size_t count) override {
+  DosError Write(FileHandle handle, const void* data, std::size_t count) override {
     std::string_view bytes(static_cast<const char*>(data), count);
     if (handle != listing_) return ForwardingFiles::Write(handle, data, count);
     if (!full_) {
       std::size_t at = bytes.find(marker_);
       if (at == std::string_view::npos) return ForwardingFiles::Write(handle, data, count);
-      // What comes before the marker still fits.
-      if (at > 0) ForwardingFiles::Write(handle, data, at);
+      // What comes before the marker still fits; the write as a whole fails all the same.
+      if (at > 0) IgnoreError(ForwardingFiles::Write(handle, data, at));
       full_ = true;
     }
     return kDosWriteFailed;
@@ -178,7 +178,7 @@ TEST(ListingDiskFull, FullElsewhereIsTheIoStop) {
           AreaScan(rig.door);
           ADD_FAILURE() << c.what << ": the I/O stop was expected";
         } catch (const IoStop& stop) {
-          EXPECT_EQ(stop.errorNumber, kDosWriteFailed) << c.what;
+          EXPECT_EQ(stop.errorNumber, DosNumber(kDosWriteFailed)) << c.what;
           EXPECT_EQ(stop.what, sysOp ? "no space left on the drive for NEWFILES.TXT (" +
                                            (rig.dir / "NEWFILES.TXT") + ")"
                                      : std::string("NEWFILES.TXT"))

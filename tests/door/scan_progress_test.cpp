@@ -79,7 +79,7 @@ TEST(ListingProgress, RunningFileCountIsCentredUnderItsHeading) {
     rig.door.state.TotalFiles = c.totalFiles;
     AreaTotalsStep(rig.door);
     EXPECT_EQ(rig.fake.fossil.sent, Blanks(48) + Times(77, "\b \b") + E4 + c.shown);
-    rig.door.files.listing.Close();
+    ASSERT_EQ(rig.door.files.listing.Close(), kDosOk);
   }
 }
 

@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "door/records.h"
+#include "run/records.h"
 #include "platform/platform.h"
 #include "platform/text_files.h"
 #include "serial/serial.h"
-#include "transfer/swap_state.h"
+#include "run/swap_state.h"
 #include "util/counted_string.h"
 
 namespace tovran {
@@ -21,6 +21,19 @@ constexpr int kMaxArchivers = 20;
 constexpr int kMaxProtocols = 20;
 constexpr int kMaxExcluded = 50;
 constexpr int kColorSlots = 9;
+
+// The nine colour roles, numbered as their places on the configuration's colour line.
+enum class ColorRole : int {
+  kInfoHeading = 1,  // the heading of the caller information screen
+  kInfoLabel = 2,    // its field labels
+  kInfoValue = 3,    // its field values
+  kPrompt = 4,       // prompt text and the brackets around hot-key letters
+  kHotKey = 5,       // hot-key letters inside prompts, and the answers echoed after them
+  kSpare = 6,        // read and mapped like the others, but never selected
+  kProgress = 7,     // the scan progress and scan-complete lines
+  kMessage = 8,      // the running text of the compression and transfer messages
+  kValue = 9,        // file names and other inserted values inside those messages
+};
 
 struct ColorSlot {
   CountedString<50> ColorNumber;
@@ -66,7 +79,6 @@ struct DoorState {
   std::uint8_t ComPort = 0;
   bool Remote = false;
   CountedString<10> AnsiPrefix;
-  std::uint8_t SavedFileMode = 0;
   bool StatusBarShown = false;
 
   // Dates and input.
@@ -180,8 +192,6 @@ struct Door {
   SerialPort serial;
   SwapState swap;  // the child runner's swap layer
   ExitChain exits;
-  // The open mode for record files (42h: read/write, deny none, once the run has started).
-  std::uint8_t fileMode = 0x02;
 };
 
 // Ways out of the normal flow, each caught in one place.
@@ -193,13 +203,13 @@ struct ProgramEnd {
   bool skipExitActions = false;
 };
 struct IoStop {
-  int errorNumber = 0;
-  std::string what;  // the file or step that failed
+  int errorNumber = 0;  // the DOS error number, or the run-time error
+  std::string what;     // the file or step that failed
 };
 
-// Throws IoStop when err is not kDosOk.
-inline void CheckIo(int err, std::string what) {
-  if (err != kDosOk) throw IoStop{err, std::move(what)};
+// Throws IoStop with the error's number when err is not kDosOk.
+inline void CheckIo(DosError err, std::string what) {
+  if (err != kDosOk) throw IoStop{DosNumber(err), std::move(what)};
 }
 
 }  // namespace tovran

@@ -1,13 +1,12 @@
-// The program's run: the door driver and the one place that catches every way out.
+// The top level of a run: the exit actions, the door, and the one place that catches every
+// way out.
 #pragma once
 
-#include "door/door.h"
+#include <string>
+
+#include "run/door.h"
 
 namespace tovran {
-
-// The door driver: program start and the loop of passes. Never returns normally: every path
-// ends in ProgramEnd or IoStop (or NewPass, caught inside).
-[[noreturn]] void RunDoor(Door& door);
 
 // Registers the exit actions, runs the door, catches its ending, writes the I/O stop's line,
 // runs the exit actions and returns the exit code.

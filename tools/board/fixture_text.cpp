@@ -1,5 +1,5 @@
 // Parsing the readable BBS description and writing it with the fixture writers.
-#include "support/fixture_text.h"
+#include "board/fixture_text.h"
 
 #include <charconv>
 #include <filesystem>
@@ -8,7 +8,7 @@
 #include <map>
 #include <memory>
 
-#include "support/fake_platform.h"
+#include "board/file_bytes.h"
 #include "util/dates.h"
 
 namespace tovran::testing {

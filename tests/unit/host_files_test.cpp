@@ -130,6 +130,61 @@ TEST_F(HostFilesTest, CreateWriteSizeAndAttributes) {
   EXPECT_FALSE(FileExists(dir / "LIST.TXT"));
 }
 
+TEST_F(HostFilesTest, EachOpenGetsTheAccessAskedFor) {
+  WriteFileBytes(dir / "rec.dat", "abcd");
+  FileHandle h = kNoFile;
+  char buffer[4];
+  std::size_t got = 0;
+
+  // For reading: the handle cannot write.
+  ASSERT_EQ(files.Open("REC.DAT", OpenAccess::kRead, h), kDosOk);
+  EXPECT_EQ(files.Write(h, "x", 1), kDosAccessDenied);
+  EXPECT_EQ(files.Read(h, buffer, 4, got), kDosOk);
+  EXPECT_EQ(std::string(buffer, got), "abcd");
+  ASSERT_EQ(files.Close(h), kDosOk);
+  EXPECT_EQ(ReadFileBytes(dir / "rec.dat"), "abcd");
+
+  // For writing: the handle cannot read; what it writes goes over the start, nothing is cut.
+  ASSERT_EQ(files.Open("REC.DAT", OpenAccess::kWrite, h), kDosOk);
+  EXPECT_EQ(files.Read(h, buffer, 4, got), kDosAccessDenied);
+  EXPECT_EQ(files.Write(h, "W", 1), kDosOk);
+  ASSERT_EQ(files.Close(h), kDosOk);
+  EXPECT_EQ(ReadFileBytes(dir / "rec.dat"), "Wbcd");
+
+  // For both.
+  ASSERT_EQ(files.Open("REC.DAT", OpenAccess::kReadWrite, h), kDosOk);
+  EXPECT_EQ(files.Read(h, buffer, 2, got), kDosOk);
+  EXPECT_EQ(std::string(buffer, got), "Wb");
+  EXPECT_EQ(files.Write(h, "RW", 2), kDosOk);
+  ASSERT_EQ(files.Close(h), kDosOk);
+  EXPECT_EQ(ReadFileBytes(dir / "rec.dat"), "WbRW");
+  EXPECT_EQ(files.OpenCount(), 0u);
+}
+
+TEST_F(HostFilesTest, CheckedCloseForgetsTheHandleAndReportsTheClose) {
+  FileHandle h = kNoFile;
+  EXPECT_EQ(CloseChecked(files, h), kDosOk);  // nothing open, nothing to report
+  ASSERT_EQ(files.Create("A.TXT", h), kDosOk);
+  const FileHandle was = h;
+  EXPECT_EQ(CloseChecked(files, h), kDosOk);
+  EXPECT_EQ(h, kNoFile);
+  EXPECT_EQ(files.OpenCount(), 0u);
+
+  // A close that fails is reported, and the handle is forgotten all the same.
+  h = was;
+  EXPECT_EQ(CloseChecked(files, h), kDosFileNotOpen);
+  EXPECT_EQ(h, kNoFile);
+  // The quiet close reports nothing and forgets it too.
+  h = was;
+  CloseQuietly(files, h);
+  EXPECT_EQ(h, kNoFile);
+
+  // Of two steps that both ran, the first failure is the one reported.
+  EXPECT_EQ(FirstError(kDosReadPastEnd, kDosFileNotOpen), kDosReadPastEnd);
+  EXPECT_EQ(FirstError(kDosOk, kDosFileNotOpen), kDosFileNotOpen);
+  EXPECT_EQ(FirstError(kDosOk, kDosOk), kDosOk);
+}
+
 TEST(HostDosPaths, DrivesBackslashesAndCase) {
   TempDir dir;
   ::mkdir((dir / "bbs").c_str(), 0755);
@@ -190,7 +245,7 @@ TEST_F(HostFilesTest, NewFilesKeepTheirSpellingWithoutMakingTwins) {
 
   EXPECT_EQ(Entries(dir / "listing"), (std::vector<std::string>{"New.TXT", "readme.txt"}));
   EXPECT_EQ(ReadFileBytes(dir / "listing/readme.txt"), "fresh");
-  EXPECT_EQ(paths.ResolveNew("listing\\NEW.txt"), dir / "listing/New.TXT");
+  EXPECT_EQ(paths.Resolve("listing\\NEW.txt"), dir / "listing/New.TXT");
   EXPECT_EQ(Entries(dir.path()), (std::vector<std::string>{"listing"}));
 }
 
@@ -284,7 +339,7 @@ TEST_F(HostFilesTest, OnlyRegularFilesOpen) {
 
   struct Case {
     const char* path;
-    int expected;
+    DosError expected;
   };
   const Case cases[] = {
       {"FIFO", kDosAccessDenied},         {"ZERO", kDosAccessDenied},
@@ -333,7 +388,7 @@ TEST_F(HostFilesTest, NulInAPathIsAnError) {
 class CountingFiles : public HostFiles {
  public:
   using HostFiles::HostFiles;
-  int Read(FileHandle handle, void* buffer, std::size_t count, std::size_t& got) override {
+  DosError Read(FileHandle handle, void* buffer, std::size_t count, std::size_t& got) override {
     ++reads;
     largest = std::max(largest, count);
     return HostFiles::Read(handle, buffer, count, got);
@@ -407,7 +462,7 @@ TEST_F(HostFilesTest, OpenLockedHoldsAnExclusiveLock) {
 class FailingSecondRead : public HostFiles {
  public:
   using HostFiles::HostFiles;
-  int Read(FileHandle handle, void* buffer, std::size_t count, std::size_t& got) override {
+  DosError Read(FileHandle handle, void* buffer, std::size_t count, std::size_t& got) override {
     if (++reads > 1) {
       got = 0;
       return kDosReadPastEnd;

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "door/door_files.h"
 #include "door/listing_fixture.h"
+#include "run/door_files.h"
 #include "door_texts.h"
 #include "support/door_run.h"
 #include "terminal/keys.h"
@@ -79,8 +79,6 @@ TEST(Supervision, CloseDownDeletesTheListingAndTheArchive) {
   d.door.config.Archivers[1].Extension = "ARJ";
   d.door.config.Archivers[2].Extension = "ZIP";
   d.door.state.ArchiverChoice = 2;
-  d.door.state.SavedFileMode = 0x02;
-  d.door.fileMode = 0x42;
   RestartKeyTimer(d.door);
   try {
     ReadHotKey(d.door);
@@ -91,7 +89,6 @@ TEST(Supervision, CloseDownDeletesTheListingAndTheArchive) {
   EXPECT_FALSE(FileExists(d.dir / "NEWFILES.TXT"));
   EXPECT_FALSE(FileExists(d.dir / "NEWFILES.ZIP"));
   EXPECT_TRUE(FileExists(d.dir / "NEWFILES.ARJ"));
-  EXPECT_EQ(d.door.fileMode, 0x02);
 }
 
 TEST(Supervision, TimeOutAtAPromptDeletesAListingLeftBehind) {
@@ -152,7 +149,7 @@ TEST(Supervision, ClearingAFloodingLineEnds) {
 class WatchedFiles : public ForwardingFiles {
  public:
   using ForwardingFiles::ForwardingFiles;
-  int Open(std::string_view path, OpenAccess access, FileHandle& handle) override {
+  DosError Open(std::string_view path, OpenAccess access, FileHandle& handle) override {
     opened.emplace_back(path);
     if (onOpen) onOpen(path);
     return ForwardingFiles::Open(path, access, handle);

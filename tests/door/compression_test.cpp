@@ -10,7 +10,6 @@
 
 #include "door/listing_fixture.h"
 #include "transfer/compression.h"
-#include "transfer/transfer.h"
 
 namespace tovran {
 namespace {
@@ -178,7 +177,7 @@ TEST_F(Compression, MissingFilesAreTheIoStop) {
     CompressionStep(rig.door);
     FAIL() << "a missing archive must stop the program";
   } catch (const IoStop& stop) {
-    EXPECT_EQ(stop.errorNumber, kDosFileNotFound);
+    EXPECT_EQ(stop.errorNumber, DosNumber(kDosFileNotFound));
     EXPECT_EQ(stop.what, "D:\\TEMP\\NEWFILES.ZIP");
   }
   EXPECT_EQ(rig.fake.screen.RowText(8).substr(0, 15), "Compressing of ");
@@ -188,7 +187,7 @@ TEST_F(Compression, MissingFilesAreTheIoStop) {
     CompressionStep(rig.door);
     FAIL() << "a missing listing must stop the program";
   } catch (const IoStop& stop) {
-    EXPECT_EQ(stop.errorNumber, kDosFileNotFound);
+    EXPECT_EQ(stop.errorNumber, DosNumber(kDosFileNotFound));
     EXPECT_EQ(stop.what, "D:\\TEMP\\NEWFILES.TXT");
   }
   EXPECT_EQ(rig.fake.files.OpenCount(), 0u);
@@ -209,7 +208,7 @@ TEST_F(Compression, AnArchiveAnotherDoorHoldsIsLeftAlone) {
       CompressionStep(rig.door);
       ADD_FAILURE() << "the archive is another door's";
     } catch (const IoStop& stop) {
-      EXPECT_EQ(stop.errorNumber, kDosAccessDenied);
+      EXPECT_EQ(stop.errorNumber, DosNumber(kDosAccessDenied));
       EXPECT_EQ(stop.what, "D:\\TEMP\\NEWFILES.ZIP");
     }
     EXPECT_TRUE(rig.fake.exec.calls.empty());

@@ -21,7 +21,7 @@
 #include <string>
 #include <string_view>
 
-#include "support/bbs_fixture.h"
+#include "board/bbs_fixture.h"
 
 namespace tovran::testing {
 

@@ -185,7 +185,7 @@ TEST_F(HostExecTest, NotExecutableIsAccessDenied) {
   WriteFileBytes(tmp / "data", "not a program");
   ::chmod((tmp / "data").c_str(), 0644);
   exec->Execute("/bin/true", "", ChildStdio::kConsole);
-  EXPECT_EQ(exec->Execute(tmp / "data", "", ChildStdio::kConsole), kDosAccessDenied);
+  EXPECT_EQ(exec->Execute(tmp / "data", "", ChildStdio::kConsole), DosNumber(kDosAccessDenied));
   EXPECT_EQ(exec->LastExitCode(), kNotStartedExitCode);
 }
 

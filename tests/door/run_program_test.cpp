@@ -107,20 +107,57 @@ TEST(IoStop, ARunLeavesTheBbsFilesAsTheyWere) {
   EXPECT_EQ(run.fake.files.OpenCount(), 0u);
 }
 
+// The image lost while the archiver ran ends the program on the spot with the child runner's
+// exit code; the door's exit actions (the serial driver's release of the port among them)
+// do not run with the blanked records. The swap file is deleted all the same.
+TEST(IoStop, LostImageEndsWithoutTheExitActions) {
+  struct Case {
+    const char* name;
+    int failResizeCall;  // -1: every resize works
+    int exitCode;
+    bool released;
+  };
+  const Case cases[] = {
+      {"memory block not grown back", 1, 255, false},
+      {"the image comes back", -1, 0, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DoorRun run;
+    FixtureArea area;
+    area.name = "General";
+    area.fileName = "GENERAL";
+    area.files = std::vector<FixtureFile>{{"FOO.ZIP", "A file"}};
+    run.fixture.bbs.areas.push_back(area);
+    run.fake.exec.failResizeCall = c.failResizeCall;
+    run.fake.exec.archivers.insert("zip");
+    // Make Filelist, all files, all areas; the one archiver runs without asking. With the image
+    // back, the transfer follows and Q at its prompt quits to the BBS.
+    run.CallerTypes("MAA", 2000);
+    run.CallerTypes("Q", 30000);
+    EXPECT_EQ(run.Run(), c.exitCode);
+    ASSERT_FALSE(run.fake.exec.calls.empty());
+    bool released = false;
+    for (const std::string& call : run.fake.fossil.calls) released = released || call == "release 0";
+    EXPECT_EQ(released, c.released);
+    EXPECT_FALSE(FileExists(run.dir / "SWAP.$$$"));
+  }
+}
+
 // Fails the reads of one file after its first block, as a failing disk would.
 class FailingAfterFirstBlock : public ForwardingFiles {
  public:
   FailingAfterFirstBlock(Files& inner, std::string name)
       : ForwardingFiles(inner), name_(std::move(name)) {}
-  int Open(std::string_view path, OpenAccess access, FileHandle& handle) override {
-    int err = ForwardingFiles::Open(path, access, handle);
+  DosError Open(std::string_view path, OpenAccess access, FileHandle& handle) override {
+    DosError err = ForwardingFiles::Open(path, access, handle);
     if (err == kDosOk && path == name_) {
       watched_ = handle;
       reads_ = 0;
     }
     return err;
   }
-  int Read(FileHandle handle, void* buffer, std::size_t count, std::size_t& got) override {
+  DosError Read(FileHandle handle, void* buffer, std::size_t count, std::size_t& got) override {
     if (handle == watched_ && ++reads_ > 1) {
       got = 0;
       return kDosReadPastEnd;
@@ -147,7 +184,7 @@ TEST(IoStop, AReadFailingPartWayThroughATextFile) {
     WriteFileBytes(path, std::string(5000, ' ') + "\r\n" + ReadFileBytes(path));
     FailingAfterFirstBlock failing(run.fake.files, name);
     run.fake.Services().files = &failing;
-    EXPECT_EQ(run.Run(), kDosReadPastEnd);
+    EXPECT_EQ(run.Run(), DosNumber(kDosReadPastEnd));
     EXPECT_EQ(run.Sent(), "");
     EXPECT_GE(run.screen.CountWrites("Runtime error 100 (disk read error): " + std::string(name)),
               1);

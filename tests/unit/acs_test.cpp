@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "door/door.h"
+#include "run/door.h"
 #include "listing/acs.h"
 #include "support/fake_platform.h"
 

@@ -1,7 +1,5 @@
 // Closing the door's files and deleting the listing and the archive.
-#include "door/door_files.h"
-
-#include "terminal/output.h"
+#include "run/door_files.h"
 
 namespace tovran {
 namespace {
@@ -25,7 +23,8 @@ void CloseAllFiles(Door& door) {
   CloseQuietly(files, f.listingForSize);
   CloseQuietly(files, f.listingLock);
   CloseQuietly(files, f.archiveLock);
-  if (f.listing.IsOpen()) f.listing.Close();
+  // Everything is given back here, whatever the state of each file.
+  if (f.listing.IsOpen()) IgnoreError(f.listing.Close());
   f.header.Close();
   f.footer.Close();
   f.dropFile.Close();
@@ -35,33 +34,9 @@ void CloseAllFiles(Door& door) {
   if (door.state.SysOpMode) door.platform.screen->WriteLine(kBanner);
 }
 
-void ReturnToBbs(Door& door) {
-  WriteLine(door, "");
-  if (!door.state.SysOpMode && !door.state.AnsiPrefix.empty()) {
-    std::string reset = door.state.AnsiPrefix.Str();
-    reset.append("0;37m");
-    WriteLine(door, reset);
-  }
-  CloseAllFiles(door);
-  door.fileMode = door.state.SavedFileMode;
-  RestoreScreen(door);
-  throw ProgramEnd{0};
-}
-
-void EchoChoice(Door& door, int slot, std::string_view text, bool lineEnd) {
-  SelectColor(door, slot);
-  if (lineEnd) {
-    WriteLine(door, text);
-  } else {
-    WriteText(door, text);
-  }
-}
-
-void PrepareRetry(Door& door) {
-  EchoChoice(door, 5, "Retry", true);
-  Files& files = *door.platform.files;
+void CloseRetryFiles(Door& door) {
   DoorFiles& f = door.files;
-  CloseRecordFiles(files, f);
+  CloseRecordFiles(*door.platform.files, f);
   f.header.Close();
   f.footer.Close();
   f.tovranCfg.Close();
@@ -69,27 +44,40 @@ void PrepareRetry(Door& door) {
 
 void DeleteListing(Door& door) {
   door.files.listing.Abandon();
-  door.platform.files->Erase(door.config.ListingPath.View());
+  // A listing that is not there (or cannot go) leaves nothing to do about it.
+  IgnoreError(door.platform.files->Erase(door.config.ListingPath.View()));
 }
 
-int OpenRecordFile(Door& door, std::string_view dosPath, FileHandle& handle) {
+DosError OpenRecordFile(Door& door, std::string_view dosPath, FileHandle& handle) {
   return door.platform.files->Open(dosPath, OpenAccess::kRead, handle);
 }
 
 void LockPassFile(Door& door, const std::string& dosPath, bool create, FileHandle& handle) {
   Files& files = *door.platform.files;
   CloseQuietly(files, handle);
-  int err = files.OpenLocked(dosPath, create, handle);
+  DosError err = files.OpenLocked(dosPath, create, handle);
   if (err == kDosFileNotFound && !create) return;
   CheckIo(err, dosPath);
+}
+
+std::string_view ChosenExtension(const Door& door) {
+  int choice = door.state.ArchiverChoice;
+  if (choice < 1 || choice > kMaxArchivers) return {};
+  return door.config.Archivers[choice].Extension.View();
 }
 
 std::string ArchivePath(const Door& door) {
   std::string path = door.config.ArchiveBase.Str();
   path.push_back('.');
-  int choice = door.state.ArchiverChoice;
-  if (choice >= 1 && choice <= kMaxArchivers) path.append(door.config.Archivers[choice].Extension.View());
+  path.append(ChosenExtension(door));
   return path;
+}
+
+std::string ArchiveDisplayName(const Door& door) {
+  std::string name = door.state.ArchiveName.Str();
+  name.push_back('.');
+  name.append(ChosenExtension(door));
+  return name;
 }
 
 void DeleteListingAndArchive(Door& door) {
@@ -97,7 +85,7 @@ void DeleteListingAndArchive(Door& door) {
   // Before an archiver is chosen there is no archive to delete.
   int choice = door.state.ArchiverChoice;
   if (choice >= 1 && choice <= kMaxArchivers && !door.config.ArchiveBase.empty())
-    door.platform.files->Erase(ArchivePath(door));
+    IgnoreError(door.platform.files->Erase(ArchivePath(door)));  // as for the listing
 }
 
 }  // namespace tovran

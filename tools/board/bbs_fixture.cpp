@@ -1,9 +1,9 @@
 // Encoding the BBS's records and writing a fixture BBS.
-#include "support/bbs_fixture.h"
+#include "board/bbs_fixture.h"
 
 #include <filesystem>
 
-#include "support/fake_platform.h"
+#include "board/file_bytes.h"
 
 namespace tovran::testing {
 namespace {

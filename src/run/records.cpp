@@ -1,5 +1,5 @@
 // Decoding renegade.dat's main record and users.dat records at their offsets.
-#include "door/records.h"
+#include "run/records.h"
 
 #include "util/bytes.h"
 

@@ -388,7 +388,7 @@ TEST(ListingLock, AListingAnotherDoorHoldsIsLeftWhole) {
       AreaScan(rig.door);
       ADD_FAILURE() << "the listing is another door's";
     } catch (const IoStop& stop) {
-      EXPECT_EQ(stop.errorNumber, kDosAccessDenied);
+      EXPECT_EQ(stop.errorNumber, DosNumber(kDosAccessDenied));
       EXPECT_EQ(stop.what, "NEWFILES.TXT");
     }
     EXPECT_EQ(rig.Listing(), theirs);
