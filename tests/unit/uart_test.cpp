@@ -5,7 +5,8 @@
 #include <vector>
 
 #include "serial/serial.h"
-#include "unit/serial_rig.h"
+#include "serial/uart.h"
+#include "support/serial_rig.h"
 
 namespace tovran::testing {
 namespace {

@@ -1,5 +1,5 @@
 // A serial port on the emulated bus with an in-memory caller at the other end of COM1's line
-// and hand-moved time, for the UART driver's tests.
+// and hand-moved time, for the UART driver's tests. The platform has no FOSSIL.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -10,6 +10,7 @@
 #include "platform/pc_bus_emulated.h"
 #include "platform/platform.h"
 #include "serial/serial.h"
+#include "support/emulated_bus_doubles.h"
 
 namespace tovran::testing {
 
@@ -19,7 +20,6 @@ struct UartRig {
     auto memory = std::make_unique<MemoryLine>();
     line = memory.get();
     bus.AttachUart(1, std::move(memory));
-    platform.fossil = &noFossil;
     platform.bus = &bus;
     ComStartup(port, platform);
   }
@@ -44,7 +44,6 @@ struct UartRig {
 
   std::uint8_t Reg(std::uint16_t port) { return bus.In(port); }
 
-  AbsentFossil noFossil;
   EmulatedPcBus bus;
   ManualBusTime* time = nullptr;
   MemoryLine* line = nullptr;

@@ -7,7 +7,6 @@
 
 #include <chrono>
 
-#include "platform/fossil.h"
 #include "platform/host_clock.h"
 #include "platform/host_idle.h"
 #include "platform/host_signals.h"
@@ -35,7 +34,6 @@ struct UartOnPty {
       watching = on;
     });
     idle.RunAroundWaits([this] { bus.Poll(); });
-    platform.fossil = &noFossil;
     platform.bus = &bus;
     platform.idle = &idle;
     ComStartup(port, platform);
@@ -53,7 +51,6 @@ struct UartOnPty {
   PtyPair pty;
   HostIdleWait idle;
   EmulatedPcBus bus;
-  AbsentFossil noFossil;
   Platform platform;
   SerialPort port;
   int slaveFd = -1;

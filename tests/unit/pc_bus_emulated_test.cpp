@@ -2,7 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/pc_bus_emulated.h"
-#include "unit/serial_rig.h"
+#include "support/emulated_bus_doubles.h"
+#include "support/serial_rig.h"
 
 namespace tovran::testing {
 namespace {
