@@ -267,7 +267,8 @@ DosError HostFiles::SetAttributes(std::string_view dosPath, std::uint8_t attribu
 
 DosError HostFiles::OpenLocked(std::string_view dosPath, bool create, FileHandle& handle) {
   handle = kNoFile;
-  if (dosPath.empty()) return kDosFileNotFound;
+  // As Create and Open answer a name that is not there.
+  if (dosPath.empty()) return create ? kDosPathNotFound : kDosFileNotFound;
   if (HoldsNul(dosPath)) return kDosPathNotFound;
   std::string host = paths_.Resolve(dosPath);
   int flags = O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | (create ? O_CREAT : 0);

@@ -455,6 +455,10 @@ TEST_F(HostFilesTest, OpenLockedHoldsAnExclusiveLock) {
   EXPECT_EQ(files.OpenLocked("NULL", false, first), kDosOk);
   EXPECT_EQ(first, kNoFile);
   EXPECT_EQ(files.OpenLocked(std::string("LIST.TXT\0X", 10), true, first), kDosPathNotFound);
+  // The answers Create and Open give for a name that is not there, or lies nowhere.
+  EXPECT_EQ(files.OpenLocked("", true, first), kDosPathNotFound);
+  EXPECT_EQ(files.OpenLocked("", false, first), kDosFileNotFound);
+  EXPECT_EQ(files.OpenLocked("NODIR\\LIST.TXT", true, first), kDosPathNotFound);
   EXPECT_EQ(files.OpenCount(), 0u);
 }
 
