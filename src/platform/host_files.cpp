@@ -12,6 +12,8 @@
 #include <cstdlib>
 #include <vector>
 
+#include "platform/host_signals.h"
+
 namespace tovran {
 namespace {
 
@@ -128,6 +130,7 @@ std::string HostDosPaths::Resolve(std::string_view dosPath) const {
 }
 
 HostFiles::~HostFiles() {
+  for (auto& [fd, slot] : unfinished_) ForgetErasing(slot);
   for (auto& [fd, path] : open_) ::close(fd);
 }
 
@@ -172,6 +175,11 @@ DosError HostFiles::Create(std::string_view dosPath, FileHandle& handle) {
   if (fd < 0) {
     int err = errno;
     return err == ENOENT ? kDosPathNotFound : DosErrorFromErrno(err);
+  }
+  // A file the door makes is not whole while it is open: a door killed meanwhile leaves
+  // none of it (the listing, the swap file). Only a regular file is ever erased.
+  if (IsRegular(fd)) {
+    if (int slot = EraseOnFatalSignal(host); slot >= 0) unfinished_[fd] = slot;
   }
   open_[fd] = host;
   handle = fd;
@@ -239,6 +247,10 @@ DosError HostFiles::Position(FileHandle handle, std::int64_t& position) {
 DosError HostFiles::Close(FileHandle handle) {
   if (!Known(handle)) return kDosFileNotOpen;
   open_.erase(handle);
+  if (auto it = unfinished_.find(handle); it != unfinished_.end()) {
+    ForgetErasing(it->second);
+    unfinished_.erase(it);
+  }
   return ::close(handle) == 0 ? kDosOk : kDosWriteFailed;
 }
 

@@ -48,6 +48,8 @@ class HostFiles : public Files {
   bool Known(FileHandle handle) const { return open_.count(handle) != 0; }
   const DosPaths& paths_;
   std::map<FileHandle, std::string> open_;
+  // Files made here and still open, with their slots of the fatal signals' erase list.
+  std::map<FileHandle, int> unfinished_;
 };
 
 // The DOS error number for an errno value.

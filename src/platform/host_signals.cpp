@@ -56,9 +56,19 @@ void (*gHooks[4])() = {};
 // Room to run on when the stack itself has overflowed.
 alignas(16) char gAlternateStack[64 * 1024];
 
+// Files being made, erased when the door is killed before it has finished them.
+struct FileToErase {
+  volatile std::sig_atomic_t used = 0;
+  char path[4096] = {};
+};
+FileToErase gToErase[8];
+
 void PutThingsBack() {
   for (auto* hook : gHooks) {
     if (hook) hook();
+  }
+  for (FileToErase& f : gToErase) {
+    if (f.used) ::unlink(f.path);
   }
   for (SavedDescriptor& d : gSaved) {
     if (!d.used) continue;
@@ -193,6 +203,24 @@ bool HangupSignalled() {
 
 bool StopSignalled() {
   return gStop != 0;
+}
+
+int EraseOnFatalSignal(const std::string& hostPath) {
+  if (hostPath.empty() || hostPath.size() >= sizeof gToErase[0].path) return -1;
+  for (int slot = 0; slot < static_cast<int>(std::size(gToErase)); ++slot) {
+    FileToErase& f = gToErase[slot];
+    if (f.used) continue;
+    hostPath.copy(f.path, hostPath.size());
+    f.path[hostPath.size()] = '\0';
+    f.used = 1;
+    InstallFatalSignalHandling();
+    return slot;
+  }
+  return -1;
+}
+
+void ForgetErasing(int slot) {
+  if (slot >= 0 && slot < static_cast<int>(std::size(gToErase))) gToErase[slot].used = 0;
 }
 
 }  // namespace tovran

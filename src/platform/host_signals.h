@@ -6,6 +6,8 @@
 
 #include <termios.h>
 
+#include <string>
+
 namespace tovran {
 
 // Installs the handlers once per process. Returns the read end of a pipe that becomes readable
@@ -36,5 +38,11 @@ int RestoreOnFatalSignal(int fd, const termios* modes, int flags);
 void ForgetOnFatalSignal(int slot);
 // A function that runs (async-signal-safe) when a fatal signal comes; added once.
 void RunOnFatalSignal(void (*hook)());
+
+// A file being made that must not outlive a door killed before it is finished: erased if a
+// fatal signal comes. The answer is a slot for ForgetErasing, -1 when none was free (or the
+// path is too long to keep).
+int EraseOnFatalSignal(const std::string& hostPath);
+void ForgetErasing(int slot);
 
 }  // namespace tovran

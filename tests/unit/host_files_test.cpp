@@ -6,9 +6,12 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
+#include <filesystem>
 #include <cstdlib>
 #include <set>
 #include <string>
@@ -495,6 +498,41 @@ TEST_F(HostFilesTest, TextReaderKeepsAReadFailure) {
   EXPECT_EQ(reader.Open(failing, "LONG.TXT"), kDosReadPastEnd);
   EXPECT_FALSE(reader.IsOpen());
   EXPECT_EQ(failing.OpenCount(), 0u);
+}
+
+// A door killed by a signal leaves none of a file it was still making; what it had finished,
+// what it only read, and a device it wrote to stay.
+TEST_F(HostFilesTest, AFatalSignalErasesFilesStillBeingMade) {
+  for (int signalNumber : {SIGQUIT, SIGSEGV, SIGTERM}) {
+    SCOPED_TRACE(signalNumber);
+    WriteFileBytes(dir / "read.txt", "only read");
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      HostFiles own(paths);
+      FileHandle done = kNoFile, half = kNoFile, read = kNoFile, device = kNoFile;
+      if (own.Create("DONE.TXT", done) != kDosOk || own.Write(done, "whole", 5) != kDosOk ||
+          own.Close(done) != kDosOk || own.Create("HALF.TXT", half) != kDosOk ||
+          own.Write(half, "half", 4) != kDosOk ||
+          own.Open("READ.TXT", OpenAccess::kRead, read) != kDosOk ||
+          own.Create("/dev/null", device) != kDosOk)
+        ::_exit(97);
+      ::raise(signalNumber);
+      ::_exit(98);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_FALSE(WIFEXITED(status) && (WEXITSTATUS(status) == 97 || WEXITSTATUS(status) == 98))
+        << status;
+    EXPECT_EQ(ReadFileBytes(dir / "DONE.TXT"), "whole");
+    EXPECT_EQ(ReadFileBytes(dir / "read.txt"), "only read");
+    EXPECT_TRUE(FileExists("/dev/null"));
+    // SIGTERM is the door's own request to stop, answered by the door itself: nothing is
+    // erased behind its back.
+    EXPECT_EQ(FileExists(dir / "HALF.TXT"), signalNumber == SIGTERM);
+    std::filesystem::remove(dir / "HALF.TXT");
+    std::filesystem::remove(dir / "DONE.TXT");
+  }
 }
 
 }  // namespace
