@@ -66,9 +66,8 @@ TEST(HostileBoard, FifosAndDevicesAreNotData) {
     bool fifo;  // else a link to /dev/zero
   };
   const Case cases[] = {
-      {"RG\\renegade.dat", true},   {"DORINFO1.DEF", true}, {"RG\\DATA\\users.dat", true},
-      {"tovran.cfg", true},         {"RG\\DATA\\users.dat", false},
-      {"RG\\renegade.dat", false},
+      {"RG\\renegade.dat", true}, {"DORINFO1.DEF", true},         {"RG\\DATA\\users.dat", true},
+      {"tovran.cfg", true},       {"RG\\DATA\\users.dat", false}, {"RG\\renegade.dat", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.dosPath) + (c.fifo ? " as a FIFO" : " as /dev/zero"));
@@ -137,9 +136,9 @@ TEST(HostileBoard, AFloodingLineStillHearsTheStopRequest) {
   ASSERT_TRUE(code.has_value()) << "the door did not answer SIGTERM on a flooding line\n"
                                 << node.door->Log();
   EXPECT_EQ(*code, 0) << node.door->Log();
-  RecordProperty("stop_ms",
-                 static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(took)
-                                      .count()));
+  RecordProperty(
+      "stop_ms",
+      static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(took).count()));
   EXPECT_FALSE(PassFilesLeft(dir.path()));
 }
 
