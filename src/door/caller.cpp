@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "run/door_files.h"
+#include "terminal/ending.h"
 #include "terminal/output.h"
 #include "util/text.h"
 
@@ -13,6 +14,7 @@ namespace {
 
 constexpr std::string_view kEscBracket = "\x1b[";
 constexpr std::int64_t kMaxUserNumber = std::numeric_limits<std::int32_t>::max();
+constexpr std::int64_t kStopCheckRecords = 4096;
 
 // Reads record n of users.dat into the caller's record: open, seek, read, close, each checked.
 std::string ReadUserRecord(Door& door, const std::string& path, std::int64_t n,
@@ -80,6 +82,10 @@ void FindCaller(Door& door) {
   // A record number UserNumber cannot hold ends the same way, never as another user.
   for (std::int64_t n = 1;; ++n) {
     if (n > kMaxUserNumber) throw IoStop{DosNumber(kDosReadPastEnd), path};
+    // A users.dat of millions of records takes a while: a request to stop is answered.
+    if (n % kStopCheckRecords == 0 && door.platform.process &&
+        door.platform.process->StopRequested())
+      CloseDown(door);
     s.CallerRecord = DecodeUserRecord(ReadUserRecord(door, path, n, handle));
     if (s.CallerRecord.userName.View().substr(0, 40) == s.CallerName.View()) {
       s.UserNumber = static_cast<std::int32_t>(n);

@@ -2,6 +2,8 @@
 // with its status bar, and what a new pass redoes.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdio>
 
 #include "door_texts.h"
@@ -198,6 +200,20 @@ TEST(CallerPass, CallerFarDownUsersDatIsHimself) {
               std::string::npos)
         << run.screen.Text(1, 24, 80);
   }
+}
+
+// A long search of users.dat still answers a request to stop: the run ends as for any stop
+// (exit 0), not at the read past the last record.
+TEST(CallerPass, AStopRequestEndsALongUsersDatSearch) {
+  DoorRun run;
+  run.WriteFiles();
+  const std::string path = run.HostPath("RG\\DATA\\users.dat");
+  WriteFileBytes(path, EncodeUserRecord(run.fixture.bbs.record0));
+  // 100,000 records of holes, none of them the caller.
+  ASSERT_EQ(::truncate(path.c_str(), 100000LL * 1567), 0);
+  run.fake.process.stopRequested = true;
+  EXPECT_EQ(run.Run(), 0);
+  EXPECT_EQ(run.Sent(), "");
 }
 
 }  // namespace
