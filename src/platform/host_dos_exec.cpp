@@ -16,6 +16,8 @@
 #include <filesystem>
 
 #include "platform/files.h"
+#include "platform/host_line_relay.h"
+#include "platform/host_serial_line.h"
 
 extern char** environ;
 
@@ -141,8 +143,11 @@ struct SpawnSetup {
 
 class HostDosExec : public DosExec {
  public:
-  HostDosExec(const DosPaths& paths, std::function<int()> callerLineFd)
-      : paths_(paths), callerLineFd_(std::move(callerLineFd)) {}
+  HostDosExec(const DosPaths& paths, std::function<int()> callerLineFd,
+              std::function<HostSerialLine*()> relayedLine)
+      : paths_(paths),
+        callerLineFd_(std::move(callerLineFd)),
+        relayedLine_(std::move(relayedLine)) {}
 
   int Execute(std::string_view program, std::string_view commandTail, ChildStdio stdio) override;
   std::uint32_t MemoryBlockParagraphs() const override { return block_; }
@@ -163,6 +168,7 @@ class HostDosExec : public DosExec {
 
   const DosPaths& paths_;
   std::function<int()> callerLineFd_;
+  std::function<HostSerialLine*()> relayedLine_;
   std::uint32_t block_ = kHostBlockParagraphs;
   int lastExitCode_ = 0;
 };
@@ -184,7 +190,17 @@ int HostDosExec::Execute(std::string_view program, std::string_view commandTail,
 
   int lineFd = LineFd();
   int lineFlags = -1;
-  if (stdio == ChildStdio::kCallerLine && lineFd >= 0) {
+  HostSerialLine* relayed =
+      stdio == ChildStdio::kCallerLine && relayedLine_ ? relayedLine_() : nullptr;
+  ChildLineRelay relay;
+  if (relayed && !relay.Open()) return Fail(kDosTooManyOpenFiles);
+  if (relayed) {
+    // The program's line is its end of the relay; the caller's own descriptor is not its to
+    // touch.
+    posix_spawn_file_actions_adddup2(&spawn.actions, relay.ChildFd(), 0);
+    posix_spawn_file_actions_adddup2(&spawn.actions, relay.ChildFd(), 1);
+    if (lineFd > 2) posix_spawn_file_actions_addclose(&spawn.actions, lineFd);
+  } else if (stdio == ChildStdio::kCallerLine && lineFd >= 0) {
     posix_spawn_file_actions_adddup2(&spawn.actions, lineFd, 0);
     posix_spawn_file_actions_adddup2(&spawn.actions, lineFd, 1);
     // A protocol program expects a blocking line; the door's own reads may not.
@@ -220,6 +236,9 @@ int HostDosExec::Execute(std::string_view program, std::string_view commandTail,
   int result = kDosOk;
   if (rc != 0) {
     result = Fail(DosErrorFromSpawn(rc));
+  } else if (relayed) {
+    relay.Started();
+    lastExitCode_ = ExitCodeFromStatus(relay.RunUntilExit(*relayed, pid));
   } else {
     int status = 0;
     pid_t waited;
@@ -337,8 +356,9 @@ ProgramLookup FindProgram(const DosPaths& paths, std::string_view program,
 }
 
 std::unique_ptr<DosExec> CreateHostDosExec(const DosPaths& paths,
-                                           std::function<int()> callerLineFd) {
-  return std::make_unique<HostDosExec>(paths, std::move(callerLineFd));
+                                           std::function<int()> callerLineFd,
+                                           std::function<HostSerialLine*()> relayedLine) {
+  return std::make_unique<HostDosExec>(paths, std::move(callerLineFd), std::move(relayedLine));
 }
 
 }  // namespace tovran
