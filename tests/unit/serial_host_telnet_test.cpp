@@ -3,6 +3,7 @@
 // protocol program a clean line.
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -227,6 +228,22 @@ TEST_F(TelnetRelay, ProgramGetsTheDataAndItsOutputReachesTheCallerEscaped) {
     if (got < 2) ::poll(nullptr, 0, 10);
   }
   EXPECT_EQ(std::string(keys, keys + got), "\rk");
+}
+
+double CpuSeconds() {
+  rusage usage{};
+  ::getrusage(RUSAGE_SELF, &usage);
+  return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+         static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+// The relay waits in poll: a program that sends nothing for a second costs the door next to
+// no processor time (a relay that spun would use the whole second).
+TEST_F(TelnetRelay, AnIdleProgramCostsNoCpu) {
+  double before = CpuSeconds();
+  ASSERT_EQ(exec->Execute("/bin/sleep", "1", ChildStdio::kCallerLine), 0);
+  EXPECT_EQ(exec->LastExitCode(), 0);
+  EXPECT_LT(CpuSeconds() - before, 0.2);
 }
 
 TEST_F(TelnetRelay, CallerHangingUpEndsTheProgram) {
