@@ -136,8 +136,13 @@ TEST_P(TelnetTransfer, CallerReceivesTheArchiveByteForByteWithRz) {
   std::string result = call.client.ReadUntil("uit to BBS :");
   EXPECT_NE(result.find("Zmodem" + kSlot2 + " Transfer was Successful..."), std::string::npos)
       << result;
-  call.client.Send("Q");
-  std::optional<int> code = call.door->WaitForExit();
+  // The door empties the line's input right after this prompt, so a key typed at once may be
+  // lost, as on any line: the caller types it again until the door is gone.
+  std::optional<int> code;
+  for (int i = 0; i < 20 && !code; ++i) {
+    call.client.Send("Q");
+    code = call.door->WaitForExit(500);
+  }
   ASSERT_TRUE(code.has_value()) << call.door->Log();
   EXPECT_EQ(*code, 0);
   EXPECT_FALSE(call.PassFilesLeft());

@@ -26,9 +26,16 @@ std::int64_t NowMs() {
       .count();
 }
 
+// A write that never raises SIGPIPE: the door may have closed the connection already.
+ssize_t WriteSome(int fd, std::string_view bytes) {
+  ssize_t n = ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+  if (n < 0 && errno == ENOTSOCK) n = ::write(fd, bytes.data(), bytes.size());
+  return n;
+}
+
 void WriteAll(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
-    ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    ssize_t n = WriteSome(fd, bytes);
     if (n > 0) {
       bytes.remove_prefix(static_cast<std::size_t>(n));
     } else if (n < 0 && (errno == EAGAIN || errno == EINTR)) {
@@ -261,7 +268,7 @@ int TelnetClient::RunProgram(const std::vector<std::string>& argv, const std::st
       }
     }
     if (fd_ >= 0 && !toDoor.empty()) {
-      ssize_t n = ::write(fd_, toDoor.data(), toDoor.size());
+      ssize_t n = WriteSome(fd_, toDoor);
       if (n > 0) toDoor.erase(0, static_cast<std::size_t>(n));
     }
     if (::waitpid(pid, &status, WNOHANG) == pid) reaped = true;
