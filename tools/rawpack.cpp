@@ -23,10 +23,9 @@ std::string TrickyBlock() {
       255, 251, 1,                   // IAC WILL ECHO
       255, 253, 0,                   // IAC DO BINARY
       255, 254, 3,                   // IAC DONT SUPPRESS-GO-AHEAD
-      255, 250, 24, 0, 255, 240,     // IAC SB TTYPE IS IAC SE
+      255, 250, 24,  0,   255, 240,  // IAC SB TTYPE IS IAC SE
       255, 241, 255, 246, 255, 249,  // NOP, AYT, GA
-      13,  0,   13,  10,  13,  13,  10, 0, 10, 13,
-      255,
+      13,  0,   13,  10,  13,  13,  10, 0, 10, 13, 255,
   };
   block.append(reinterpret_cast<const char*>(sequences), sizeof sequences);
   return block;

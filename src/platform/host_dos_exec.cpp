@@ -355,8 +355,7 @@ ProgramLookup FindProgram(const DosPaths& paths, std::string_view program,
   return {"", sawUnrunnable ? kDosAccessDenied : kDosFileNotFound};
 }
 
-std::unique_ptr<DosExec> CreateHostDosExec(const DosPaths& paths,
-                                           std::function<int()> callerLineFd,
+std::unique_ptr<DosExec> CreateHostDosExec(const DosPaths& paths, std::function<int()> callerLineFd,
                                            std::function<HostSerialLine*()> relayedLine) {
   return std::make_unique<HostDosExec>(paths, std::move(callerLineFd), std::move(relayedLine));
 }

@@ -41,8 +41,7 @@ class HostSerialLine;
 // callerLineFd gives the host descriptor of the caller's line while it is open, -1 otherwise.
 // relayedLine, when given, names the caller's line when a protocol program cannot have it as it
 // is (a telnet line): the program then gets a line of its own, relayed while it runs.
-std::unique_ptr<DosExec> CreateHostDosExec(const DosPaths& paths,
-                                           std::function<int()> callerLineFd,
+std::unique_ptr<DosExec> CreateHostDosExec(const DosPaths& paths, std::function<int()> callerLineFd,
                                            std::function<HostSerialLine*()> relayedLine = {});
 
 }  // namespace tovran

@@ -13,8 +13,7 @@ constexpr std::uint8_t kNul = 0;
 
 // What the door does itself when the client asks.
 bool DoorWill(std::uint8_t option) {
-  return option == telnet::kBinary || option == telnet::kEcho ||
-         option == telnet::kSuppressGoAhead;
+  return option == telnet::kBinary || option == telnet::kEcho || option == telnet::kSuppressGoAhead;
 }
 
 // What the door lets the client do. Not echo: a client echoing the door's output back would
@@ -25,8 +24,7 @@ bool ClientMay(std::uint8_t option) {
 
 }  // namespace
 
-void TelnetCodec::Send(std::vector<std::uint8_t>& answers, std::uint8_t verb,
-                       std::uint8_t option) {
+void TelnetCodec::Send(std::vector<std::uint8_t>& answers, std::uint8_t verb, std::uint8_t option) {
   answers.push_back(telnet::kIac);
   answers.push_back(verb);
   answers.push_back(option);

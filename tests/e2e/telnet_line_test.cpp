@@ -22,13 +22,14 @@ std::string S(std::initializer_list<int> bytes) {
 constexpr int IAC = 255, DONT = 254, DO = 253, WILL = 251;
 constexpr int BINARY = 0, ECHO_ = 1, SGA = 3, TTYPE = 24, NAWS = 31;
 
-const std::string kClientRequests = S({IAC, DO, BINARY, IAC, WILL, BINARY, IAC, DO, SGA, IAC, WILL,
-                                       SGA, IAC, DO, ECHO_, IAC, WILL, TTYPE, IAC, WILL, NAWS});
+const std::string kClientRequests =
+    S({IAC, DO,  BINARY, IAC,   WILL, BINARY, IAC,   DO,  SGA,  IAC, WILL,
+       SGA, IAC, DO,     ECHO_, IAC,  WILL,   TTYPE, IAC, WILL, NAWS});
 // Everything the door says in telnet over a whole call: its own requests, and the refusal of
 // the two options the client offered. Nothing is said twice.
 const std::string kDoorCommands =
-    S({IAC, WILL, ECHO_, IAC, WILL, SGA, IAC, WILL, BINARY, IAC, DO, SGA, IAC, DO, BINARY, IAC, DONT,
-       TTYPE, IAC, DONT, NAWS});
+    S({IAC, WILL, ECHO_, IAC,    WILL, SGA,  IAC,   WILL, BINARY, IAC, DO,
+       SGA, IAC,  DO,    BINARY, IAC,  DONT, TTYPE, IAC,  DONT,   NAWS});
 
 const std::string kArchive = "NEWFILES.RAW";
 
@@ -52,7 +53,8 @@ struct TelnetCall {
     fixture.config.protocols = {"Z,Zmodem,sz %F", "X,Xmodem,sx %F"};
     WriteFixtureSet(fixture, dir.path());
     std::map<std::string, std::string> settings = DriveSettings(fixture, dir.path());
-    settings[driver == Driver::kFossil ? "TOVRAN_COM1" : "TOVRAN_UART1"] = "fd:" + std::to_string(tcp.server) + ",telnet";
+    settings[driver == Driver::kFossil ? "TOVRAN_COM1" : "TOVRAN_UART1"] =
+        "fd:" + std::to_string(tcp.server) + ",telnet";
     // The client negotiates as it connects, before the door has even started.
     client.SendRaw(kClientRequests);
     door = std::make_unique<DoorProcess>(TOVRAN_BINARY, dir.path(), settings);

@@ -1,11 +1,11 @@
 // The telnet layer on byte streams: data out of the client's stream, the answers it gets, and
 // the escaping of what the door sends.
-#include "platform/telnet.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
+
+#include "platform/telnet.h"
 
 namespace tovran::testing {
 namespace {
@@ -53,7 +53,12 @@ TEST(Telnet, DataOutOfTheClientsStream) {
   const std::string esc = "\x1b[";
   const Case cases[] = {
       {"plain bytes pass", {"hello"}, true, "hello", ""},
-      {"IAC IAC is one 255 in data", {"a" + S({IAC, IAC}) + "b"}, true, "a\xff" "b", ""},
+      {"IAC IAC is one 255 in data",
+       {"a" + S({IAC, IAC}) + "b"},
+       true,
+       "a\xff"
+       "b",
+       ""},
       {"IAC IAC split across reads", {"x" + S({IAC}), S({IAC}) + "y"}, true, "x\xffy", ""},
       {"a run of 255s", {S({IAC, IAC, IAC, IAC, IAC, IAC})}, true, "\xff\xff\xff", ""},
       {"negotiation in the middle of a key",
@@ -74,7 +79,11 @@ TEST(Telnet, DataOutOfTheClientsStream) {
       {"a command between CR and NUL", {"\r" + S({IAC, NOP, 0})}, true, "\r", ""},
       {"LF and NUL on their own stay", {"\n" + S({0})}, true, "\n" + S({0}), ""},
       {"CR then 255", {"\r" + S({IAC, IAC})}, true, "\r\xff", ""},
-      {"binary keeps CR NUL and CR LF", {"\r" + S({0}) + "\r\n"}, false, "\r" + S({0}) + "\r\n", ""},
+      {"binary keeps CR NUL and CR LF",
+       {"\r" + S({0}) + "\r\n"},
+       false,
+       "\r" + S({0}) + "\r\n",
+       ""},
       {"subnegotiation skipped",
        {S({IAC, SB, TTYPE, 0}) + "xterm" + S({IAC, SE}) + "k"},
        true,
@@ -95,7 +104,11 @@ TEST(Telnet, DataOutOfTheClientsStream) {
        true,
        "q",
        S({IAC, DONT, NAWS})},
-      {"other commands vanish", {"a" + S({IAC, NOP, IAC, AYT, IAC, GA, IAC, SE}) + "b"}, true, "ab", ""},
+      {"other commands vanish",
+       {"a" + S({IAC, NOP, IAC, AYT, IAC, GA, IAC, SE}) + "b"},
+       true,
+       "ab",
+       ""},
       {"every other byte value is data",
        {S({0, 1, 127, 128, 200, 239, 240, 250, 254})},
        false,
@@ -116,7 +129,8 @@ TEST(Telnet, DecodesInPlace) {
   std::vector<std::uint8_t> answers;
   std::size_t n = codec.Receive(buffer.data(), buffer.size(), buffer.data(), answers, true);
   EXPECT_EQ(std::string(buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(n)),
-            "a\xff" "b\rc");
+            "a\xff"
+            "b\rc");
   EXPECT_EQ(Bytes(answers), S({IAC, DONT, NAWS}));
 }
 
@@ -148,8 +162,8 @@ TEST(Telnet, AnswersToTheClientsRequests) {
        S({IAC, DO, ECHO_, IAC, DO, SGA, IAC, DO, BINARY, IAC, WILL, SGA, IAC, WILL, BINARY}), ""},
       {"refusals of the door's requests are not answered", true,
        S({IAC, DONT, ECHO_, IAC, DONT, BINARY, IAC, WONT, BINARY, IAC, WONT, SGA}), ""},
-      {"after the door's requests, other options are still refused", true,
-       S({IAC, WILL, TTYPE}), S({IAC, DONT, TTYPE})},
+      {"after the door's requests, other options are still refused", true, S({IAC, WILL, TTYPE}),
+       S({IAC, DONT, TTYPE})},
   };
   for (const Case& c : cases) {
     TelnetCodec codec;
@@ -230,10 +244,10 @@ TEST(Telnet, DataForTheClientIsEscaped) {
     int byte;
     std::string out;
   };
-  for (const Case& c : {Case{&binary, IAC, S({IAC, IAC})}, Case{&nvt, IAC, S({IAC, IAC})},
-                        Case{&binary, '\r', "\r"}, Case{&nvt, '\r', S({'\r', 0})},
-                        Case{&binary, 0, S({0})}, Case{&nvt, '\n', "\n"},
-                        Case{&binary, 254, S({254})}, Case{&binary, 'a', "a"}}) {
+  for (const Case& c :
+       {Case{&binary, IAC, S({IAC, IAC})}, Case{&nvt, IAC, S({IAC, IAC})},
+        Case{&binary, '\r', "\r"}, Case{&nvt, '\r', S({'\r', 0})}, Case{&binary, 0, S({0})},
+        Case{&nvt, '\n', "\n"}, Case{&binary, 254, S({254})}, Case{&binary, 'a', "a"}}) {
     std::vector<std::uint8_t> out;
     c.codec->Encode(static_cast<std::uint8_t>(c.byte), out);
     EXPECT_EQ(Bytes(out), c.out) << c.byte;

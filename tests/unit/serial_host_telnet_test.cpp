@@ -35,11 +35,12 @@ constexpr int IAC = 255, DONT = 254, DO = 253, WILL = 251, SB = 250, SE = 240;
 constexpr int BINARY = 0, ECHO_ = 1, SGA = 3, TTYPE = 24, NAWS = 31;
 
 // What the door asks for as soon as a telnet line opens.
-const std::string kDoorRequests = S({IAC, WILL, ECHO_, IAC, WILL, SGA, IAC, WILL, BINARY, IAC, DO,
-                                     SGA, IAC, DO, BINARY});
+const std::string kDoorRequests =
+    S({IAC, WILL, ECHO_, IAC, WILL, SGA, IAC, WILL, BINARY, IAC, DO, SGA, IAC, DO, BINARY});
 // A client agreeing to all of it at connect, and offering two options the door does not want.
-const std::string kClientRequests = S({IAC, DO, BINARY, IAC, WILL, BINARY, IAC, DO, SGA, IAC, WILL,
-                                       SGA, IAC, DO, ECHO_, IAC, WILL, TTYPE, IAC, WILL, NAWS});
+const std::string kClientRequests =
+    S({IAC, DO,  BINARY, IAC,   WILL, BINARY, IAC,   DO,  SGA,  IAC, WILL,
+       SGA, IAC, DO,     ECHO_, IAC,  WILL,   TTYPE, IAC, WILL, NAWS});
 
 struct SocketPair {
   SocketPair() {
@@ -120,7 +121,8 @@ TEST(TelnetLine, DoorAsksAnswersAndGetsOnlyTheKeys) {
   EXPECT_EQ(client.commands(), kDoorRequests + S({IAC, DONT, TTYPE, IAC, DONT, NAWS}));
 
   // What the door sends: 255 doubled, CR as it is once binary is agreed.
-  for (int b : {int{'a'}, 255, int{'\r'}, int{'\n'}, 0, 255}) f.fossil.Send(0, static_cast<std::uint8_t>(b));
+  for (int b : {int{'a'}, 255, int{'\r'}, int{'\n'}, 0, 255})
+    f.fossil.Send(0, static_cast<std::uint8_t>(b));
   f.fossil.FlushOutput(0);
   char wire[16];
   ssize_t n = ::read(pair.fds[1], wire, sizeof wire);
@@ -216,9 +218,11 @@ TEST_F(TelnetRelay, ProgramGetsTheDataAndItsOutputReachesTheCallerEscaped) {
   std::string out = client.ReadUntil("\n", 5000);  // cwd=...
   EXPECT_EQ(out.rfind("cwd=", 0), 0u) << out;
   EXPECT_EQ(client.ReadUntil("\n", 5000), "arg=--echo\n");
-  EXPECT_EQ(client.ReadUntil("\n", 5000), "echo=ab\xff" "c\r\n");
-  EXPECT_EQ(client.commands(), kDoorRequests + S({IAC, DONT, TTYPE, IAC, DONT, NAWS, IAC, DONT,
-                                                  TTYPE}));
+  EXPECT_EQ(client.ReadUntil("\n", 5000),
+            "echo=ab\xff"
+            "c\r\n");
+  EXPECT_EQ(client.commands(),
+            kDoorRequests + S({IAC, DONT, TTYPE, IAC, DONT, NAWS, IAC, DONT, TTYPE}));
   // The door's own reading folds CR LF again once the program has ended.
   client.SendRaw("\r\nk");
   std::uint8_t keys[8];
