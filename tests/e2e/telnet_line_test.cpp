@@ -13,23 +13,11 @@
 namespace tovran::testing {
 namespace {
 
-std::string S(std::initializer_list<int> bytes) {
-  std::string s;
-  for (int b : bytes) s.push_back(static_cast<char>(b));
-  return s;
-}
-
-constexpr int IAC = 255, DONT = 254, DO = 253, WILL = 251;
-constexpr int BINARY = 0, ECHO_ = 1, SGA = 3, TTYPE = 24, NAWS = 31;
-
-const std::string kClientRequests =
-    S({IAC, DO,  BINARY, IAC,   WILL, BINARY, IAC,   DO,  SGA,  IAC, WILL,
-       SGA, IAC, DO,     ECHO_, IAC,  WILL,   TTYPE, IAC, WILL, NAWS});
 // Everything the door says in telnet over a whole call: its own requests, and the refusal of
 // the two options the client offered. Nothing is said twice.
-const std::string kDoorCommands =
-    S({IAC, WILL, ECHO_, IAC,    WILL, SGA,  IAC,   WILL, BINARY, IAC, DO,
-       SGA, IAC,  DO,    BINARY, IAC,  DONT, TTYPE, IAC,  DONT,   NAWS});
+std::string DoorCommands() {
+  return DoorTelnetRequests() + DoorTelnetRefusals();
+}
 
 const std::string kArchive = "NEWFILES.RAW";
 
@@ -56,7 +44,7 @@ struct TelnetCall {
     settings[driver == Driver::kFossil ? "TOVRAN_COM1" : "TOVRAN_UART1"] =
         "fd:" + std::to_string(tcp.server) + ",telnet";
     // The client negotiates as it connects, before the door has even started.
-    client.SendRaw(kClientRequests);
+    client.SendRaw(ClientTelnetRequests());
     door = std::make_unique<DoorProcess>(TOVRAN_BINARY, dir.path(), settings);
     tcp.CloseServerEnd();
   }
@@ -149,7 +137,7 @@ TEST_P(TelnetTransfer, CallerReceivesTheArchiveByteForByteWithRz) {
   EXPECT_EQ(*code, 0);
   EXPECT_FALSE(call.PassFilesLeft());
   call.client.ReadFor(100);
-  EXPECT_EQ(call.client.commands(), kDoorCommands);
+  EXPECT_EQ(call.client.commands(), DoorCommands());
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, TelnetTransfer, ::testing::Values(Driver::kFossil, Driver::kUart),

@@ -58,6 +58,28 @@ std::string Escape(std::string_view data) {
 
 }  // namespace
 
+std::string Bytes(std::initializer_list<int> values) {
+  std::string s;
+  for (int v : values) s.push_back(static_cast<char>(v));
+  return s;
+}
+
+using namespace wire;
+
+std::string DoorTelnetRequests() {
+  return Bytes(
+      {IAC, WILL, ECHO_, IAC, WILL, SGA, IAC, WILL, BINARY, IAC, DO, SGA, IAC, DO, BINARY});
+}
+
+std::string ClientTelnetRequests() {
+  return Bytes({IAC, DO,  BINARY, IAC,   WILL, BINARY, IAC,   DO,  SGA,  IAC, WILL,
+                SGA, IAC, DO,     ECHO_, IAC,  WILL,   TTYPE, IAC, WILL, NAWS});
+}
+
+std::string DoorTelnetRefusals() {
+  return Bytes({IAC, DONT, TTYPE, IAC, DONT, NAWS});
+}
+
 LoopbackConnection::LoopbackConnection() {
   int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   sockaddr_in address{};
@@ -85,6 +107,16 @@ LoopbackConnection::~LoopbackConnection() {
 void LoopbackConnection::CloseServerEnd() {
   if (server >= 0) ::close(server);
   server = -1;
+}
+
+SocketPair::SocketPair() {
+  if (::socketpair(AF_UNIX, SOCK_STREAM, 0, fds) != 0) throw std::runtime_error("no socket pair");
+}
+
+SocketPair::~SocketPair() {
+  for (int fd : fds) {
+    if (fd >= 0) ::close(fd);
+  }
 }
 
 void TelnetClient::SendRaw(std::string_view bytes) {

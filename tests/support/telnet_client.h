@@ -4,11 +4,30 @@
 // line relayed through this same escaping.
 #pragma once
 
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace tovran::testing {
+
+// Telnet's bytes, for writing commands out by hand.
+namespace wire {
+constexpr int IAC = 255, DONT = 254, DO = 253, WONT = 252, WILL = 251, SB = 250, SE = 240;
+constexpr int NOP = 241, AYT = 246, GA = 249;
+constexpr int BINARY = 0, ECHO_ = 1, SGA = 3, TTYPE = 24, NAWS = 31;
+}  // namespace wire
+
+// Bytes from their values.
+std::string Bytes(std::initializer_list<int> values);
+// What the door asks for as soon as a telnet line opens: it will echo, suppress go-ahead and
+// send binary, and asks the client to suppress go-ahead and send binary.
+std::string DoorTelnetRequests();
+// A client agreeing to all of that at connect, and offering two options the door does not
+// want (terminal type and window size).
+std::string ClientTelnetRequests();
+// The door's answer to those two offers: both refused.
+std::string DoorTelnetRefusals();
 
 // A TCP connection on 127.0.0.1: a listening socket on a port the system picks, the client's
 // end connected to it, and the server's end accepted, for the door to get as fd:N.
@@ -20,6 +39,18 @@ struct LoopbackConnection {
   void CloseServerEnd();
   int client = -1;
   int server = -1;  // inheritable: no close-on-exec
+};
+
+// An AF_UNIX stream pair: fds[0] for the door's line (fd:N), fds[1] for the caller.
+struct SocketPair {
+  SocketPair();
+  ~SocketPair();
+  SocketPair(const SocketPair&) = delete;
+  // The door's setting for its end.
+  std::string DoorSetting(const char* suffix = ",telnet") const {
+    return "fd:" + std::to_string(fds[0]) + suffix;
+  }
+  int fds[2] = {-1, -1};
 };
 
 class TelnetClient {

@@ -1,18 +1,20 @@
 // The telnet layer on byte streams: data out of the client's stream, the answers it gets, and
 // the escaping of what the door sends.
+#include "platform/telnet.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "platform/telnet.h"
+#include "support/telnet_client.h"
 
 namespace tovran::testing {
 namespace {
 
 using State = TelnetCodec::State;
 
-std::string Bytes(const std::vector<std::uint8_t>& v) {
+std::string Text(const std::vector<std::uint8_t>& v) {
   return std::string(v.begin(), v.end());
 }
 
@@ -28,19 +30,11 @@ std::string Feed(TelnetCodec& codec, const std::vector<std::string>& chunks, boo
     EXPECT_LE(n, in.size());
     data.append(reinterpret_cast<const char*>(out.data()), n);
   }
-  if (answers) *answers = Bytes(said);
+  if (answers) *answers = Text(said);
   return data;
 }
 
-std::string S(std::initializer_list<int> bytes) {
-  std::string s;
-  for (int b : bytes) s.push_back(static_cast<char>(b));
-  return s;
-}
-
-constexpr int IAC = 255, DONT = 254, DO = 253, WONT = 252, WILL = 251, SB = 250, SE = 240;
-constexpr int NOP = 241, AYT = 246, GA = 249;
-constexpr int BINARY = 0, ECHO_ = 1, SGA = 3, TTYPE = 24, NAWS = 31;
+using namespace wire;
 
 TEST(Telnet, DataOutOfTheClientsStream) {
   struct Case {
@@ -54,65 +48,65 @@ TEST(Telnet, DataOutOfTheClientsStream) {
   const Case cases[] = {
       {"plain bytes pass", {"hello"}, true, "hello", ""},
       {"IAC IAC is one 255 in data",
-       {"a" + S({IAC, IAC}) + "b"},
+       {"a" + Bytes({IAC, IAC}) + "b"},
        true,
        "a\xff"
        "b",
        ""},
-      {"IAC IAC split across reads", {"x" + S({IAC}), S({IAC}) + "y"}, true, "x\xffy", ""},
-      {"a run of 255s", {S({IAC, IAC, IAC, IAC, IAC, IAC})}, true, "\xff\xff\xff", ""},
+      {"IAC IAC split across reads", {"x" + Bytes({IAC}), Bytes({IAC}) + "y"}, true, "x\xffy", ""},
+      {"a run of 255s", {Bytes({IAC, IAC, IAC, IAC, IAC, IAC})}, true, "\xff\xff\xff", ""},
       {"negotiation in the middle of a key",
-       {esc + S({IAC, WILL, TTYPE}) + "A"},
+       {esc + Bytes({IAC, WILL, TTYPE}) + "A"},
        true,
        esc + "A",
-       S({IAC, DONT, TTYPE})},
+       Bytes({IAC, DONT, TTYPE})},
       {"a command split across reads",
-       {"x" + S({IAC}), S({DO}), S({ECHO_}) + "y"},
+       {"x" + Bytes({IAC}), Bytes({DO}), Bytes({ECHO_}) + "y"},
        true,
        "xy",
-       S({IAC, WILL, ECHO_})},
-      {"CR NUL reads as CR", {"A\r" + S({0}) + "B"}, true, "A\rB", ""},
+       Bytes({IAC, WILL, ECHO_})},
+      {"CR NUL reads as CR", {"A\r" + Bytes({0}) + "B"}, true, "A\rB", ""},
       {"CR LF reads as CR", {"A\r\nB"}, true, "A\rB", ""},
       {"CR alone stays", {"A\rB"}, true, "A\rB", ""},
       {"CR CR LF is two CRs", {"\r\r\n"}, true, "\r\r", ""},
-      {"CR and NUL split across reads", {"\r", S({0}) + "k"}, true, "\rk", ""},
-      {"a command between CR and NUL", {"\r" + S({IAC, NOP, 0})}, true, "\r", ""},
-      {"LF and NUL on their own stay", {"\n" + S({0})}, true, "\n" + S({0}), ""},
-      {"CR then 255", {"\r" + S({IAC, IAC})}, true, "\r\xff", ""},
+      {"CR and NUL split across reads", {"\r", Bytes({0}) + "k"}, true, "\rk", ""},
+      {"a command between CR and NUL", {"\r" + Bytes({IAC, NOP, 0})}, true, "\r", ""},
+      {"LF and NUL on their own stay", {"\n" + Bytes({0})}, true, "\n" + Bytes({0}), ""},
+      {"CR then 255", {"\r" + Bytes({IAC, IAC})}, true, "\r\xff", ""},
       {"binary keeps CR NUL and CR LF",
-       {"\r" + S({0}) + "\r\n"},
+       {"\r" + Bytes({0}) + "\r\n"},
        false,
-       "\r" + S({0}) + "\r\n",
+       "\r" + Bytes({0}) + "\r\n",
        ""},
       {"subnegotiation skipped",
-       {S({IAC, SB, TTYPE, 0}) + "xterm" + S({IAC, SE}) + "k"},
+       {Bytes({IAC, SB, TTYPE, 0}) + "xterm" + Bytes({IAC, SE}) + "k"},
        true,
        "k",
        ""},
       {"IAC IAC inside a subnegotiation",
-       {S({IAC, SB, TTYPE, 0, 'a', IAC, IAC, 'b', IAC, SE}) + "z"},
+       {Bytes({IAC, SB, TTYPE, 0, 'a', IAC, IAC, 'b', IAC, SE}) + "z"},
        true,
        "z",
        ""},
       {"subnegotiation split across reads",
-       {S({IAC, SB}), S({NAWS, 0, 80}), S({0, 25, IAC}), S({SE}) + "q"},
+       {Bytes({IAC, SB}), Bytes({NAWS, 0, 80}), Bytes({0, 25, IAC}), Bytes({SE}) + "q"},
        true,
        "q",
        ""},
       {"a subnegotiation that lost its SE ends at the next command",
-       {S({IAC, SB, NAWS, 0, 80, IAC, WILL, NAWS}) + "q"},
+       {Bytes({IAC, SB, NAWS, 0, 80, IAC, WILL, NAWS}) + "q"},
        true,
        "q",
-       S({IAC, DONT, NAWS})},
+       Bytes({IAC, DONT, NAWS})},
       {"other commands vanish",
-       {"a" + S({IAC, NOP, IAC, AYT, IAC, GA, IAC, SE}) + "b"},
+       {"a" + Bytes({IAC, NOP, IAC, AYT, IAC, GA, IAC, SE}) + "b"},
        true,
        "ab",
        ""},
       {"every other byte value is data",
-       {S({0, 1, 127, 128, 200, 239, 240, 250, 254})},
+       {Bytes({0, 1, 127, 128, 200, 239, 240, 250, 254})},
        false,
-       S({0, 1, 127, 128, 200, 239, 240, 250, 254}),
+       Bytes({0, 1, 127, 128, 200, 239, 240, 250, 254}),
        ""},
   };
   for (const Case& c : cases) {
@@ -131,7 +125,7 @@ TEST(Telnet, DecodesInPlace) {
   EXPECT_EQ(std::string(buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(n)),
             "a\xff"
             "b\rc");
-  EXPECT_EQ(Bytes(answers), S({IAC, DONT, NAWS}));
+  EXPECT_EQ(Text(answers), Bytes({IAC, DONT, NAWS}));
 }
 
 TEST(Telnet, AnswersToTheClientsRequests) {
@@ -142,28 +136,29 @@ TEST(Telnet, AnswersToTheClientsRequests) {
     std::string answers;
   };
   const Case cases[] = {
-      {"binary both ways agreed", false, S({IAC, DO, BINARY, IAC, WILL, BINARY}),
-       S({IAC, WILL, BINARY, IAC, DO, BINARY})},
-      {"suppress go-ahead both ways agreed", false, S({IAC, DO, SGA, IAC, WILL, SGA}),
-       S({IAC, WILL, SGA, IAC, DO, SGA})},
-      {"the door echoes", false, S({IAC, DO, ECHO_}), S({IAC, WILL, ECHO_})},
-      {"the client may not echo", false, S({IAC, WILL, ECHO_}), S({IAC, DONT, ECHO_})},
-      {"other options refused", false, S({IAC, DO, TTYPE, IAC, WILL, NAWS, IAC, DO, 200}),
-       S({IAC, WONT, TTYPE, IAC, DONT, NAWS, IAC, WONT, 200})},
+      {"binary both ways agreed", false, Bytes({IAC, DO, BINARY, IAC, WILL, BINARY}),
+       Bytes({IAC, WILL, BINARY, IAC, DO, BINARY})},
+      {"suppress go-ahead both ways agreed", false, Bytes({IAC, DO, SGA, IAC, WILL, SGA}),
+       Bytes({IAC, WILL, SGA, IAC, DO, SGA})},
+      {"the door echoes", false, Bytes({IAC, DO, ECHO_}), Bytes({IAC, WILL, ECHO_})},
+      {"the client may not echo", false, Bytes({IAC, WILL, ECHO_}), Bytes({IAC, DONT, ECHO_})},
+      {"other options refused", false, Bytes({IAC, DO, TTYPE, IAC, WILL, NAWS, IAC, DO, 200}),
+       Bytes({IAC, WONT, TTYPE, IAC, DONT, NAWS, IAC, WONT, 200})},
       {"a confirmed state is not answered again", false,
-       S({IAC, DO, BINARY, IAC, DO, BINARY, IAC, WILL, SGA, IAC, WILL, SGA}),
-       S({IAC, WILL, BINARY, IAC, DO, SGA})},
+       Bytes({IAC, DO, BINARY, IAC, DO, BINARY, IAC, WILL, SGA, IAC, WILL, SGA}),
+       Bytes({IAC, WILL, BINARY, IAC, DO, SGA})},
       {"turning off something never on gets no answer", false,
-       S({IAC, DONT, BINARY, IAC, WONT, ECHO_, IAC, WONT, TTYPE}), ""},
+       Bytes({IAC, DONT, BINARY, IAC, WONT, ECHO_, IAC, WONT, TTYPE}), ""},
       {"turned off once it was on: acknowledged once", false,
-       S({IAC, DO, ECHO_, IAC, DONT, ECHO_, IAC, DONT, ECHO_}),
-       S({IAC, WILL, ECHO_, IAC, WONT, ECHO_})},
+       Bytes({IAC, DO, ECHO_, IAC, DONT, ECHO_, IAC, DONT, ECHO_}),
+       Bytes({IAC, WILL, ECHO_, IAC, WONT, ECHO_})},
       {"answers to the door's own requests are not answered", true,
-       S({IAC, DO, ECHO_, IAC, DO, SGA, IAC, DO, BINARY, IAC, WILL, SGA, IAC, WILL, BINARY}), ""},
+       Bytes({IAC, DO, ECHO_, IAC, DO, SGA, IAC, DO, BINARY, IAC, WILL, SGA, IAC, WILL, BINARY}),
+       ""},
       {"refusals of the door's requests are not answered", true,
-       S({IAC, DONT, ECHO_, IAC, DONT, BINARY, IAC, WONT, BINARY, IAC, WONT, SGA}), ""},
-      {"after the door's requests, other options are still refused", true, S({IAC, WILL, TTYPE}),
-       S({IAC, DONT, TTYPE})},
+       Bytes({IAC, DONT, ECHO_, IAC, DONT, BINARY, IAC, WONT, BINARY, IAC, WONT, SGA}), ""},
+      {"after the door's requests, other options are still refused", true,
+       Bytes({IAC, WILL, TTYPE}), Bytes({IAC, DONT, TTYPE})},
   };
   for (const Case& c : cases) {
     TelnetCodec codec;
@@ -179,8 +174,7 @@ TEST(Telnet, TheDoorsOwnRequestsAndWhereTheyLeadTheOptions) {
   TelnetCodec codec;
   std::vector<std::uint8_t> opening;
   codec.Open(opening);
-  EXPECT_EQ(Bytes(opening), S({IAC, WILL, ECHO_, IAC, WILL, SGA, IAC, WILL, BINARY, IAC, DO, SGA,
-                               IAC, DO, BINARY}));
+  EXPECT_EQ(Text(opening), DoorTelnetRequests());
   EXPECT_EQ(codec.Us(BINARY), State::kWantYes);
   EXPECT_TRUE(codec.ClientSendsBinary());  // not refused yet
   // Opening twice asks nothing again.
@@ -188,7 +182,7 @@ TEST(Telnet, TheDoorsOwnRequestsAndWhereTheyLeadTheOptions) {
   codec.Open(again);
   EXPECT_TRUE(again.empty());
 
-  Feed(codec, {S({IAC, DO, BINARY, IAC, WONT, BINARY, IAC, WILL, SGA})}, true, nullptr);
+  Feed(codec, {Bytes({IAC, DO, BINARY, IAC, WONT, BINARY, IAC, WILL, SGA})}, true, nullptr);
   EXPECT_EQ(codec.Us(BINARY), State::kYes);
   EXPECT_EQ(codec.Him(BINARY), State::kNo);
   EXPECT_EQ(codec.Him(SGA), State::kYes);
@@ -237,7 +231,7 @@ TEST(Telnet, DataForTheClientIsEscaped) {
   TelnetCodec binary;
   std::vector<std::uint8_t> opening;
   binary.Open(opening);
-  Feed(binary, {S({IAC, DO, BINARY})}, true, nullptr);
+  Feed(binary, {Bytes({IAC, DO, BINARY})}, true, nullptr);
 
   struct Case {
     const TelnetCodec* codec;
@@ -245,12 +239,12 @@ TEST(Telnet, DataForTheClientIsEscaped) {
     std::string out;
   };
   for (const Case& c :
-       {Case{&binary, IAC, S({IAC, IAC})}, Case{&nvt, IAC, S({IAC, IAC})},
-        Case{&binary, '\r', "\r"}, Case{&nvt, '\r', S({'\r', 0})}, Case{&binary, 0, S({0})},
-        Case{&nvt, '\n', "\n"}, Case{&binary, 254, S({254})}, Case{&binary, 'a', "a"}}) {
+       {Case{&binary, IAC, Bytes({IAC, IAC})}, Case{&nvt, IAC, Bytes({IAC, IAC})},
+        Case{&binary, '\r', "\r"}, Case{&nvt, '\r', Bytes({'\r', 0})}, Case{&binary, 0, Bytes({0})},
+        Case{&nvt, '\n', "\n"}, Case{&binary, 254, Bytes({254})}, Case{&binary, 'a', "a"}}) {
     std::vector<std::uint8_t> out;
     c.codec->Encode(static_cast<std::uint8_t>(c.byte), out);
-    EXPECT_EQ(Bytes(out), c.out) << c.byte;
+    EXPECT_EQ(Text(out), c.out) << c.byte;
   }
   for (const TelnetCodec* codec : {&nvt, &binary}) {
     for (int b = 0; b < 256; ++b) {
@@ -267,12 +261,12 @@ TEST(Telnet, EscapedDataReadsBackUnchanged) {
   TelnetCodec door;
   std::vector<std::uint8_t> opening;
   door.Open(opening);
-  Feed(door, {S({IAC, DO, BINARY})}, true, nullptr);
+  Feed(door, {Bytes({IAC, DO, BINARY})}, true, nullptr);
   std::string original;
   for (int round = 0; round < 3; ++round) {
     for (int b = 0; b < 256; ++b) original.push_back(static_cast<char>(b));
   }
-  original += S({IAC, WILL, 1, IAC, SB, 24, IAC, SE, '\r', 0, '\r', '\n'});
+  original += Bytes({IAC, WILL, 1, IAC, SB, 24, IAC, SE, '\r', 0, '\r', '\n'});
   std::vector<std::uint8_t> wire;
   for (char c : original) door.Encode(static_cast<std::uint8_t>(c), wire);
   TelnetCodec reader;
