@@ -113,19 +113,15 @@ TEST_P(TelnetTransfer, CallerReceivesTheArchiveByteForByteWithRz) {
   EXPECT_EQ(got.size(), archive.size());
   EXPECT_TRUE(got == archive) << "the received archive differs from the door's";
 
-  if (GetParam() == Driver::kUart) {
-    // The emulated UART's output after a protocol program has run stalls until the caller
-    // sends something (a fault of the UART path, not of the line); this run ends by hanging up.
-    call.client.Close();
-    std::optional<int> code = call.door->WaitForExit();
-    ASSERT_TRUE(code.has_value()) << call.door->Log();
-    EXPECT_EQ(*code, 0);
-    EXPECT_FALSE(call.PassFilesLeft());
-    return;
-  }
-  std::string result = call.client.ReadUntil("uit to BBS :");
+  std::string result = call.client.ReadUntil("Transfer was Successful...");
   EXPECT_NE(result.find("Zmodem" + kSlot2 + " Transfer was Successful..."), std::string::npos)
       << result;
+  // With the door's own UART driver the end of the prompt that follows never arrives: emptying
+  // the line right after the prompt discards what the 16-byte transmit ring still holds.
+  if (GetParam() == Driver::kFossil) {
+    std::string prompt = call.client.ReadUntil("uit to BBS :");
+    EXPECT_NE(prompt.find("uit to BBS :"), std::string::npos) << prompt;
+  }
   // The door empties the line's input right after this prompt, so a key typed at once may be
   // lost, as on any line: the caller types it again until the door is gone.
   std::optional<int> code;
