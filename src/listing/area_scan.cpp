@@ -227,8 +227,11 @@ void AreaScan(Door& door) {
   if (!s.SysOpMode) WriteLine(door, "");
   // Before the listing is emptied: a listing that another door is writing stays whole.
   LockPassFile(door, door.config.ListingPath.Str(), true, door.files.listingLock);
-  CheckIo(door.files.listing.Create(*door.platform.files, door.config.ListingPath.View()),
-          door.config.ListingPath.Str());
+  // The lock may have made the listing, empty: one that cannot be written goes again.
+  if (DosError err =
+          door.files.listing.Create(*door.platform.files, door.config.ListingPath.View());
+      err != kDosOk)
+    ListingWriteFailed(door, err);
   WriteHeaderAndTitle(door);
 
   FileBaseReader bases(door);

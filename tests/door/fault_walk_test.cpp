@@ -172,9 +172,15 @@ enum class FileKind {
   kOther
 };
 
-FileKind KindOf(const std::string& dosPath) {
+// A DOS path's file name, upper case.
+std::string NameOf(const std::string& dosPath) {
   std::string name = Upper(dosPath);
   if (std::size_t cut = name.find_last_of("\\/:"); cut != std::string::npos) name.erase(0, cut + 1);
+  return name;
+}
+
+FileKind KindOf(const std::string& dosPath) {
+  const std::string name = NameOf(dosPath);
   if (name == "TOVRAN.CFG" || name == "TOVRANNO.CFG" || name == "DORINFO1.DEF" ||
       name == "RENEGADE.DAT" || name == "USERS.DAT")
     return FileKind::kRequired;
@@ -215,11 +221,11 @@ std::vector<std::pair<std::int64_t, std::int64_t>> TotalsBlocks(const std::strin
 // The out-of-space stop of a SysOp run ends as the normal way out does, with exit code 0;
 // when this is set it ends instead through the I/O stop with error 101, whatever the error of
 // the write was, so that a script sees the failure.
-constexpr bool kSysOpOutOfSpaceIsIoStop = false;
+constexpr bool kSysOpOutOfSpaceIsIoStop = true;
 // The run-time I/O stop deletes nothing: a listing it interrupts stays as far as it was
 // written, and must be the start of the whole listing. When this is set such a listing must
 // be gone.
-constexpr bool kIoStopDeletesHalfListing = false;
+constexpr bool kIoStopDeletesHalfListing = true;
 
 // What the door's rules say a failure of this call ends in.
 struct Expected {
@@ -232,6 +238,10 @@ Expected ExpectedFor(const FileCall& call, DosError error, bool sysop,
                      const std::vector<std::pair<std::int64_t, std::int64_t>>& totals) {
   const Expected ioStop{Outcome::kIoStop, DosNumber(error), "I/O stop"};
   const Expected goesOn{Outcome::kCompleted, 0, "left out, the run goes on"};
+  // The locks on the listing and the archive are let go by the closing of every file, which
+  // heeds no error.
+  if (call.op == FileOp::kClose && call.openedBy == FileOp::kLock)
+    return {Outcome::kCompleted, 0, "lock let go, error ignored"};
   switch (KindOf(call.path)) {
     case FileKind::kRequired:
       return ioStop;
@@ -249,6 +259,9 @@ Expected ExpectedFor(const FileCall& call, DosError error, bool sysop,
       return ioStop;
     case FileKind::kArchive:
       if (call.op == FileOp::kErase) return {Outcome::kCompleted, 0, "erase error ignored"};
+      // The archive is locked only when it is there.
+      if (call.op == FileOp::kLock && error == kDosFileNotFound)
+        return {Outcome::kCompleted, 0, "no archive to lock"};
       return ioStop;
     case FileKind::kSwap:
       // Reading the image back is the only step the door cannot do without.
@@ -278,21 +291,33 @@ Expected ExpectedFor(const FileCall& call, DosError error, bool sysop,
 // Where the program does otherwise than the rules, and why that is kept. Each is named in the
 // walk's table.
 struct Deviation {
-  FileKind kind;
+  std::string_view name;  // the file's name, upper case
   FileOp op;
   Expected instead;
 };
 const Deviation kDeviations[] = {
-    // FBASES.dat is closed after the last area without a look at the result: it was only read.
-    {FileKind::kFileBases,
+    // Files the door only reads are closed without a look at the result: FBASES.dat after the
+    // last area, and a text file whose last line needed came before its end; nothing of them
+    // can be lost.
+    {"FBASES.DAT",
      FileOp::kClose,
-     {Outcome::kCompleted, 0, "close error of FBASES.dat not checked"}},
+     {Outcome::kCompleted, 0, "close of a file only read: not checked"}},
+    {"TOVRAN.CFG",
+     FileOp::kClose,
+     {Outcome::kCompleted, 0, "close of a file only read: not checked"}},
+    {"TOVRANNO.CFG",
+     FileOp::kClose,
+     {Outcome::kCompleted, 0, "close of a file only read: not checked"}},
+    {"DORINFO1.DEF",
+     FileOp::kClose,
+     {Outcome::kCompleted, 0, "close of a file only read: not checked"}},
 };
 
 Expected Deviated(const FileCall& call, Expected expected) {
   if (expected.kind != Outcome::kIoStop) return expected;
+  const std::string name = NameOf(call.path);
   for (const Deviation& d : kDeviations) {
-    if (d.kind == KindOf(call.path) && d.op == call.op) return d.instead;
+    if (d.name == name && d.op == call.op) return d.instead;
   }
   return expected;
 }

@@ -25,6 +25,8 @@ std::string_view FileOpName(FileOp op) {
       return "erase";
     case FileOp::kSetAttributes:
       return "attributes";
+    case FileOp::kLock:
+      return "lock";
   }
   return "?";
 }
@@ -111,6 +113,21 @@ DosError FaultFiles::Erase(std::string_view dosPath) {
 DosError FaultFiles::SetAttributes(std::string_view dosPath, std::uint8_t attributes) {
   if (Next(FileOp::kSetAttributes, dosPath)) return Done(failWith);
   return Done(inner_.SetAttributes(dosPath, attributes));
+}
+
+}  // namespace tovran::testing
+
+namespace tovran::testing {
+
+DosError FaultFiles::OpenLocked(std::string_view dosPath, bool create, FileHandle& handle) {
+  if (Next(FileOp::kLock, dosPath)) {
+    handle = kNoFile;
+    return Done(failWith);
+  }
+  DosError err = inner_.OpenLocked(dosPath, create, handle);
+  if (err == kDosOk && handle != kNoFile)
+    handles_[handle] = {std::string(dosPath), FileOp::kLock, 0};
+  return Done(err);
 }
 
 }  // namespace tovran::testing

@@ -22,7 +22,8 @@ enum class FileOp {
   kPosition,
   kClose,
   kErase,
-  kSetAttributes
+  kSetAttributes,
+  kLock,  // an open with the advisory lock
 };
 
 std::string_view FileOpName(FileOp op);
@@ -59,6 +60,7 @@ class FaultFiles : public Files {
   DosError Close(FileHandle handle) override;
   DosError Erase(std::string_view dosPath) override;
   DosError SetAttributes(std::string_view dosPath, std::uint8_t attributes) override;
+  DosError OpenLocked(std::string_view dosPath, bool create, FileHandle& handle) override;
 
  private:
   struct Opened {
