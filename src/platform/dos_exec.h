@@ -27,6 +27,10 @@ constexpr int kNotStartedExitCode = 255;
 // A child ended by a signal counts as a failure: 128 plus the signal number, at most 255.
 constexpr int kSignalExitBase = 128;
 
+// How the last child ended, as DOS tells it beside the exit code: normally, or broken off
+// (on the host: ended by a signal), or not started at all.
+enum class ChildEnding { kNormal, kBroken, kNotStarted };
+
 class DosExec {
  public:
   virtual ~DosExec() = default;
@@ -49,6 +53,8 @@ class DosExec {
 
   // The exit code of the last child, 0 to 255 (0 before any child ran).
   virtual int LastExitCode() const = 0;
+  // How the last child ended (kNormal before any child ran).
+  virtual ChildEnding LastEnding() const = 0;
 };
 
 }  // namespace tovran

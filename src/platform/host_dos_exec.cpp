@@ -153,11 +153,13 @@ class HostDosExec : public DosExec {
   std::int64_t FreeSpace(int drive) override;
   char CurrentDrive() override;
   int LastExitCode() const override { return lastExitCode_; }
+  ChildEnding LastEnding() const override { return lastEnding_; }
 
  private:
   int LineFd() const { return callerLineFd_ ? callerLineFd_() : -1; }
   int Fail(int error) {
     lastExitCode_ = kNotStartedExitCode;
+    lastEnding_ = ChildEnding::kNotStarted;
     return error;
   }
 
@@ -165,6 +167,7 @@ class HostDosExec : public DosExec {
   std::function<int()> callerLineFd_;
   std::uint32_t block_ = kHostBlockParagraphs;
   int lastExitCode_ = 0;
+  ChildEnding lastEnding_ = ChildEnding::kNormal;
 };
 
 int HostDosExec::Execute(std::string_view program, std::string_view commandTail, ChildStdio stdio) {
@@ -227,6 +230,7 @@ int HostDosExec::Execute(std::string_view program, std::string_view commandTail,
       waited = ::waitpid(pid, &status, 0);
     } while (waited < 0 && errno == EINTR);
     lastExitCode_ = waited == pid ? ExitCodeFromStatus(status) : kNotStartedExitCode;
+    lastEnding_ = waited == pid && WIFEXITED(status) ? ChildEnding::kNormal : ChildEnding::kBroken;
   }
   if (lineFlags >= 0) ::fcntl(lineFd, F_SETFL, lineFlags);
   return result;

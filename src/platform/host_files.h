@@ -33,6 +33,7 @@ class HostFiles : public Files {
   ~HostFiles() override;
   int Open(std::string_view dosPath, OpenAccess access, FileHandle& handle) override;
   int Create(std::string_view dosPath, FileHandle& handle) override;
+  int CreateNew(std::string_view dosPath, FileHandle& handle) override;
   int Seek(FileHandle handle, std::int64_t offset) override;
   int Read(FileHandle handle, void* buffer, std::size_t count, std::size_t& got) override;
   int Write(FileHandle handle, const void* data, std::size_t count) override;

@@ -64,7 +64,9 @@ bool ChooseProtocol(Door& door) {
     for (int j = 1; j <= count && chosen == 0; ++j) {
       if (door.config.Protocols[j].Key.View() == key) chosen = j;
     }
-    if (chosen != 0 || s.LastKey == 'Q' || s.LastKey == kEsc || s.LastKey == kEnter) break;
+    // With no protocol configured Enter has nothing to take and is ignored.
+    if (chosen != 0 || s.LastKey == 'Q' || s.LastKey == kEsc || (s.LastKey == kEnter && count > 0))
+      break;
   }
   s.ProtocolChoice = static_cast<std::uint8_t>(chosen != 0 ? chosen : count);
   return s.LastKey != 'Q' && s.LastKey != kEsc;
@@ -169,10 +171,11 @@ void SendAttempt(Door& door) {
     door.config.Protocols[j].Command = command.View();
   }
 
-  bool haveProtocol = count >= 1;
   if (count == 1) {
     s.ProtocolChoice = 1;
-  } else if (count > 1) {
+  } else {
+    // With no protocol configured the caller gets the menu's prompt over an empty list, and
+    // only Q or Esc lead on, as at the archiver menu: nothing could send the archive.
     ShowProtocolMenu(door);
     ShowProtocolPrompt(door);
     RestartKeyTimer(door);
@@ -185,21 +188,13 @@ void SendAttempt(Door& door) {
     SelectColor(door, 9);
     WriteLine(door, ChosenProtocol(door).Name);
     Pause(door, 300);
-  } else {
-    // No protocol is configured: nothing can send the archive, so nothing runs and the
-    // caller gets the failure prompt with its ways out.
-    s.ProtocolChoice = 0;
   }
 
-  if (haveProtocol) {
-    SplitProtocolCommand(door);
-    door.platform.screen->ClearWindow();
-    RunChild(door, s.ProgramText, s.ArgumentText, ChildStdio::kCallerLine);
-    s.TransferResult = static_cast<std::uint8_t>(
-        door.platform.exec ? door.platform.exec->LastExitCode() : kNotStartedExitCode);
-  } else {
-    s.TransferResult = kNotStartedExitCode;
-  }
+  SplitProtocolCommand(door);
+  door.platform.screen->ClearWindow();
+  RunChild(door, s.ProgramText, s.ArgumentText, ChildStdio::kCallerLine);
+  s.TransferResult = static_cast<std::uint8_t>(
+      door.platform.exec ? door.platform.exec->LastExitCode() : kNotStartedExitCode);
 
   ClearLineIfCarrier(door);
   ShowStatusBar(door);

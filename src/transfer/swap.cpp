@@ -162,8 +162,12 @@ bool CreateSwapFile(Door& door, std::string_view name) {
   if (drive < 'A' || drive > 'Z') return false;
   if (door.platform.exec->FreeSpace(drive - 'A' + 1) <= swap.SavedBytes) return false;
   Files& files = *door.platform.files;
+  // The file holds the door's memory, the caller's record among it: a file of that name left
+  // behind (or a link planted in its place) is removed, never opened or followed, and the new
+  // one is created only where nothing else stands.
+  files.Erase(name);
   FileHandle handle = kNoFile;
-  if (files.Create(name, handle) != kDosOk) return false;
+  if (files.CreateNew(name, handle) != kDosOk) return false;
   files.SetAttributes(name, kAttrHidden | kAttrSystem);
   swap.SwapFileHandle = handle;
   swap.SwapFileOpen = true;

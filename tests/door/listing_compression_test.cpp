@@ -49,8 +49,12 @@ class Compression : public ::testing::Test {
     c.Archivers[1] = {"Z", "ZIP", "ZIP,D:\\BIN\\PKZIP.EXE -ex"};
     rig.door.state.ArchiverChoice = 1;
   }
-  // The archiver of these tests makes nothing; the archive is put there beforehand.
-  void ArchiveMade() { WriteFileBytes(rig.dir / "TEMP/NEWFILES.ZIP", std::string(10, 'z')); }
+  // The archiver of these tests makes an archive of 10 bytes while it runs.
+  void ArchiveMade() {
+    rig.fake.exec.whileRunning = [this](const ExecCall&) {
+      WriteFileBytes(rig.dir / "TEMP/NEWFILES.ZIP", std::string(10, 'z'));
+    };
+  }
 
   ScanRig rig;
 };

@@ -110,6 +110,9 @@ class ForwardingFiles : public Files {
   int Create(std::string_view path, FileHandle& handle) override {
     return inner_.Create(path, handle);
   }
+  int CreateNew(std::string_view path, FileHandle& handle) override {
+    return inner_.CreateNew(path, handle);
+  }
   int Seek(FileHandle handle, std::int64_t offset) override { return inner_.Seek(handle, offset); }
   int Read(FileHandle handle, void* buffer, std::size_t count, std::size_t& got) override {
     return inner_.Read(handle, buffer, count, got);

@@ -1,6 +1,7 @@
 // The fake child program services.
 #include "support/fake_exec.h"
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -38,6 +39,7 @@ int FakeDosExec::Execute(std::string_view program, std::string_view commandTail,
   const std::string name = Trimmed(program);
   if (name.empty() || missing.count(name) != 0) {
     lastExitCode_ = kNotStartedExitCode;
+    lastEnding_ = ChildEnding::kNotStarted;
     return kDosFileNotFound;
   }
   if (archivers.count(name) != 0 && call.args.size() >= 2) {
@@ -55,6 +57,11 @@ int FakeDosExec::Execute(std::string_view program, std::string_view commandTail,
     code = it->second;
   }
   lastExitCode_ = code & 0xFF;
+  lastEnding_ = ChildEnding::kNormal;
+  if (auto it = signalOf.find(name); it != signalOf.end()) {
+    lastExitCode_ = std::min(kSignalExitBase + it->second, 255);
+    lastEnding_ = ChildEnding::kBroken;
+  }
   return kDosOk;
 }
 

@@ -34,6 +34,7 @@ class FakeDosExec : public DosExec {
                                           // argument, from the listing named by the last
   std::map<std::string, int> exitCodeOf;  // a program's exit code (0 otherwise)
   std::deque<int> exitCodes;              // taken in order before exitCodeOf, one per run
+  std::map<std::string, int> signalOf;    // a program ended by this signal (after its work)
   std::function<void(const ExecCall&)> whileRunning;  // looks at the world as the child sees it
 
   std::map<int, std::int64_t> freeSpaceOf;  // by drive number (1 = A)
@@ -50,6 +51,7 @@ class FakeDosExec : public DosExec {
   std::int64_t FreeSpace(int drive) override;
   char CurrentDrive() override { return currentDrive; }
   int LastExitCode() const override { return lastExitCode_; }
+  ChildEnding LastEnding() const override { return lastEnding_; }
 
   // The bytes an archiver of this fake writes for a listing.
   static std::string ArchiveBytes(std::string_view listing);
@@ -58,6 +60,7 @@ class FakeDosExec : public DosExec {
   const DosPaths& paths_;
   std::uint32_t block_ = 0x9000;
   int lastExitCode_ = 0;
+  ChildEnding lastEnding_ = ChildEnding::kNormal;
 };
 
 // The emulated expanded memory with a log of the door's calls ("allocate 2", "frame",

@@ -157,27 +157,34 @@ class HostExecTest : public ::testing::Test {
 
 TEST_F(HostExecTest, ExitCodesOfTheLastChild) {
   EXPECT_EQ(exec->LastExitCode(), 0);
+  EXPECT_EQ(exec->LastEnding(), ChildEnding::kNormal);
+  constexpr ChildEnding kNormal = ChildEnding::kNormal;
   struct Case {
     std::string program;
     std::string tail;
     int result;
     int exitCode;
+    ChildEnding ending;
   };
   const Case cases[] = {
-      {"/bin/false", "", 0, 1},
-      {"/bin/true", "", 0, 0},
-      {kProbe, "--exit 7", 0, 7},
-      {kProbe, "--exit 300", 0, 300 & 0xFF},
-      {kProbe, "--signal 15", 0, 128 + 15},  // ended by a signal: a failure
-      {"/bin/true", "", 0, 0},
+      {"/bin/false", "", 0, 1, kNormal},
+      {"/bin/true", "", 0, 0, kNormal},
+      {kProbe, "--exit 7", 0, 7, kNormal},
+      {kProbe, "--exit 300", 0, 300 & 0xFF, kNormal},
+      // Ended by a signal: a failure, and broken off, even where the number could be an exit.
+      {kProbe, "--signal 15", 0, 128 + 15, ChildEnding::kBroken},
+      {kProbe, "--exit 143", 0, 143, kNormal},
+      {kProbe, "--signal 9", 0, 128 + 9, ChildEnding::kBroken},
+      {"/bin/true", "", 0, 0, kNormal},
       // Not started after a success: the earlier child's 0 must not stand.
-      {"NOSUCHPROGRAM.EXE", "", 2, 255},
-      {"/bin/true", "", 0, 0},
-      {tmp / "nothing-here", "", 2, 255},
+      {"NOSUCHPROGRAM.EXE", "", 2, 255, ChildEnding::kNotStarted},
+      {"/bin/true", "", 0, 0, kNormal},
+      {tmp / "nothing-here", "", 2, 255, ChildEnding::kNotStarted},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(exec->Execute(c.program, c.tail, ChildStdio::kConsole), c.result) << c.program;
     EXPECT_EQ(exec->LastExitCode(), c.exitCode) << c.program << " " << c.tail;
+    EXPECT_EQ(exec->LastEnding(), c.ending) << c.program << " " << c.tail;
   }
 }
 
