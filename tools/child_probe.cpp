@@ -1,9 +1,11 @@
 // child_probe: a child program for tests of the child runner. It reports how it was started
 // (its working directory and every argument, one per line) and ends as it is told.
-//   child_probe [--out FILE] [--echo] [--exit N] [--signal N] [ARGUMENT...]
+//   child_probe [--out FILE] [--echo] [--exit N] [--signal N] [--make K] [ARGUMENT...]
 // --out writes the report to FILE instead of standard output; --echo copies one line of
 // standard input to standard output as "echo=<line>"; --exit ends with code N; --signal ends
-// by signal N. Every argument, options included, appears in the report as "arg=<argument>".
+// by signal N; --make writes "made by child_probe\n" to the file named by the K-th argument
+// from the end (1 is the last), as an archiver makes its archive. Every argument, options
+// included, appears in the report as "arg=<argument>".
 #include <unistd.h>
 
 #include <csignal>
@@ -17,12 +19,14 @@ int main(int argc, char** argv) {
   bool echo = false;
   int exitCode = 0;
   int signalNumber = 0;
+  int make = 0;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--out") == 0 && i + 1 < argc) out = argv[i + 1];
     if (std::strcmp(argv[i], "--echo") == 0) echo = true;
     if (std::strcmp(argv[i], "--exit") == 0 && i + 1 < argc) exitCode = std::atoi(argv[i + 1]);
     if (std::strcmp(argv[i], "--signal") == 0 && i + 1 < argc)
       signalNumber = std::atoi(argv[i + 1]);
+    if (std::strcmp(argv[i], "--make") == 0 && i + 1 < argc) make = std::atoi(argv[i + 1]);
   }
   std::string report;
   char cwd[4096];
@@ -38,6 +42,12 @@ int main(int argc, char** argv) {
   if (!file) return 99;
   std::fputs(report.c_str(), file);
   if (file != stdout) std::fclose(file);
+  if (make >= 1 && make < argc) {
+    FILE* made = std::fopen(argv[argc - make], "wb");
+    if (!made) return 98;
+    std::fputs("made by child_probe\n", made);
+    std::fclose(made);
+  }
   if (echo) {
     std::string line;
     int c;

@@ -3,7 +3,9 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace tovran {
 
@@ -38,7 +40,10 @@ class DosExec {
   // Loads and runs program with the command tail (at most 126 characters; the caller cuts it)
   // and waits for it. 0 when the program was started (it has ended by now), otherwise the DOS
   // error code: 2 file not found, 5 access denied, 8 not enough memory, 11 bad format.
-  virtual int Execute(std::string_view program, std::string_view commandTail, ChildStdio stdio) = 0;
+  // ownPaths are the door's own file names among the tail's arguments, each exactly as it
+  // stands there: a host gives the child those as the files the door itself opens by them.
+  virtual int Execute(std::string_view program, std::string_view commandTail, ChildStdio stdio,
+                      const std::vector<std::string>& ownPaths = {}) = 0;
 
   // The size of the door's memory block in 16-byte paragraphs, and its resize: 0 or a DOS
   // error code (8 when the memory is not there).

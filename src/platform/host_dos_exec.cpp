@@ -144,7 +144,8 @@ class HostDosExec : public DosExec {
   HostDosExec(const DosPaths& paths, std::function<int()> callerLineFd)
       : paths_(paths), callerLineFd_(std::move(callerLineFd)) {}
 
-  int Execute(std::string_view program, std::string_view commandTail, ChildStdio stdio) override;
+  int Execute(std::string_view program, std::string_view commandTail, ChildStdio stdio,
+              const std::vector<std::string>& ownPaths) override;
   std::uint32_t MemoryBlockParagraphs() const override { return block_; }
   int ResizeMemory(std::uint32_t paragraphs) override {
     block_ = paragraphs;
@@ -170,12 +171,13 @@ class HostDosExec : public DosExec {
   ChildEnding lastEnding_ = ChildEnding::kNormal;
 };
 
-int HostDosExec::Execute(std::string_view program, std::string_view commandTail, ChildStdio stdio) {
+int HostDosExec::Execute(std::string_view program, std::string_view commandTail, ChildStdio stdio,
+                         const std::vector<std::string>& ownPaths) {
   const char* pathVariable = std::getenv("PATH");
   ProgramLookup found = FindProgram(paths_, program, pathVariable ? pathVariable : "/bin:/usr/bin");
   if (found.error != 0) return Fail(found.error);
 
-  std::vector<std::string> args = HostArguments(paths_, commandTail);
+  std::vector<std::string> args = HostArguments(paths_, commandTail, ownPaths);
   std::vector<char*> argv;
   argv.push_back(found.hostPath.data());
   for (std::string& a : args) argv.push_back(a.data());
@@ -287,15 +289,18 @@ std::vector<std::string> SplitCommandTail(std::string_view tail) {
   return pieces;
 }
 
-bool LooksLikeDosPath(std::string_view argument) {
-  return (argument.size() >= 2 && IsLetter(argument[0]) && argument[1] == ':') ||
-         argument.find('\\') != std::string_view::npos;
+bool HasDrivePrefix(std::string_view argument) {
+  return argument.size() >= 2 && IsLetter(argument[0]) && argument[1] == ':';
 }
 
-std::vector<std::string> HostArguments(const DosPaths& paths, std::string_view tail) {
+std::vector<std::string> HostArguments(const DosPaths& paths, std::string_view tail,
+                                       const std::vector<std::string>& ownPaths) {
   std::vector<std::string> args = SplitCommandTail(tail);
   for (std::string& a : args) {
-    if (LooksLikeDosPath(a)) a = paths.Resolve(a);
+    // A SysOp's switch is his own text: "-x\*.BAK" or "/tmp" mean what they say to the
+    // program; only the door knows which arguments are its files.
+    const bool own = std::find(ownPaths.begin(), ownPaths.end(), a) != ownPaths.end();
+    if (own || HasDrivePrefix(a)) a = paths.Resolve(a);
   }
   return args;
 }

@@ -16,11 +16,14 @@ namespace tovran {
 // The pieces of a command tail between blanks; empty pieces are dropped.
 std::vector<std::string> SplitCommandTail(std::string_view tail);
 
-// An argument that names a DOS path: a drive prefix ("D:") or a "\" anywhere in it.
-bool LooksLikeDosPath(std::string_view argument);
+// An argument that begins with a drive letter and ":" ("D:\TEMP", "c:").
+bool HasDrivePrefix(std::string_view argument);
 
-// The child's arguments: the tail's pieces, each DOS path among them resolved to a host path.
-std::vector<std::string> HostArguments(const DosPaths& paths, std::string_view tail);
+// The child's arguments: the tail's pieces, of which exactly the door's own paths (as they
+// stand in the tail) and the arguments with a drive prefix are resolved to host paths, each
+// to the file the door itself reaches by that name. Every other piece goes as written.
+std::vector<std::string> HostArguments(const DosPaths& paths, std::string_view tail,
+                                       const std::vector<std::string>& ownPaths);
 
 // Where a program name leads on the host: an absolute path, or a DOS error code.
 struct ProgramLookup {

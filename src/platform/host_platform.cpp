@@ -58,11 +58,12 @@ class ConsoleChildExec : public DosExec {
                    bool& raw)
       : inner_(std::move(inner)), screen_(screen), console_(console), raw_(raw) {}
 
-  int Execute(std::string_view program, std::string_view commandTail, ChildStdio stdio) override {
+  int Execute(std::string_view program, std::string_view commandTail, ChildStdio stdio,
+              const std::vector<std::string>& ownPaths) override {
     screen_.Present();
     const bool wasRaw = raw_;
     if (wasRaw) LeaveRawMode();
-    int result = inner_->Execute(program, commandTail, stdio);
+    int result = inner_->Execute(program, commandTail, stdio, ownPaths);
     if (wasRaw) raw_ = EnterRawMode(console_.keyboardFd, console_.screenFd);
     screen_.Invalidate();
     screen_.Present();

@@ -4,6 +4,7 @@
 #include "platform/dos_exec.h"
 #include "terminal/output.h"
 #include "terminal/screens.h"
+#include "transfer/swap.h"
 #include "transfer/transfer.h"
 #include "util/text.h"
 
@@ -152,7 +153,8 @@ void MakeArchive(Door& door) {
   EraseBeforeMaking(door, archive);
   TextScreen& screen = *door.platform.screen;
   if (!s.SysOpMode) screen.ClearWindow();
-  RunChild(door, s.ProgramText.View(), s.ArgumentText.View());
+  RunChild(door, s.ProgramText.View(), s.ArgumentText.View(), ChildStdio::kConsole,
+           {archive, door.config.ListingPath.Str()});
   // An archiver broken off in the middle leaves half an archive: it counts as none.
   if (door.platform.exec && door.platform.exec->LastEnding() == ChildEnding::kBroken)
     EraseBeforeMaking(door, archive);

@@ -192,7 +192,7 @@ void SendAttempt(Door& door) {
 
   SplitProtocolCommand(door);
   door.platform.screen->ClearWindow();
-  RunChild(door, s.ProgramText, s.ArgumentText, ChildStdio::kCallerLine);
+  RunChild(door, s.ProgramText, s.ArgumentText, ChildStdio::kCallerLine, {ArchivePath(door)});
   s.TransferResult = static_cast<std::uint8_t>(
       door.platform.exec ? door.platform.exec->LastExitCode() : kNotStartedExitCode);
 

@@ -4,7 +4,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "door/door.h"
 #include "platform/dos_exec.h"
@@ -41,11 +43,20 @@ bool SwapSetup(Door& door, std::string_view name);
 // 0: the child ran; a DOS error code: it could not be started; 1: the image could not be
 // saved or the memory block not shrunk (the door is intact). A lost image ends the program.
 std::uint16_t SwapAndRun(Door& door, std::string_view program, std::string_view arguments,
-                         ChildStdio stdio);
+                         ChildStdio stdio, const std::vector<std::string>& ownPaths = {});
 // Frees what SwapSetup reserved.
 void SwapRelease(Door& door);
 
-// RunChild with the child's standard streams chosen: the protocol program gets the line.
-void RunChild(Door& door, std::string_view program, std::string_view arguments, ChildStdio stdio);
+// RunChild with the child's standard streams chosen (the protocol program gets the line) and
+// the door's own files among the arguments named, as the door wrote them into the arguments
+// before the 80-character cut: the child gets those as the files the door itself opens.
+void RunChild(Door& door, std::string_view program, std::string_view arguments, ChildStdio stdio,
+              const std::vector<std::string>& ownPaths = {});
+
+// The door's own paths as they stand in the argument text: whole, or, where the cut to 80
+// characters shortened the text inside a path, as the cut left it. cut tells whether the cut
+// shortened or dropped one of them.
+std::vector<std::string> OwnPathsAsPassed(std::string_view arguments,
+                                          const std::vector<std::string>& ownPaths, bool& cut);
 
 }  // namespace tovran

@@ -32,9 +32,10 @@ std::string FakeDosExec::ArchiveBytes(std::string_view listing) {
   return bytes;
 }
 
-int FakeDosExec::Execute(std::string_view program, std::string_view commandTail, ChildStdio stdio) {
+int FakeDosExec::Execute(std::string_view program, std::string_view commandTail, ChildStdio stdio,
+                         const std::vector<std::string>& ownPaths) {
   ExecCall call{std::string(program), std::string(commandTail), SplitCommandTail(commandTail),
-                stdio};
+                stdio, ownPaths};
   calls.push_back(call);
   const std::string name = Trimmed(program);
   if (name.empty() || missing.count(name) != 0) {

@@ -22,6 +22,7 @@ struct ExecCall {
   std::string tail;               // the command tail as the door passed it
   std::vector<std::string> args;  // the tail split at blanks
   ChildStdio stdio = ChildStdio::kConsole;
+  std::vector<std::string> ownPaths;  // the door's own files among the arguments
 };
 
 class FakeDosExec : public DosExec {
@@ -45,7 +46,8 @@ class FakeDosExec : public DosExec {
   std::vector<ExecCall> calls;
   std::vector<std::uint32_t> resizes;
 
-  int Execute(std::string_view program, std::string_view commandTail, ChildStdio stdio) override;
+  int Execute(std::string_view program, std::string_view commandTail, ChildStdio stdio,
+              const std::vector<std::string>& ownPaths) override;
   std::uint32_t MemoryBlockParagraphs() const override { return block_; }
   int ResizeMemory(std::uint32_t paragraphs) override;
   std::int64_t FreeSpace(int drive) override;
