@@ -3,10 +3,12 @@
 #include "platform/host_dos_exec.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -16,6 +18,8 @@
 #include <filesystem>
 
 #include "platform/files.h"
+#include "platform/host_clock.h"
+#include "platform/host_signals.h"
 
 extern char** environ;
 
@@ -25,6 +29,9 @@ namespace {
 // The door's memory block as the host reports it: nominal, since the host does not shrink
 // the process for a child. What counts is that the runner's resize calls are answered.
 constexpr std::uint32_t kHostBlockParagraphs = 0x9000;
+
+// How long a child may take to end after the door has passed a stop or a hang-up on to it.
+constexpr int kChildGraceMs = 3000;
 
 char LowerChar(char c) {
   return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
@@ -123,6 +130,96 @@ int ExitCodeFromStatus(int status) {
   return kNotStartedExitCode;
 }
 
+// While the door waits for a child, the keyboard's interrupt and quit belong to the child, as
+// with system(3): ^C on the console ends the program the SysOp sees running, not the door.
+class InteractiveSignalsIgnored {
+ public:
+  InteractiveSignalsIgnored() {
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    ::sigaction(SIGINT, &ignore, &savedInt_);
+    ::sigaction(SIGQUIT, &ignore, &savedQuit_);
+  }
+  ~InteractiveSignalsIgnored() {
+    ::sigaction(SIGINT, &savedInt_, nullptr);
+    ::sigaction(SIGQUIT, &savedQuit_, nullptr);
+  }
+  InteractiveSignalsIgnored(const InteractiveSignalsIgnored&) = delete;
+  InteractiveSignalsIgnored& operator=(const InteractiveSignalsIgnored&) = delete;
+
+ private:
+  struct sigaction savedInt_ {};
+  struct sigaction savedQuit_ {};
+};
+
+// A descriptor that becomes readable when the child ends, where the system has them; -1 makes
+// the wait look again every few milliseconds instead.
+int OpenChildExitFd(pid_t pid) {
+#ifdef SYS_pidfd_open
+  int fd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+  if (fd >= 0) ::fcntl(fd, F_SETFD, FD_CLOEXEC);
+  return fd;
+#else
+  (void)pid;
+  return -1;
+#endif
+}
+
+// The caller's side of the line is gone: a pseudo-terminal's far end closed, a socket's peer
+// shut down, a serial line hung up. Only hang-up events are asked for, so what the child has
+// yet to read stays where it is.
+bool LineHungUp(int lineFd) {
+  if (lineFd < 0) return false;
+  pollfd p{lineFd, POLLRDHUP, 0};
+  if (::poll(&p, 1, 0) <= 0) return false;
+  return (p.revents & (POLLHUP | POLLRDHUP)) != 0;
+}
+
+// Waits for the child. A stop request (SIGTERM) or a hang-up (SIGHUP, or the caller's line
+// gone) that comes meanwhile is passed on to the child, with SIGKILL after the grace time,
+// so that the door can end as the signal means. The status of waitpid, or -1.
+int WaitForChild(pid_t pid, int lineFd) {
+  const int exitFd = OpenChildExitFd(pid);
+  int forwarded = 0;
+  std::int64_t killAt = -1;
+  int status = -1;
+  for (;;) {
+    pid_t waited = ::waitpid(pid, &status, WNOHANG);
+    if (waited == pid) break;
+    if (waited < 0 && errno != EINTR) {
+      status = -1;
+      break;
+    }
+    const std::int64_t now = SteadyMs();
+    if (forwarded == 0) {
+      if (HangupSignalled() || LineHungUp(lineFd)) {
+        forwarded = SIGHUP;
+      } else if (StopSignalled()) {
+        forwarded = SIGTERM;
+      }
+      if (forwarded != 0) {
+        ::kill(pid, forwarded);
+        killAt = now + kChildGraceMs;
+      }
+    } else if (killAt >= 0 && now >= killAt) {
+      ::kill(pid, SIGKILL);
+      killAt = -1;
+    }
+    int timeout = exitFd >= 0 ? -1 : 20;
+    if (killAt >= 0) {
+      const int left = static_cast<int>(killAt - now);
+      timeout = timeout < 0 ? left : std::min(timeout, left);
+    }
+    pollfd fds[3] = {{WakePipeFd(), POLLIN, 0},
+                     {exitFd, POLLIN, 0},
+                     {forwarded == 0 ? lineFd : -1, POLLRDHUP, 0}};
+    if (::poll(fds, 3, timeout) > 0 && (fds[0].revents & POLLIN)) DrainWakePipe();
+  }
+  if (exitFd >= 0) ::close(exitFd);
+  return status;
+}
+
 // Spawn settings released on every way out.
 struct SpawnSetup {
   posix_spawn_file_actions_t actions;
@@ -219,6 +316,7 @@ int HostDosExec::Execute(std::string_view program, std::string_view commandTail,
   posix_spawnattr_setsigdefault(&spawn.attributes, &defaults);
   posix_spawnattr_setflags(&spawn.attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
 
+  InteractiveSignalsIgnored interactive;
   pid_t pid = -1;
   int rc = posix_spawn(&pid, found.hostPath.c_str(), &spawn.actions, &spawn.attributes, argv.data(),
                        environ);
@@ -226,13 +324,9 @@ int HostDosExec::Execute(std::string_view program, std::string_view commandTail,
   if (rc != 0) {
     result = Fail(DosErrorFromSpawn(rc));
   } else {
-    int status = 0;
-    pid_t waited;
-    do {
-      waited = ::waitpid(pid, &status, 0);
-    } while (waited < 0 && errno == EINTR);
-    lastExitCode_ = waited == pid ? ExitCodeFromStatus(status) : kNotStartedExitCode;
-    lastEnding_ = waited == pid && WIFEXITED(status) ? ChildEnding::kNormal : ChildEnding::kBroken;
+    const int status = WaitForChild(pid, lineFd);
+    lastExitCode_ = status != -1 ? ExitCodeFromStatus(status) : kNotStartedExitCode;
+    lastEnding_ = status != -1 && WIFEXITED(status) ? ChildEnding::kNormal : ChildEnding::kBroken;
   }
   if (lineFlags >= 0) ::fcntl(lineFd, F_SETFL, lineFlags);
   return result;

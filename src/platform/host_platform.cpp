@@ -2,6 +2,7 @@
 #include "platform/host_platform.h"
 
 #include <fcntl.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -62,8 +63,17 @@ class ConsoleChildExec : public DosExec {
               const std::vector<std::string>& ownPaths) override {
     screen_.Present();
     const bool wasRaw = raw_;
-    if (wasRaw) LeaveRawMode();
+    // Leaving raw mode puts back the modes found when the door started; the child gets those,
+    // and whatever it changes in them is undone before raw mode is entered again, so that
+    // the modes the door leaves at its end are still the ones it found.
+    termios found{};
+    bool haveFound = false;
+    if (wasRaw) {
+      LeaveRawMode();
+      haveFound = ::tcgetattr(console_.keyboardFd, &found) == 0;
+    }
     int result = inner_->Execute(program, commandTail, stdio, ownPaths);
+    if (haveFound) ::tcsetattr(console_.keyboardFd, TCSADRAIN, &found);
     if (wasRaw) raw_ = EnterRawMode(console_.keyboardFd, console_.screenFd);
     screen_.Invalidate();
     screen_.Present();

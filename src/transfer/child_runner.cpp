@@ -6,6 +6,7 @@
 
 #include "platform/host_dos_exec.h"
 #include "serial/serial.h"
+#include "terminal/keys.h"
 #include "terminal/output.h"
 #include "transfer/swap.h"
 #include "transfer/transfer.h"
@@ -96,6 +97,10 @@ void RunChild(Door& door, std::string_view program, std::string_view arguments, 
   }
   ComReleaseAfterChild(door.serial);
   SwapRelease(door);
+  // A stop request or a hang-up that came while the child ran has ended the child as well;
+  // the run ends as it would have at the next prompt, with the pass's files deleted.
+  if (door.platform.process && door.platform.process->StopRequested()) CloseDown(door);
+  if (door.state.Remote && !ComCarrier(door.serial)) CloseDown(door);
 }
 
 }  // namespace tovran

@@ -1,0 +1,207 @@
+// A local call's protocol program on the SysOp's console, with the built door: signals that
+// reach the door while the program runs, ^C typed at the console, and a program that changes
+// the console's modes.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <termios.h>
+
+#include <cerrno>
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "support/e2e_console.h"
+#include "support/fake_platform.h"
+#include "support/fixture_text.h"
+
+namespace tovran {
+namespace {
+
+using namespace tovran::testing;
+namespace fs = std::filesystem;
+using std::chrono::milliseconds;
+using std::chrono::seconds;
+
+#define REQUIRE_TERMINAL_EMULATOR() ASSERT_TRUE(HaveTerminalEmulator()) << kNoTerminalEmulator
+
+const std::string kProbe = std::string(TOVRAN_BUILD_DIR) + "/child_probe";
+
+// A board on drive C: with one caller and one file; the protocol line is the test's.
+std::string Board(const std::string& protocol) {
+  return R"(
+[system]
+dataDirectory = C:\RG\DATA\
+
+[user]
+userName = JOHN SMITH
+ansi = yes
+sl = 50
+dsl = 40
+
+[area]
+name = General Files
+fileName = GENERAL
+scanFlags = 1
+[file]
+fileName = README.TXT
+description = Read this first
+blocks = 12
+date = 06/15/24
+
+[drop]
+portLine = COM0
+firstName = John
+lastName = Smith
+
+[config]
+bbsPath = C:\RG\
+listingPath = C:\TEMP\NEWFILES.TXT
+archiveBase = C:\TEMP\NEWFILES
+archiver = Z,ZIP,zip -q
+protocol = )" + protocol + "\n";
+}
+
+termios Modes(int fd) {
+  termios t{};
+  tcgetattr(fd, &t);
+  return t;
+}
+
+bool SameModes(const termios& a, const termios& b) {
+  if (a.c_iflag != b.c_iflag || a.c_oflag != b.c_oflag || a.c_cflag != b.c_cflag ||
+      a.c_lflag != b.c_lflag)
+    return false;
+  for (int i = 0; i < NCCS; ++i) {
+    if (a.c_cc[i] != b.c_cc[i]) return false;
+  }
+  return true;
+}
+
+bool ProcessGone(pid_t pid) {
+  return ::kill(pid, 0) != 0 && errno == ESRCH;
+}
+
+class ChildConsole : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(FileExists(kProbe)) << kProbe;
+    fs::copy_file(kProbe, dir / "probe");
+  }
+  void StartWith(const std::string& protocol) {
+    FixtureSet set = ParseFixtureText(Board(protocol));
+    WriteFixtureSet(set, dir.path());
+    fs::create_directories(dir / "C/TEMP");
+    before = Modes(console.SlaveFd());
+    ASSERT_TRUE(console.Start(TOVRAN_BINARY, {}, dir.path(), {"TOVRAN_DRIVE_C=" + dir / "C"}))
+        << console.Problem();
+  }
+  // Make a listing of all files of all areas; the archiver and the protocol follow.
+  void MakeListing() {
+    ASSERT_TRUE(console.WaitForText("[M]ake a Filelist, (Q)uit to BBS :")) << console.Screen();
+    console.SendKeys("M");
+    ASSERT_TRUE(console.WaitForText("(Q) to Quit :")) << console.Screen();
+    console.SendKeys("A");
+    ASSERT_TRUE(console.WaitForText("Search [A]ll Areas")) << console.Screen();
+    console.SendKeys("A");
+  }
+  // The protocol program's process, once it has written its report.
+  pid_t ProtocolPid() {
+    std::string report;
+    console.WaitUntil([&] {
+      report = FileExists(dir / "P") ? ReadFileBytes(dir / "P") : "";
+      return report.find('\n') != std::string::npos;
+    });
+    if (report.rfind("pid=", 0) != 0) return -1;
+    return static_cast<pid_t>(std::stol(report.substr(4)));
+  }
+  void ExpectNothingLeft() {
+    EXPECT_TRUE(fs::is_empty(dir / "C/TEMP")) << "the pass left files behind";
+    EXPECT_FALSE(FileExists(dir / "SWAP.$$$"));
+    EXPECT_TRUE(SameModes(before, Modes(console.SlaveFd()))) << "the console's modes changed";
+  }
+
+  TempDir dir;
+  ConsoleRun console;
+  termios before{};
+};
+
+// SIGTERM or SIGHUP to the door while the protocol hangs: passed on to the program (SIGKILL
+// after the grace time when it ignores them), and the door ends as they mean, within seconds,
+// with the pass's files and the swap file gone.
+struct SignalCase {
+  int signal;
+  std::string ignore;  // the probe's option to ignore the signal, or nothing
+};
+
+class ChildConsoleSignal : public ChildConsole, public ::testing::WithParamInterface<SignalCase> {};
+
+TEST_P(ChildConsoleSignal, WhileTheProtocolHangsEndsBoth) {
+  REQUIRE_TERMINAL_EMULATOR();
+  const SignalCase& c = GetParam();
+  StartWith("H,Hang,./probe --out P " + c.ignore + "--hang %F");
+  MakeListing();
+  const pid_t child = ProtocolPid();
+  ASSERT_GT(child, 0) << console.Screen();
+  EXPECT_TRUE(FileExists(dir / "SWAP.$$$"));
+  const auto sent = std::chrono::steady_clock::now();
+  console.Signal(c.signal);
+  ASSERT_TRUE(console.WaitForExit(seconds(8))) << console.Problem() << console.Screen();
+  const auto took = std::chrono::steady_clock::now() - sent;
+  EXPECT_LT(took, seconds(c.ignore.empty() ? 2 : 6));
+  EXPECT_EQ(console.ExitCode(), 0);
+  EXPECT_TRUE(ProcessGone(child));
+  ExpectNothingLeft();
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, ChildConsoleSignal,
+                         ::testing::Values(SignalCase{SIGTERM, ""}, SignalCase{SIGHUP, ""},
+                                           SignalCase{SIGTERM, "--ignore 15 "}),
+                         [](const ::testing::TestParamInfo<SignalCase>& info) {
+                           std::string name = info.param.signal == SIGTERM ? "Term" : "Hangup";
+                           return info.param.ignore.empty() ? name : name + "Ignored";
+                         });
+
+// ^C at the console ends the program alone: the door goes on to the failure message and its
+// prompt, and ends when asked.
+TEST_F(ChildConsole, ControlCEndsTheProgramOnly) {
+  REQUIRE_TERMINAL_EMULATOR();
+  StartWith("H,Hang,./probe --out P --hang %F");
+  MakeListing();
+  const pid_t child = ProtocolPid();
+  ASSERT_GT(child, 0) << console.Screen();
+  console.SendKeys("\x03");
+  ASSERT_TRUE(console.WaitForText("Hang Transfer Failed...")) << console.Screen();
+  ASSERT_TRUE(console.WaitForText(", (Q)uit to BBS :")) << console.Screen();
+  EXPECT_TRUE(ProcessGone(child));
+  // The door itself took no stop from it: it is still there to try again.
+  fs::remove(dir / "P");
+  console.SendKeys("T");
+  const pid_t again = ProtocolPid();
+  ASSERT_GT(again, 0) << console.Screen();
+  EXPECT_NE(again, child);
+  console.SendKeys("\x03");
+  ASSERT_TRUE(console.WaitUntil([&] { return ProcessGone(again); }));
+  ASSERT_TRUE(console.WaitForText(", (Q)uit to BBS :")) << console.Screen();
+  console.SendKeys("Q");
+  ASSERT_TRUE(console.WaitForExit()) << console.Problem();
+  EXPECT_EQ(console.ExitCode(), 0);
+  ExpectNothingLeft();
+}
+
+// A program that turns echo and line editing off leaves them off only while it runs: the
+// door gives back the modes it found at its start.
+TEST_F(ChildConsole, ModesAChildChangedAreNotKept) {
+  REQUIRE_TERMINAL_EMULATOR();
+  StartWith("M,Modes,./probe --out P --modes %F");
+  MakeListing();
+  ASSERT_TRUE(console.WaitForText("Modes Transfer was Successful...")) << console.Screen();
+  ASSERT_TRUE(console.WaitForText("(R)erun TOVRAN, [Q]uit to BBS :")) << console.Screen();
+  console.SendKeys("Q");
+  ASSERT_TRUE(console.WaitForExit()) << console.Problem();
+  EXPECT_EQ(console.ExitCode(), 0);
+  ExpectNothingLeft();
+}
+
+}  // namespace
+}  // namespace tovran
