@@ -1,13 +1,14 @@
 // child_probe: a child program for tests of the child runner. It reports how it was started
 // (its working directory and every argument, one per line) and ends as it is told.
 //   child_probe [--out FILE] [--echo] [--exit N] [--signal N] [--make K] [--modes]
-//               [--ignore N] [--hang] [ARGUMENT...]
+//               [--ignore N] [--hang] [--lines N] [ARGUMENT...]
 // --out writes the report to FILE instead of standard output; --echo copies one line of
 // standard input to standard output as "echo=<line>"; --exit ends with code N; --signal ends
 // by signal N; --make writes "made by child_probe\n" to the file named by the K-th argument
 // from the end (1 is the last), as an archiver makes its archive; --modes turns echo and
 // line editing off on its standard input, as "stty -echo -icanon" does; --ignore ignores
-// signal N; --hang then waits until a signal ends it. The report starts with "pid=<pid>";
+// signal N; --hang then waits until a signal ends it; --lines prints "line 1" to "line N" on
+// standard output after the report. The report starts with "pid=<pid>";
 // every argument, options included, appears in it as "arg=<argument>".
 #include <termios.h>
 #include <unistd.h>
@@ -26,6 +27,7 @@ int main(int argc, char** argv) {
   int make = 0;
   bool modes = false;
   bool hang = false;
+  int lines = 0;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--out") == 0 && i + 1 < argc) out = argv[i + 1];
     if (std::strcmp(argv[i], "--echo") == 0) echo = true;
@@ -35,6 +37,7 @@ int main(int argc, char** argv) {
     if (std::strcmp(argv[i], "--make") == 0 && i + 1 < argc) make = std::atoi(argv[i + 1]);
     if (std::strcmp(argv[i], "--modes") == 0) modes = true;
     if (std::strcmp(argv[i], "--hang") == 0) hang = true;
+    if (std::strcmp(argv[i], "--lines") == 0 && i + 1 < argc) lines = std::atoi(argv[i + 1]);
     if (std::strcmp(argv[i], "--ignore") == 0 && i + 1 < argc)
       std::signal(std::atoi(argv[i + 1]), SIG_IGN);
   }
@@ -52,6 +55,7 @@ int main(int argc, char** argv) {
   if (!file) return 99;
   std::fputs(report.c_str(), file);
   if (file != stdout) std::fclose(file);
+  for (int i = 1; i <= lines; ++i) std::printf("line %d\n", i);
   if (make >= 1 && make < argc) {
     FILE* made = std::fopen(argv[argc - make], "wb");
     if (!made) return 98;

@@ -179,7 +179,7 @@ bool LineHungUp(int lineFd) {
 // Waits for the child. A stop request (SIGTERM) or a hang-up (SIGHUP, or the caller's line
 // gone) that comes meanwhile is passed on to the child, with SIGKILL after the grace time,
 // so that the door can end as the signal means. The status of waitpid, or -1.
-int WaitForChild(pid_t pid, int lineFd) {
+int WaitForChild(pid_t pid, int lineFd, ChildTerminal* terminal) {
   const int exitFd = OpenChildExitFd(pid);
   int forwarded = 0;
   std::int64_t killAt = -1;
@@ -207,14 +207,19 @@ int WaitForChild(pid_t pid, int lineFd) {
       killAt = -1;
     }
     int timeout = exitFd >= 0 ? -1 : 20;
-    if (killAt >= 0) {
-      const int left = static_cast<int>(killAt - now);
-      timeout = timeout < 0 ? left : std::min(timeout, left);
+    auto atMost = [&timeout](int ms) {
+      if (ms >= 0) timeout = timeout < 0 ? ms : std::min(timeout, ms);
+    };
+    if (killAt >= 0) atMost(static_cast<int>(killAt - now));
+    std::vector<pollfd> fds{{WakePipeFd(), POLLIN, 0},
+                            {exitFd, POLLIN, 0},
+                            {forwarded == 0 ? lineFd : -1, POLLRDHUP, 0}};
+    if (terminal) {
+      for (int fd : terminal->WatchFds()) fds.push_back({fd, POLLIN, 0});
+      atMost(terminal->WakeInMs());
     }
-    pollfd fds[3] = {{WakePipeFd(), POLLIN, 0},
-                     {exitFd, POLLIN, 0},
-                     {forwarded == 0 ? lineFd : -1, POLLRDHUP, 0}};
-    if (::poll(fds, 3, timeout) > 0 && (fds[0].revents & POLLIN)) DrainWakePipe();
+    if (::poll(fds.data(), fds.size(), timeout) > 0 && (fds[0].revents & POLLIN)) DrainWakePipe();
+    if (terminal) terminal->Pump();
   }
   if (exitFd >= 0) ::close(exitFd);
   return status;
@@ -238,8 +243,8 @@ struct SpawnSetup {
 
 class HostDosExec : public DosExec {
  public:
-  HostDosExec(const DosPaths& paths, std::function<int()> callerLineFd)
-      : paths_(paths), callerLineFd_(std::move(callerLineFd)) {}
+  HostDosExec(const DosPaths& paths, std::function<int()> callerLineFd, ChildTerminal* terminal)
+      : paths_(paths), callerLineFd_(std::move(callerLineFd)), terminal_(terminal) {}
 
   int Execute(std::string_view program, std::string_view commandTail, ChildStdio stdio,
               const std::vector<std::string>& ownPaths) override;
@@ -263,6 +268,7 @@ class HostDosExec : public DosExec {
 
   const DosPaths& paths_;
   std::function<int()> callerLineFd_;
+  ChildTerminal* terminal_;
   std::uint32_t block_ = kHostBlockParagraphs;
   int lastExitCode_ = 0;
   ChildEnding lastEnding_ = ChildEnding::kNormal;
@@ -286,7 +292,17 @@ int HostDosExec::Execute(std::string_view program, std::string_view commandTail,
 
   int lineFd = LineFd();
   int lineFlags = -1;
-  if (stdio == ChildStdio::kCallerLine && lineFd >= 0) {
+  // A console child gets a terminal of the door's own, in a session of its own with that
+  // terminal as its controlling one, so that ^C typed at it reaches the child alone.
+  std::string childTerminal;
+  if (stdio == ChildStdio::kConsole && terminal_) childTerminal = terminal_->Open();
+  short spawnFlags = POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF;
+  if (!childTerminal.empty()) {
+    posix_spawn_file_actions_addopen(&spawn.actions, 0, childTerminal.c_str(), O_RDWR, 0);
+    posix_spawn_file_actions_adddup2(&spawn.actions, 0, 1);
+    posix_spawn_file_actions_adddup2(&spawn.actions, 0, 2);
+    spawnFlags |= POSIX_SPAWN_SETSID;
+  } else if (stdio == ChildStdio::kCallerLine && lineFd >= 0) {
     posix_spawn_file_actions_adddup2(&spawn.actions, lineFd, 0);
     posix_spawn_file_actions_adddup2(&spawn.actions, lineFd, 1);
     // A protocol program expects a blocking line; the door's own reads may not.
@@ -303,7 +319,7 @@ int HostDosExec::Execute(std::string_view program, std::string_view commandTail,
     }
   }
   // Whatever a child writes to its error stream must not land in the caller's data.
-  if (SameFile(2, lineFd))
+  if (childTerminal.empty() && SameFile(2, lineFd))
     posix_spawn_file_actions_addopen(&spawn.actions, 2, "/dev/null", O_RDWR, 0);
 
   // The child starts with the system's own signal handling, not the door's.
@@ -314,7 +330,7 @@ int HostDosExec::Execute(std::string_view program, std::string_view commandTail,
     sigaddset(&defaults, sig);
   posix_spawnattr_setsigmask(&spawn.attributes, &none);
   posix_spawnattr_setsigdefault(&spawn.attributes, &defaults);
-  posix_spawnattr_setflags(&spawn.attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+  posix_spawnattr_setflags(&spawn.attributes, spawnFlags);
 
   InteractiveSignalsIgnored interactive;
   pid_t pid = -1;
@@ -324,10 +340,11 @@ int HostDosExec::Execute(std::string_view program, std::string_view commandTail,
   if (rc != 0) {
     result = Fail(DosErrorFromSpawn(rc));
   } else {
-    const int status = WaitForChild(pid, lineFd);
+    const int status = WaitForChild(pid, lineFd, childTerminal.empty() ? nullptr : terminal_);
     lastExitCode_ = status != -1 ? ExitCodeFromStatus(status) : kNotStartedExitCode;
     lastEnding_ = status != -1 && WIFEXITED(status) ? ChildEnding::kNormal : ChildEnding::kBroken;
   }
+  if (!childTerminal.empty()) terminal_->Close();
   if (lineFlags >= 0) ::fcntl(lineFd, F_SETFL, lineFlags);
   return result;
 }
@@ -440,8 +457,9 @@ ProgramLookup FindProgram(const DosPaths& paths, std::string_view program,
 }
 
 std::unique_ptr<DosExec> CreateHostDosExec(const DosPaths& paths,
-                                           std::function<int()> callerLineFd) {
-  return std::make_unique<HostDosExec>(paths, std::move(callerLineFd));
+                                           std::function<int()> callerLineFd,
+                                           ChildTerminal* terminal) {
+  return std::make_unique<HostDosExec>(paths, std::move(callerLineFd), terminal);
 }
 
 }  // namespace tovran

@@ -39,8 +39,28 @@ struct ProgramLookup {
 ProgramLookup FindProgram(const DosPaths& paths, std::string_view program,
                           std::string_view searchPath);
 
+// A terminal of the door's own that a console child gets as its standard streams and its
+// controlling terminal in place of the SysOp's; the wait for the child keeps it going.
+class ChildTerminal {
+ public:
+  virtual ~ChildTerminal() = default;
+  // Makes the terminal for one child: the path of the child's end, empty when none could be
+  // made (the child then gets the door's own standard streams).
+  virtual std::string Open() = 0;
+  // Descriptors the wait watches for input while the child runs.
+  virtual std::vector<int> WatchFds() const = 0;
+  // Milliseconds until Pump has work of its own (a screen to draw), -1 for none.
+  virtual int WakeInMs() = 0;
+  // Moves whatever is ready: the child's output to the screen, the SysOp's keys to the child.
+  virtual void Pump() = 0;
+  // After the child has ended: what it printed last is taken in, and the terminal closed.
+  virtual void Close() = 0;
+};
+
 // callerLineFd gives the host descriptor of the caller's line while it is open, -1 otherwise.
+// A console child gets terminal when one is given.
 std::unique_ptr<DosExec> CreateHostDosExec(const DosPaths& paths,
-                                           std::function<int()> callerLineFd);
+                                           std::function<int()> callerLineFd,
+                                           ChildTerminal* terminal = nullptr);
 
 }  // namespace tovran

@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "platform/ems_emulated.h"
+#include "platform/host_child_terminal.h"
 #include "platform/host_clock.h"
 #include "platform/host_dos_exec.h"
 #include "platform/host_files.h"
@@ -56,11 +57,19 @@ namespace {
 class ConsoleChildExec : public DosExec {
  public:
   ConsoleChildExec(std::unique_ptr<DosExec> inner, HostScreen& screen, const HostConsole& console,
-                   bool& raw)
-      : inner_(std::move(inner)), screen_(screen), console_(console), raw_(raw) {}
+                   bool& raw, bool hasChildTerminal)
+      : inner_(std::move(inner)),
+        screen_(screen),
+        console_(console),
+        raw_(raw),
+        hasChildTerminal_(hasChildTerminal) {}
 
   int Execute(std::string_view program, std::string_view commandTail, ChildStdio stdio,
               const std::vector<std::string>& ownPaths) override {
+    // A console child prints on the door's own screen through its terminal: the SysOp's
+    // terminal stays the door's.
+    if (stdio == ChildStdio::kConsole && hasChildTerminal_)
+      return inner_->Execute(program, commandTail, stdio, ownPaths);
     screen_.Present();
     const bool wasRaw = raw_;
     // Leaving raw mode puts back the modes found when the door started; the child gets those,
@@ -91,6 +100,7 @@ class ConsoleChildExec : public DosExec {
   HostScreen& screen_;
   const HostConsole& console_;
   bool& raw_;
+  bool hasChildTerminal_;
 };
 
 class BasicHostPlatform : public HostPlatform {
@@ -107,8 +117,10 @@ class BasicHostPlatform : public HostPlatform {
     keyboard_ = std::make_unique<HostKeyboard>(raw_ ? console_.keyboardFd : -1);
     clock_ = std::make_unique<HostClock>([this] { screen_->Present(); });
     idle_.Attach(keyboard_.get(), screen_.get());
-    exec_ = std::make_unique<ConsoleChildExec>(CreateHostDosExec(paths_, line_.activeLineFd),
-                                               *screen_, console_, raw_);
+    childTerminal_ = std::make_unique<PtyChildTerminal>(*screen_, raw_ ? console_.keyboardFd : -1);
+    exec_ = std::make_unique<ConsoleChildExec>(
+        CreateHostDosExec(paths_, line_.activeLineFd, childTerminal_.get()), *screen_, console_,
+        raw_, true);
     ems_ = CreateEmsFromEnvironment();
 
     services_.files = &files_;
@@ -148,6 +160,7 @@ class BasicHostPlatform : public HostPlatform {
   std::unique_ptr<HostScreen> screen_;
   std::unique_ptr<HostKeyboard> keyboard_;
   std::unique_ptr<HostClock> clock_;
+  std::unique_ptr<PtyChildTerminal> childTerminal_;
   std::unique_ptr<DosExec> exec_;
   std::unique_ptr<EmulatedEms> ems_;
   Platform services_;

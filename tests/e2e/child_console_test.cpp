@@ -28,7 +28,7 @@ using std::chrono::seconds;
 const std::string kProbe = std::string(TOVRAN_BUILD_DIR) + "/child_probe";
 
 // A board on drive C: with one caller and one file; the protocol line is the test's.
-std::string Board(const std::string& protocol) {
+std::string Board(const std::string& protocol, const std::string& archiver = "Z,ZIP,zip -q") {
   return R"(
 [system]
 dataDirectory = C:\RG\DATA\
@@ -58,8 +58,7 @@ lastName = Smith
 bbsPath = C:\RG\
 listingPath = C:\TEMP\NEWFILES.TXT
 archiveBase = C:\TEMP\NEWFILES
-archiver = Z,ZIP,zip -q
-protocol = )" + protocol + "\n";
+archiver = )" + archiver + "\nprotocol = " + protocol + "\n";
 }
 
 termios Modes(int fd) {
@@ -88,8 +87,8 @@ class ChildConsole : public ::testing::Test {
     ASSERT_TRUE(FileExists(kProbe)) << kProbe;
     fs::copy_file(kProbe, dir / "probe");
   }
-  void StartWith(const std::string& protocol) {
-    FixtureSet set = ParseFixtureText(Board(protocol));
+  void StartWith(const std::string& protocol, const std::string& archiver = "Z,ZIP,zip -q") {
+    FixtureSet set = ParseFixtureText(Board(protocol, archiver));
     WriteFixtureSet(set, dir.path());
     fs::create_directories(dir / "C/TEMP");
     before = Modes(console.SlaveFd());
@@ -105,8 +104,8 @@ class ChildConsole : public ::testing::Test {
     ASSERT_TRUE(console.WaitForText("Search [A]ll Areas")) << console.Screen();
     console.SendKeys("A");
   }
-  // The protocol program's process, once it has written its report.
-  pid_t ProtocolPid() {
+  // The child program's process, once it has written its report.
+  pid_t ChildPid() {
     std::string report;
     console.WaitUntil([&] {
       report = FileExists(dir / "P") ? ReadFileBytes(dir / "P") : "";
@@ -141,7 +140,7 @@ TEST_P(ChildConsoleSignal, WhileTheProtocolHangsEndsBoth) {
   const SignalCase& c = GetParam();
   StartWith("H,Hang,./probe --out P " + c.ignore + "--hang %F");
   MakeListing();
-  const pid_t child = ProtocolPid();
+  const pid_t child = ChildPid();
   ASSERT_GT(child, 0) << console.Screen();
   EXPECT_TRUE(FileExists(dir / "SWAP.$$$"));
   const auto sent = std::chrono::steady_clock::now();
@@ -168,7 +167,7 @@ TEST_F(ChildConsole, ControlCEndsTheProgramOnly) {
   REQUIRE_TERMINAL_EMULATOR();
   StartWith("H,Hang,./probe --out P --hang %F");
   MakeListing();
-  const pid_t child = ProtocolPid();
+  const pid_t child = ChildPid();
   ASSERT_GT(child, 0) << console.Screen();
   console.SendKeys("\x03");
   ASSERT_TRUE(console.WaitForText("Hang Transfer Failed...")) << console.Screen();
@@ -177,7 +176,7 @@ TEST_F(ChildConsole, ControlCEndsTheProgramOnly) {
   // The door itself took no stop from it: it is still there to try again.
   fs::remove(dir / "P");
   console.SendKeys("T");
-  const pid_t again = ProtocolPid();
+  const pid_t again = ChildPid();
   ASSERT_GT(again, 0) << console.Screen();
   EXPECT_NE(again, child);
   console.SendKeys("\x03");
@@ -201,6 +200,52 @@ TEST_F(ChildConsole, ModesAChildChangedAreNotKept) {
   ASSERT_TRUE(console.WaitForExit()) << console.Problem();
   EXPECT_EQ(console.ExitCode(), 0);
   ExpectNothingLeft();
+}
+
+// What the archiver prints shows on the door's screen from the top of the cleared window and
+// scrolls the whole screen as on the PC, the status bar with it; the door draws the bar again.
+TEST_F(ChildConsole, TheArchiversOutputShowsOnTheDoorsScreen) {
+  REQUIRE_TERMINAL_EMULATOR();
+  StartWith("C,Copy,cp %F SENT.ZIP", "Z,ZIP,./probe --make 2 --lines 20");
+  MakeListing();
+  // The probe's report (its process, its folder, one line per argument) and 20 lines more:
+  // 28 lines from row 1, so the screen scrolled by four.
+  ASSERT_TRUE(console.WaitUntil([&] {
+    return console.Row(1) == "arg=--lines" && console.Row(24) == "line 20";
+  })) << console.Screen();
+  EXPECT_EQ(console.Row(2), "arg=20") << console.Screen();
+  EXPECT_EQ(console.Row(3), "arg=" + (dir / "C/TEMP/NEWFILES.ZIP")) << console.Screen();
+  EXPECT_EQ(console.Row(4), "arg=" + (dir / "C/TEMP/NEWFILES.TXT")) << console.Screen();
+  EXPECT_EQ(console.Row(5), "line 1") << console.Screen();
+  EXPECT_EQ(console.Row(25), "") << console.Screen();
+  EXPECT_EQ(console.Cell(1, 5).PcAttribute(), 7);
+  ASSERT_TRUE(console.WaitUntil([&] { return console.Text(15, 24, 11) == "TOVRAN v4.5"; }))
+      << console.Screen();
+  ASSERT_TRUE(console.WaitForText("(R)erun TOVRAN, [Q]uit to BBS :")) << console.Screen();
+  console.SendKeys("Q");
+  ASSERT_TRUE(console.WaitForExit()) << console.Problem();
+  EXPECT_EQ(console.ExitCode(), 0);
+  EXPECT_EQ(ReadFileBytes(dir / "SENT.ZIP"), "made by child_probe\n");
+  ExpectNothingLeft();
+}
+
+// ^C typed while the archiver runs reaches the archiver alone, through its terminal: no
+// archive is made, and the door meets the missing archive's stop (error 2).
+TEST_F(ChildConsole, ControlCEndsTheArchiverOnly) {
+  REQUIRE_TERMINAL_EMULATOR();
+  StartWith("C,Copy,cp %F SENT.ZIP", "Z,ZIP,./probe --out P --hang");
+  MakeListing();
+  const pid_t child = ChildPid();
+  ASSERT_GT(child, 0) << console.Screen();
+  console.SendKeys("\x03");
+  ASSERT_TRUE(console.WaitForExit()) << console.Problem() << console.Screen();
+  EXPECT_EQ(console.ExitCode(), 2);
+  EXPECT_TRUE(ProcessGone(child));
+  EXPECT_NE(console.Screen().find("is Complete..."), std::string::npos) << console.Screen();
+  EXPECT_FALSE(FileExists(dir / "C/TEMP/NEWFILES.ZIP"));
+  EXPECT_FALSE(FileExists(dir / "SENT.ZIP"));
+  EXPECT_FALSE(FileExists(dir / "SWAP.$$$"));
+  EXPECT_TRUE(SameModes(before, Modes(console.SlaveFd())));
 }
 
 }  // namespace
