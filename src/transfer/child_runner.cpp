@@ -1,15 +1,16 @@
 // Running child programs: the swapped run, the plain run in its place, and the runner's exit
 // action.
+#include "transfer/child_runner.h"
+
 #include <algorithm>
 #include <string>
 #include <vector>
 
 #include "platform/host_dos_exec.h"
 #include "serial/serial.h"
-#include "terminal/keys.h"
+#include "terminal/ending.h"
 #include "terminal/output.h"
 #include "transfer/swap.h"
-#include "transfer/transfer.h"
 
 namespace tovran {
 namespace {

@@ -2,10 +2,10 @@
 #include "transfer/compression.h"
 
 #include "platform/dos_exec.h"
+#include "run/door_files.h"
 #include "terminal/output.h"
-#include "terminal/screens.h"
-#include "transfer/swap.h"
-#include "transfer/transfer.h"
+#include "terminal/status_bar.h"
+#include "transfer/child_runner.h"
 #include "util/text.h"
 
 namespace tovran {
@@ -13,26 +13,6 @@ namespace {
 
 constexpr std::uint8_t kYellow = 14;
 constexpr std::uint8_t kLightGreen = 10;
-
-std::string_view ChosenExtension(const Door& door) {
-  int choice = door.state.ArchiverChoice;
-  if (choice < 1 || choice > kMaxArchivers) return {};
-  return door.config.Archivers[choice].Extension.View();
-}
-
-std::string ArchiveDisplayName(const Door& door) {
-  std::string name = door.state.ArchiveName.Str();
-  name.push_back('.');
-  name.append(ChosenExtension(door));
-  return name;
-}
-
-std::string ArchiveFile(const Door& door) {
-  std::string path = door.config.ArchiveBase.Str();
-  path.push_back('.');
-  path.append(ChosenExtension(door));
-  return path;
-}
 
 // The size of a file, opened as a file of bytes and closed again; a failure is the run-time
 // I/O stop.
@@ -42,11 +22,8 @@ std::int32_t MeasureFile(Door& door, const std::string& path) {
   CloseQuietly(files, handle);
   CheckIo(files.Open(path, OpenAccess::kRead, handle), path);
   std::int64_t size = 0;
-  int err = files.Size(handle, size);
-  FileHandle open = handle;
-  handle = kNoFile;
-  int closeErr = files.Close(open);
-  CheckIo(err != kDosOk ? err : closeErr, path);
+  DosError err = files.Size(handle, size);
+  CheckIo(FirstError(err, CloseChecked(files, handle)), path);
   return static_cast<std::int32_t>(size);
 }
 
@@ -79,7 +56,7 @@ void BuildArchiverCommand(Door& door) {
   std::size_t comma = Pos(',', k);
 
   std::string arguments = CopyFrom(k, blank + 1, 255);
-  arguments += " " + ArchiveFile(door) + " " + door.config.ListingPath.Str();
+  arguments += " " + ArchivePath(door) + " " + door.config.ListingPath.Str();
   std::string program = CopyFrom(
       k, comma + 1, static_cast<std::ptrdiff_t>(blank) - static_cast<std::ptrdiff_t>(comma));
   s.ArgumentText = arguments;
@@ -94,14 +71,14 @@ void BuildArchiverCommand(Door& door) {
 
 // Erases a file the door is about to make; only a file that is not there is no error.
 void EraseBeforeMaking(Door& door, const std::string& path) {
-  const int err = door.platform.files->Erase(path);
+  const DosError err = door.platform.files->Erase(path);
   if (err != kDosFileNotFound && err != kDosPathNotFound) CheckIo(err, path);
 }
 
 void CallerLine(Door& door, std::string_view words, std::string_view name) {
-  SelectColor(door, 8);
+  SelectColor(door, ColorRole::kMessage);
   WriteText(door, words);
-  SelectColor(door, 9);
+  SelectColor(door, ColorRole::kValue);
   WriteText(door, name);
 }
 
@@ -132,14 +109,14 @@ void MakeArchive(Door& door) {
     }
   } else {
     CallerLine(door, "File Size of ", s.ListingName.View());
-    SelectColor(door, 8);
+    SelectColor(door, ColorRole::kMessage);
     WriteText(door, " = ");
-    SelectColor(door, 9);
+    SelectColor(door, ColorRole::kValue);
     WriteLine(door, size);
     WriteLine(door, "");
     CallerLine(door, "Compressing ", s.ListingName.View());
     CallerLine(door, " to ", ArchiveDisplayName(door));
-    SelectColor(door, 8);
+    SelectColor(door, ColorRole::kMessage);
     WriteLine(door, "...");
   }
   if (!s.CompressListing) return;
@@ -149,7 +126,7 @@ void MakeArchive(Door& door) {
   // The archive must be this run's: one left at its path by another run (another caller's
   // listing) would be measured and sent as if the archiver had made it, and an archiver that
   // adds to an existing archive would keep the old entries.
-  const std::string archive = ArchiveFile(door);
+  const std::string archive = ArchivePath(door);
   EraseBeforeMaking(door, archive);
   TextScreen& screen = *door.platform.screen;
   if (!s.SysOpMode) screen.ClearWindow();
@@ -176,11 +153,11 @@ void ReportCompression(Door& door) {
   } else {
     CallerLine(door, "Compressing of ", s.ListingName.View());
     CallerLine(door, " to ", ArchiveDisplayName(door));
-    SelectColor(door, 8);
+    SelectColor(door, ColorRole::kMessage);
     WriteLine(door, " is Complete...");
     WriteLine(door, "");
   }
-  if (s.CompressListing) s.ArchiveSize = MeasureFile(door, ArchiveFile(door));
+  if (s.CompressListing) s.ArchiveSize = MeasureFile(door, ArchivePath(door));
   const std::string size = IntToText(s.ArchiveSize) + " bytes";
   if (s.SysOpMode) {
     if (s.CompressListing) {
@@ -191,9 +168,9 @@ void ReportCompression(Door& door) {
     }
   } else {
     CallerLine(door, "File Size of ", ArchiveDisplayName(door));
-    SelectColor(door, 8);
+    SelectColor(door, ColorRole::kMessage);
     WriteText(door, " = ");
-    SelectColor(door, 9);
+    SelectColor(door, ColorRole::kValue);
     WriteLine(door, size);
   }
 }

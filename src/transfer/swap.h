@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "door/door.h"
+#include "run/door.h"
 #include "platform/dos_exec.h"
 
 namespace tovran {
@@ -26,11 +26,6 @@ constexpr int kExitBlockLost = 255;
 constexpr int kExitSwapFileLost = 254;
 constexpr int kExitEmsLost = 253;
 
-// Registers the runner's exit action on the door's chain; once per run.
-void ChildRunnerStartup(Door& door);
-// The exit action: nothing the swap layer reserved outlives the door.
-void SwapExitHandler(Door& door);
-
 // Adds a piece of memory to the image, after the door's state and configuration records.
 void SwapAddRegion(Door& door, void* data, std::size_t size);
 // The size of the image in bytes.
@@ -46,17 +41,5 @@ std::uint16_t SwapAndRun(Door& door, std::string_view program, std::string_view 
                          ChildStdio stdio, const std::vector<std::string>& ownPaths = {});
 // Frees what SwapSetup reserved.
 void SwapRelease(Door& door);
-
-// RunChild with the child's standard streams chosen (the protocol program gets the line) and
-// the door's own files among the arguments named, as the door wrote them into the arguments
-// before the 80-character cut: the child gets those as the files the door itself opens.
-void RunChild(Door& door, std::string_view program, std::string_view arguments, ChildStdio stdio,
-              const std::vector<std::string>& ownPaths = {});
-
-// The door's own paths as they stand in the argument text: whole, or, where the cut to 80
-// characters shortened the text inside a path, as the cut left it. cut tells whether the cut
-// shortened or dropped one of them.
-std::vector<std::string> OwnPathsAsPassed(std::string_view arguments,
-                                          const std::vector<std::string>& ownPaths, bool& cut);
 
 }  // namespace tovran

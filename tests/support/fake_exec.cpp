@@ -41,11 +41,11 @@ int FakeDosExec::Execute(std::string_view program, std::string_view commandTail,
   if (name.empty() || missing.count(name) != 0) {
     lastExitCode_ = kNotStartedExitCode;
     lastEnding_ = ChildEnding::kNotStarted;
-    return kDosFileNotFound;
+    return DosNumber(kDosFileNotFound);
   }
   if (archivers.count(name) != 0 && call.args.size() >= 2) {
     std::string listing = Slurp(paths_.Resolve(call.args.back()));
-    std::ofstream out(paths_.ResolveNew(call.args[call.args.size() - 2]),
+    std::ofstream out(paths_.Resolve(call.args[call.args.size() - 2]),
                       std::ios::binary | std::ios::trunc);
     out << ArchiveBytes(listing);
   }
@@ -63,7 +63,7 @@ int FakeDosExec::Execute(std::string_view program, std::string_view commandTail,
     lastExitCode_ = std::min(kSignalExitBase + it->second, 255);
     lastEnding_ = ChildEnding::kBroken;
   }
-  return kDosOk;
+  return DosNumber(kDosOk);
 }
 
 int FakeDosExec::ResizeMemory(std::uint32_t paragraphs) {
@@ -71,7 +71,7 @@ int FakeDosExec::ResizeMemory(std::uint32_t paragraphs) {
   resizes.push_back(paragraphs);
   if (index == failResizeCall) return kDosNotEnoughMemory;
   block_ = paragraphs;
-  return kDosOk;
+  return DosNumber(kDosOk);
 }
 
 std::int64_t FakeDosExec::FreeSpace(int drive) {
