@@ -33,6 +33,20 @@ constexpr int kSignalExitBase = 128;
 // (on the host: ended by a signal), or not started at all.
 enum class ChildEnding { kNormal, kBroken, kNotStarted };
 
+// The pieces of a command tail between blanks, as a child gets them for its arguments; empty
+// pieces are dropped.
+inline std::vector<std::string> SplitCommandTail(std::string_view tail) {
+  std::vector<std::string> pieces;
+  std::size_t start = 0;
+  while (start <= tail.size()) {
+    std::size_t blank = tail.find(' ', start);
+    if (blank == std::string_view::npos) blank = tail.size();
+    if (blank > start) pieces.emplace_back(tail.substr(start, blank - start));
+    start = blank + 1;
+  }
+  return pieces;
+}
+
 class DosExec {
  public:
   virtual ~DosExec() = default;

@@ -378,18 +378,6 @@ char HostDosExec::CurrentDrive() {
 
 }  // namespace
 
-std::vector<std::string> SplitCommandTail(std::string_view tail) {
-  std::vector<std::string> pieces;
-  std::size_t start = 0;
-  while (start <= tail.size()) {
-    std::size_t blank = tail.find(' ', start);
-    if (blank == std::string_view::npos) blank = tail.size();
-    if (blank > start) pieces.emplace_back(tail.substr(start, blank - start));
-    start = blank + 1;
-  }
-  return pieces;
-}
-
 bool HasDrivePrefix(std::string_view argument) {
   return argument.size() >= 2 && IsAsciiLetter(argument[0]) && argument[1] == ':';
 }

@@ -13,9 +13,6 @@
 
 namespace tovran {
 
-// The pieces of a command tail between blanks; empty pieces are dropped.
-std::vector<std::string> SplitCommandTail(std::string_view tail);
-
 // An argument that begins with a drive letter and ":" ("D:\TEMP", "c:").
 bool HasDrivePrefix(std::string_view argument);
 

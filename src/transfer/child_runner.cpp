@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/host_dos_exec.h"
+#include "platform/dos_exec.h"
 #include "serial/serial.h"
 #include "terminal/ending.h"
 #include "terminal/output.h"
