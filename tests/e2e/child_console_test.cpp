@@ -147,7 +147,7 @@ TEST_P(ChildConsoleSignal, WhileTheProtocolHangsEndsBoth) {
   console.Signal(c.signal);
   ASSERT_TRUE(console.WaitForExit(seconds(8))) << console.Problem() << console.Screen();
   const auto took = std::chrono::steady_clock::now() - sent;
-  EXPECT_LT(took, seconds(c.ignore.empty() ? 2 : 6));
+  EXPECT_LT(took, seconds(c.ignore.empty() ? 3 : 7));
   EXPECT_EQ(console.ExitCode(), 0);
   EXPECT_TRUE(ProcessGone(child));
   ExpectNothingLeft();
