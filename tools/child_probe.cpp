@@ -8,8 +8,8 @@
 // from the end (1 is the last), as an archiver makes its archive; --modes turns echo and
 // line editing off on its standard input, as "stty -echo -icanon" does; --ignore ignores
 // signal N; --hang then waits until a signal ends it; --lines prints "line 1" to "line N" on
-// standard output after the report. The report starts with "pid=<pid>";
-// every argument, options included, appears in it as "arg=<argument>".
+// standard output after the report. Every argument, options included, appears in the report
+// as "arg=<argument>"; written to a file, its last line is "pid=<pid>".
 #include <termios.h>
 #include <unistd.h>
 
@@ -41,7 +41,7 @@ int main(int argc, char** argv) {
     if (std::strcmp(argv[i], "--ignore") == 0 && i + 1 < argc)
       std::signal(std::atoi(argv[i + 1]), SIG_IGN);
   }
-  std::string report = "pid=" + std::to_string(::getpid()) + "\n";
+  std::string report;
   char cwd[4096];
   report += "cwd=";
   report += getcwd(cwd, sizeof cwd) ? cwd : "?";
@@ -51,6 +51,7 @@ int main(int argc, char** argv) {
     report += argv[i];
     report += "\n";
   }
+  if (out) report += "pid=" + std::to_string(::getpid()) + "\n";
   FILE* file = out ? std::fopen(out, "wb") : stdout;
   if (!file) return 99;
   std::fputs(report.c_str(), file);

@@ -20,6 +20,8 @@
 #include "platform/files.h"
 #include "platform/host_clock.h"
 #include "platform/host_signals.h"
+#include "platform/host_line_relay.h"
+#include "platform/host_serial_line.h"
 #include "util/ascii.h"
 
 extern char** environ;
@@ -233,8 +235,12 @@ struct SpawnSetup {
 
 class HostDosExec : public DosExec {
  public:
-  HostDosExec(const DosPaths& paths, std::function<int()> callerLineFd, ChildTerminal* terminal)
-      : paths_(paths), callerLineFd_(std::move(callerLineFd)), terminal_(terminal) {}
+  HostDosExec(const DosPaths& paths, std::function<int()> callerLineFd,
+              std::function<HostSerialLine*()> relayedLine, ChildTerminal* terminal)
+      : paths_(paths),
+        callerLineFd_(std::move(callerLineFd)),
+        relayedLine_(std::move(relayedLine)),
+        terminal_(terminal) {}
 
   int Execute(std::string_view program, std::string_view commandTail, ChildStdio stdio,
               const std::vector<std::string>& ownPaths) override;
@@ -258,6 +264,7 @@ class HostDosExec : public DosExec {
 
   const DosPaths& paths_;
   std::function<int()> callerLineFd_;
+  std::function<HostSerialLine*()> relayedLine_;
   ChildTerminal* terminal_;
   std::uint32_t block_ = kHostBlockParagraphs;
   int lastExitCode_ = 0;
@@ -287,11 +294,21 @@ int HostDosExec::Execute(std::string_view program, std::string_view commandTail,
   std::string childTerminal;
   if (stdio == ChildStdio::kConsole && terminal_) childTerminal = terminal_->Open();
   short spawnFlags = POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF;
+  HostSerialLine* relayed =
+      stdio == ChildStdio::kCallerLine && relayedLine_ ? relayedLine_() : nullptr;
+  ChildLineRelay relay;
+  if (relayed && !relay.Open()) return Fail(DosNumber(kDosTooManyOpenFiles));
   if (!childTerminal.empty()) {
     posix_spawn_file_actions_addopen(&spawn.actions, 0, childTerminal.c_str(), O_RDWR, 0);
     posix_spawn_file_actions_adddup2(&spawn.actions, 0, 1);
     posix_spawn_file_actions_adddup2(&spawn.actions, 0, 2);
     spawnFlags |= POSIX_SPAWN_SETSID;
+  } else if (relayed) {
+    // The program's line is its end of the relay; the caller's own descriptor is not its to
+    // touch.
+    posix_spawn_file_actions_adddup2(&spawn.actions, relay.ChildFd(), 0);
+    posix_spawn_file_actions_adddup2(&spawn.actions, relay.ChildFd(), 1);
+    if (lineFd > 2) posix_spawn_file_actions_addclose(&spawn.actions, lineFd);
   } else if (stdio == ChildStdio::kCallerLine && lineFd >= 0) {
     posix_spawn_file_actions_adddup2(&spawn.actions, lineFd, 0);
     posix_spawn_file_actions_adddup2(&spawn.actions, lineFd, 1);
@@ -329,6 +346,11 @@ int HostDosExec::Execute(std::string_view program, std::string_view commandTail,
   int result = DosNumber(kDosOk);
   if (rc != 0) {
     result = Fail(DosErrorFromSpawn(rc));
+  } else if (relayed) {
+    relay.Started();
+    const int status = relay.RunUntilExit(*relayed, pid);
+    lastExitCode_ = ExitCodeFromStatus(status);
+    lastEnding_ = WIFEXITED(status) ? ChildEnding::kNormal : ChildEnding::kBroken;
   } else {
     const int status = WaitForChild(pid, lineFd, childTerminal.empty() ? nullptr : terminal_);
     lastExitCode_ = status != -1 ? ExitCodeFromStatus(status) : kNotStartedExitCode;
@@ -434,10 +456,11 @@ ProgramLookup FindProgram(const DosPaths& paths, std::string_view program,
   return {"", DosNumber(sawUnrunnable ? kDosAccessDenied : kDosFileNotFound)};
 }
 
-std::unique_ptr<DosExec> CreateHostDosExec(const DosPaths& paths,
-                                           std::function<int()> callerLineFd,
+std::unique_ptr<DosExec> CreateHostDosExec(const DosPaths& paths, std::function<int()> callerLineFd,
+                                           std::function<HostSerialLine*()> relayedLine,
                                            ChildTerminal* terminal) {
-  return std::make_unique<HostDosExec>(paths, std::move(callerLineFd), terminal);
+  return std::make_unique<HostDosExec>(paths, std::move(callerLineFd), std::move(relayedLine),
+                                       terminal);
 }
 
 }  // namespace tovran

@@ -54,10 +54,14 @@ class ChildTerminal {
   virtual void Close() = 0;
 };
 
+class HostSerialLine;
+
 // callerLineFd gives the host descriptor of the caller's line while it is open, -1 otherwise.
-// A console child gets terminal when one is given.
-std::unique_ptr<DosExec> CreateHostDosExec(const DosPaths& paths,
-                                           std::function<int()> callerLineFd,
+// relayedLine, when given, names the caller's line when a protocol program cannot have it as it
+// is (a telnet line): the program then gets a line of its own, relayed while it runs. A console
+// child gets terminal when one is given.
+std::unique_ptr<DosExec> CreateHostDosExec(const DosPaths& paths, std::function<int()> callerLineFd,
+                                           std::function<HostSerialLine*()> relayedLine = {},
                                            ChildTerminal* terminal = nullptr);
 
 }  // namespace tovran

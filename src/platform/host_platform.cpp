@@ -119,8 +119,8 @@ class BasicHostPlatform : public HostPlatform {
     idle_.Attach(keyboard_.get(), screen_.get());
     childTerminal_ = std::make_unique<PtyChildTerminal>(*screen_, raw_ ? console_.keyboardFd : -1);
     exec_ = std::make_unique<ConsoleChildExec>(
-        CreateHostDosExec(paths_, line_.activeLineFd, childTerminal_.get()), *screen_, console_,
-        raw_, true);
+        CreateHostDosExec(paths_, line_.activeLineFd, line_.relayedLine, childTerminal_.get()),
+        *screen_, console_, raw_, true);
     ems_ = CreateEmsFromEnvironment();
 
     services_.files = &files_;

@@ -123,10 +123,12 @@ void MakeArchive(Door& door) {
   if (s.ArchiverChoice < 1 || s.ArchiverChoice > kMaxArchivers) return;
 
   BuildArchiverCommand(door);
+  const std::string archive = ArchivePath(door);
+  // An archive another door holds is left alone; the one made here is held for the pass.
+  LockPassFile(door, archive, false, door.files.archiveLock);
   // The archive must be this run's: one left at its path by another run (another caller's
   // listing) would be measured and sent as if the archiver had made it, and an archiver that
   // adds to an existing archive would keep the old entries.
-  const std::string archive = ArchivePath(door);
   EraseBeforeMaking(door, archive);
   TextScreen& screen = *door.platform.screen;
   if (!s.SysOpMode) screen.ClearWindow();
@@ -135,6 +137,7 @@ void MakeArchive(Door& door) {
   // An archiver broken off in the middle leaves half an archive: it counts as none.
   if (door.platform.exec && door.platform.exec->LastEnding() == ChildEnding::kBroken)
     EraseBeforeMaking(door, archive);
+  LockPassFile(door, archive, false, door.files.archiveLock);
   screen.WriteLine("");
   if (!s.SysOpMode) ShowStatusBar(door);
 }

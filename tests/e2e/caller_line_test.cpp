@@ -75,6 +75,15 @@ struct Call {
   std::unique_ptr<DoorProcess> door;
 };
 
+// The process of the probe's complete report (its last line is "pid=N"), -1 before.
+pid_t ReportPid(const std::string& report) {
+  const std::size_t at = report.rfind("pid=");
+  if (at == std::string::npos || (at > 0 && report[at - 1] != '\n') ||
+      report.find('\n', at) == std::string::npos)
+    return -1;
+  return static_cast<pid_t>(std::stol(report.substr(at + 4)));
+}
+
 class CallerLine : public ::testing::TestWithParam<Driver> {};
 
 TEST_P(CallerLine, CallerGetsTheScreensAndHangingUpEndsTheDoorCleanly) {
@@ -135,14 +144,12 @@ TEST_P(CallerLine, HangingUpWhileTheProtocolRunsEndsBoth) {
   call.pty.Type("A");
   ASSERT_NE(call.pty.ReadUntil(" ready to Send ").find(" ready to Send "), std::string::npos)
       << call.door->Log();
-  std::string report;
-  for (int i = 0; i < 1000 && report.find('\n') == std::string::npos; ++i) {
-    report = FileExists(call.dir / "P") ? ReadFileBytes(call.dir / "P") : "";
-    if (report.find('\n') == std::string::npos) ::usleep(10'000);
+  pid_t child = -1;
+  for (int i = 0; i < 1000 && child < 0; ++i) {
+    child = ReportPid(FileExists(call.dir / "P") ? ReadFileBytes(call.dir / "P") : "");
+    if (child < 0) ::usleep(10'000);
   }
-  ASSERT_EQ(report.rfind("pid=", 0), 0u) << "the protocol program did not start\n"
-                                          << call.door->Log();
-  const pid_t child = static_cast<pid_t>(std::stol(report.substr(4)));
+  ASSERT_GT(child, 0) << "the protocol program did not start\n" << call.door->Log();
   call.pty.HangUp();
   std::optional<int> code = call.door->WaitForExit(5'000);
   ASSERT_TRUE(code.has_value()) << "the door went on after the caller hung up\n"

@@ -77,6 +77,15 @@ bool SameModes(const termios& a, const termios& b) {
   return true;
 }
 
+// The process of the probe's complete report (its last line is "pid=N"), -1 before.
+pid_t ReportPid(const std::string& report) {
+  const std::size_t at = report.rfind("pid=");
+  if (at == std::string::npos || (at > 0 && report[at - 1] != '\n') ||
+      report.find('\n', at) == std::string::npos)
+    return -1;
+  return static_cast<pid_t>(std::stol(report.substr(at + 4)));
+}
+
 bool ProcessGone(pid_t pid) {
   return ::kill(pid, 0) != 0 && errno == ESRCH;
 }
@@ -106,13 +115,12 @@ class ChildConsole : public ::testing::Test {
   }
   // The child program's process, once it has written its report.
   pid_t ChildPid() {
-    std::string report;
+    pid_t pid = -1;
     console.WaitUntil([&] {
-      report = FileExists(dir / "P") ? ReadFileBytes(dir / "P") : "";
-      return report.find('\n') != std::string::npos;
+      pid = ReportPid(FileExists(dir / "P") ? ReadFileBytes(dir / "P") : "");
+      return pid > 0;
     });
-    if (report.rfind("pid=", 0) != 0) return -1;
-    return static_cast<pid_t>(std::stol(report.substr(4)));
+    return pid;
   }
   void ExpectNothingLeft() {
     EXPECT_TRUE(fs::is_empty(dir / "C/TEMP")) << "the pass left files behind";
@@ -208,8 +216,8 @@ TEST_F(ChildConsole, TheArchiversOutputShowsOnTheDoorsScreen) {
   REQUIRE_TERMINAL_EMULATOR();
   StartWith("C,Copy,cp %F SENT.ZIP", "Z,ZIP,./probe --make 2 --lines 20");
   MakeListing();
-  // The probe's report (its process, its folder, one line per argument) and 20 lines more:
-  // 28 lines from row 1, so the screen scrolled by four.
+  // The probe's report (its folder, one line per argument) and 20 lines more: 27 lines from
+  // row 1, so the screen scrolled by three.
   ASSERT_TRUE(console.WaitUntil([&] {
     return console.Row(1) == "arg=--lines" && console.Row(24) == "line 20";
   })) << console.Screen();
