@@ -189,15 +189,19 @@ DosError HostFiles::Create(std::string_view dosPath, FileHandle& handle) {
 DosError HostFiles::CreateNew(std::string_view dosPath, FileHandle& handle) {
   handle = kNoFile;
   if (dosPath.empty()) return kDosPathNotFound;
+  if (HoldsNul(dosPath)) return kDosPathNotFound;
   std::string host = paths_.Resolve(dosPath);
   // O_EXCL refuses every existing name, a link that points anywhere included; nothing the
   // name stands for is ever opened.
-  int fd = ::open(host.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  int fd = ::open(host.c_str(),
+                  O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0600);
   if (fd < 0) {
     int err = errno;
     if (err == EEXIST || err == ELOOP) return kDosFileExists;
     return err == ENOENT ? kDosPathNotFound : DosErrorFromErrno(err);
   }
+  // As for Create: a door killed while the file is open leaves none of it.
+  if (int slot = EraseOnFatalSignal(host); slot >= 0) unfinished_[fd] = slot;
   open_[fd] = host;
   handle = fd;
   return kDosOk;

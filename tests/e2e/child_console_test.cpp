@@ -256,5 +256,21 @@ TEST_F(ChildConsole, ControlCEndsTheArchiverOnly) {
   EXPECT_TRUE(SameModes(before, Modes(console.SlaveFd())));
 }
 
+// A signal that kills the door while a child runs leaves no swap file behind: the file holds
+// the door's memory, the caller's record among it.
+TEST_F(ChildConsole, AFatalSignalLeavesNoSwapFile) {
+  REQUIRE_TERMINAL_EMULATOR();
+  StartWith("H,Hang,./probe --out P --hang %F");
+  MakeListing();
+  const pid_t child = ChildPid();
+  ASSERT_GT(child, 0) << console.Screen();
+  ASSERT_TRUE(FileExists(dir / "SWAP.$$$"));
+  console.Signal(SIGUSR1);
+  ASSERT_TRUE(console.WaitForExit(seconds(5))) << console.Problem();
+  EXPECT_EQ(console.TermSignal(), SIGUSR1);
+  EXPECT_FALSE(FileExists(dir / "SWAP.$$$"));
+  ::kill(child, SIGKILL);  // the door is gone; the program it left is the test's to end
+}
+
 }  // namespace
 }  // namespace tovran
