@@ -234,7 +234,8 @@ struct Expected {
   std::string rule;
 };
 
-Expected ExpectedFor(const FileCall& call, DosError error, bool sysop,
+// archiveMade: the call comes after the archiver has made the archive.
+Expected ExpectedFor(const FileCall& call, DosError error, bool sysop, bool archiveMade,
                      const std::vector<std::pair<std::int64_t, std::int64_t>>& totals) {
   const Expected ioStop{Outcome::kIoStop, DosNumber(error), "I/O stop"};
   const Expected goesOn{Outcome::kCompleted, 0, "left out, the run goes on"};
@@ -258,7 +259,14 @@ Expected ExpectedFor(const FileCall& call, DosError error, bool sysop,
       }
       return ioStop;
     case FileKind::kArchive:
-      if (call.op == FileOp::kErase) return {Outcome::kCompleted, 0, "erase error ignored"};
+      // Before the archiver makes it an old archive is erased, so that the one sent is this
+      // run's: only a missing one is no error there. At the run's end errors are ignored.
+      if (call.op == FileOp::kErase && archiveMade)
+        return {Outcome::kCompleted, 0, "erase error ignored"};
+      if (call.op == FileOp::kErase)
+        return error == kDosFileNotFound || error == kDosPathNotFound
+                   ? Expected{Outcome::kCompleted, 0, "no old archive to erase"}
+                   : ioStop;
       // The archive is locked only when it is there.
       if (call.op == FileOp::kLock && error == kDosFileNotFound)
         return {Outcome::kCompleted, 0, "no archive to lock"};
@@ -465,10 +473,12 @@ void Walk(bool sysop) {
   const bool printTable = std::getenv("TOVRAN_WALK_TABLE") != nullptr;
   std::map<std::string, std::map<std::string, int>> table;  // "file op" -> outcome -> count
   const int count = static_cast<int>(clean.calls.size());
+  bool archiveMade = false;  // the archive has been measured: the archiver made it
   for (int n = 1; n <= count; ++n) {
     const FileCall& call = clean.calls[n - 1];
+    if (KindOf(call.path) == FileKind::kArchive && call.op == FileOp::kSize) archiveMade = true;
     for (DosError error : kWalkErrors) {
-      Expected expected = Deviated(call, ExpectedFor(call, error, sysop, totals));
+      Expected expected = Deviated(call, ExpectedFor(call, error, sysop, archiveMade, totals));
       WalkRun w(sysop, n, error);
       std::string wrong = Judge(w, call, expected, error, sysop, clean);
       EXPECT_EQ(wrong, "") << (sysop ? "SysOp" : "caller") << " run, call " << n << " ("

@@ -9,6 +9,8 @@ std::string_view FileOpName(FileOp op) {
       return "open";
     case FileOp::kCreate:
       return "create";
+    case FileOp::kCreateNew:
+      return "create new";
     case FileOp::kSeek:
       return "seek";
     case FileOp::kRead:
@@ -62,6 +64,16 @@ DosError FaultFiles::Create(std::string_view dosPath, FileHandle& handle) {
   }
   DosError err = inner_.Create(dosPath, handle);
   if (err == kDosOk) handles_[handle] = {std::string(dosPath), FileOp::kCreate, 0};
+  return Done(err);
+}
+
+DosError FaultFiles::CreateNew(std::string_view dosPath, FileHandle& handle) {
+  if (Next(FileOp::kCreateNew, dosPath)) {
+    handle = kNoFile;
+    return Done(failWith);
+  }
+  DosError err = inner_.CreateNew(dosPath, handle);
+  if (err == kDosOk) handles_[handle] = {std::string(dosPath), FileOp::kCreateNew, 0};
   return Done(err);
 }
 

@@ -88,6 +88,12 @@ DosError MemoryFiles::Create(std::string_view dosPath, FileHandle& handle) {
   return kDosOk;
 }
 
+DosError MemoryFiles::CreateNew(std::string_view dosPath, FileHandle& handle) {
+  handle = kNoFile;
+  if (const std::string* there = Get(dosPath); there) return kDosFileExists;
+  return Create(dosPath, handle);
+}
+
 DosError MemoryFiles::Seek(FileHandle handle, std::int64_t offset) {
   Opened* f = Find(handle);
   if (!f) return kDosFileNotOpen;
