@@ -94,22 +94,40 @@ void WriteAreaHeader(Door& door) {
   ListingWriteLine(door, std::string(79, '-'));
 }
 
+// What one area's files are read and written with, made once per area so that no record
+// allocates anything.
+struct AreaReaders {
+  explicit AreaReaders(Door& door) : list(door), extended(door) { line.reserve(256); }
+  FileListReader list;
+  ExtendedDescReader extended;
+  ExtendedDescRecord extendedRecord;
+  std::string line;
+};
+
 // One file line and its extended lines, for a file that qualifies.
-void WriteFileLine(Door& door, const FileRecord& file) {
+void WriteFileLine(Door& door, const FileRecord& file, AreaReaders& readers) {
   DoorState& s = door.state;
-  std::string start = file.fileName.Str();
-  start.push_back(' ');
-  ListingWrite(door, start);
+  std::string& line = readers.line;
+  line.assign(file.fileName.View());
+  line.push_back(' ');
+  ListingWrite(door, line);
   s.AreaKilobytes += KilobytesOf(file.blocks);
   s.AreaFiles += 1;
-  ListingWrite(door, MiddlePart(file));
+  line.clear();
+  AppendMiddlePart(line, file);
+  ListingWrite(door, line);
   PollAbort(door);
-  ListingWriteLine(door, ListedDescription(file.description.View()));
-  ExtendedDescRecord extended;
-  if (file.extendedIndex != -1 && ReadExtendedDescription(door, file.extendedIndex, extended)) {
-    for (const auto& line : extended.lines) {
-      if (line.empty()) break;
-      ListingWriteLine(door, ExtendedLine(line.View()));
+  line.clear();
+  AppendListedDescription(line, file.description.View());
+  ListingWriteLine(door, line);
+  ExtendedDescRecord& extended = readers.extendedRecord;
+  if (file.extendedIndex != -1 &&
+      readers.extended.ReadExtendedDescription(file.extendedIndex, extended)) {
+    for (const auto& extendedLine : extended.lines) {
+      if (extendedLine.empty()) break;
+      line.clear();
+      AppendExtendedLine(line, extendedLine.View());
+      ListingWriteLine(door, line);
     }
   }
 }
@@ -119,10 +137,14 @@ bool Qualifies(const Door& door, const FileRecord& file) {
   return since < 0 || std::int32_t{file.dateNumber} >= since;
 }
 
+// The record counter's digits are backed over with as many backspaces.
+constexpr std::string_view kBackspaces = "\b\b\b\b\b\b\b\b\b\b\b\b";
+
 // The files of one area that passed every test, then its totals.
 void ScanFiles(Door& door, std::string_view fileName, std::string_view acs) {
   DoorState& s = door.state;
-  FileListReader list(door);
+  AreaReaders readers(door);
+  FileListReader& list = readers.list;
   list.OpenFileList(fileName);
   std::int16_t n = list.FileCount();
   ScanProgress(door, n, acs);
@@ -136,11 +158,11 @@ void ScanFiles(Door& door, std::string_view fileName, std::string_view acs) {
     std::string counter = IntToText(s.RecordIndex + 1);
     WriteText(door, counter);
     PollAbort(door);
-    WriteText(door, std::string(counter.size(), '\b'));
+    WriteText(door, kBackspaces.substr(0, counter.size()));
     if (s.RecordIndex == -1) break;
     const FileRecord& file = list.Record();
     if (file.fileName.View().find('.') != std::string_view::npos && Qualifies(door, file)) {
-      WriteFileLine(door, file);
+      WriteFileLine(door, file, readers);
     }
     PollAbort(door);
     if (s.RecordIndex == n - 1) break;
@@ -148,6 +170,7 @@ void ScanFiles(Door& door, std::string_view fileName, std::string_view acs) {
     list.ReadFileRecord(s.RecordIndex);
   }
   PollAbort(door);
+  readers.extended.Close();
   list.CloseFileList();
   s.TotalKilobytes += s.AreaKilobytes;
   s.TotalFiles += s.AreaFiles;

@@ -42,19 +42,85 @@ std::int32_t KilobytesOf(std::uint16_t blocks) {
 }
 
 std::string MiddlePart(const FileRecord& file) {
-  if (file.status & kOffline) return "  OFFLINE   ";
-  if (file.status & kResumeLater) return "  RESUME    ";
-  if (file.status & kUnvalid) return "  UNVALID   ";
-  return RightAlign(IntToText(file.cts), 3) + "  " +
-         RightAlign(IntToText(KilobytesOf(file.blocks)), 4) + "k  ";
+  std::string out;
+  AppendMiddlePart(out, file);
+  return out;
 }
 
 std::string ListedDescription(std::string_view description) {
-  return StripColorCodes(description.substr(0, 50));
+  std::string out;
+  AppendListedDescription(out, description);
+  return out;
 }
 
 std::string ExtendedLine(std::string_view line) {
-  return std::string(25, ' ') + StripColorCodes(line.substr(0, 50));
+  std::string out;
+  AppendExtendedLine(out, line);
+  return out;
+}
+
+namespace {
+
+// Decimal digits of n right-aligned in width columns, as RightAlign (IntToText (n)) gives.
+void AppendRightAligned(std::string& out, std::int32_t n, std::size_t width) {
+  char digits[12];
+  std::size_t len = 0;
+  std::uint32_t magnitude = n < 0 ? 0u - static_cast<std::uint32_t>(n) : static_cast<std::uint32_t>(n);
+  do {
+    digits[len++] = static_cast<char>('0' + magnitude % 10);
+    magnitude /= 10;
+  } while (magnitude != 0);
+  if (n < 0) digits[len++] = '-';
+  if (len < width) out.append(width - len, ' ');
+  while (len > 0) out.push_back(digits[--len]);
+}
+
+}  // namespace
+
+void AppendMiddlePart(std::string& out, const FileRecord& file) {
+  if (file.status & kOffline) {
+    out.append("  OFFLINE   ");
+  } else if (file.status & kResumeLater) {
+    out.append("  RESUME    ");
+  } else if (file.status & kUnvalid) {
+    out.append("  UNVALID   ");
+  } else {
+    AppendRightAligned(out, file.cts, 3);
+    out.append("  ");
+    AppendRightAligned(out, KilobytesOf(file.blocks), 4);
+    out.append("k  ");
+  }
+}
+
+void AppendStripped(std::string& out, std::string_view text) {
+  text = text.substr(0, 255);
+  // First every "|" with the two characters behind it, then every "^" with the one behind
+  // it, in what is left: the order matters where the two kinds of code meet.
+  char piped[255];
+  std::size_t n = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '|') {
+      i += 2;
+    } else {
+      piped[n++] = text[i];
+    }
+  }
+  for (std::size_t i = 0; i < n; ++i) {
+    if (piped[i] == '^') {
+      ++i;
+    } else {
+      out.push_back(piped[i]);
+    }
+  }
+}
+
+void AppendListedDescription(std::string& out, std::string_view description) {
+  AppendStripped(out, description.substr(0, 50));
+}
+
+void AppendExtendedLine(std::string& out, std::string_view line) {
+  out.append(25, ' ');
+  AppendStripped(out, line.substr(0, 50));
 }
 
 std::string AreaTitleText(std::string_view areaTitle) {

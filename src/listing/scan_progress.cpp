@@ -172,6 +172,9 @@ void AreaTotalsStep(Door& door) {
   GuardedListingWrite(door, AreaTotalsText(s.AreaKilobytes, s.AreaFiles), true);
   GuardedListingWrite(door, std::string(79, '='), true);
   for (int i = 0; i < 3; ++i) GuardedListingWrite(door, "", true);
+  // The block goes to the disk with whatever the area's lines left in the buffer, so a full
+  // disk is found here.
+  GuardedListingFlush(door);
 
   do {
     WriteText(door, " ");
@@ -309,8 +312,11 @@ bool AbortCheck(Door& door) {
 void GuardedListingWrite(Door& door, std::string_view text, bool lineEnd) {
   TextWriter& listing = door.files.listing;
   int err = lineEnd ? listing.WriteLine(text) : listing.Write(text);
-  if (err == kDosOk) err = listing.Flush();
   if (err != kDosOk) DiskFullStop(door);
+}
+
+void GuardedListingFlush(Door& door) {
+  if (door.files.listing.Flush() != kDosOk) DiskFullStop(door);
 }
 
 void DiskFullStop(Door& door) {
@@ -343,11 +349,12 @@ void DiskFullStop(Door& door) {
 }
 
 void ListingWrite(Door& door, std::string_view text) {
-  CheckIo(door.files.listing.Write(text), door.config.ListingPath.Str());
+  // The listing's name is only spelled out for a failure: these run for every file.
+  if (int err = door.files.listing.Write(text)) CheckIo(err, door.config.ListingPath.Str());
 }
 
 void ListingWriteLine(Door& door, std::string_view text) {
-  CheckIo(door.files.listing.WriteLine(text), door.config.ListingPath.Str());
+  if (int err = door.files.listing.WriteLine(text)) CheckIo(err, door.config.ListingPath.Str());
 }
 
 }  // namespace tovran

@@ -261,19 +261,30 @@ TEST_F(RecordReaders, ExtendedDescriptionByIndex) {
                                            EncodeExtendedRecord({{"second", "more", "", ""}}) +
                                            std::string(100, 'x'));
   ExtendedDescRecord r;
-  ASSERT_TRUE(ReadExtendedDescription(door, 0, r));
-  EXPECT_EQ(r.lines[0].View(), "first");
-  ASSERT_TRUE(ReadExtendedDescription(door, 1, r));
-  EXPECT_EQ(r.lines[1].View(), "more");
-  EXPECT_FALSE(ReadExtendedDescription(door, 2, r));  // cut short by the end of the file
-  EXPECT_FALSE(ReadExtendedDescription(door, 3, r));
-  EXPECT_FALSE(ReadExtendedDescription(door, -1, r));
-  EXPECT_FALSE(ReadExtendedDescription(door, -5, r));
-  EXPECT_EQ(door.files.extendedDat, kNoFile);
+  {
+    ExtendedDescReader extended(door);
+    ASSERT_TRUE(extended.ReadExtendedDescription(0, r));
+    EXPECT_EQ(r.lines[0].View(), "first");
+    // Held open for the area.
+    EXPECT_NE(door.files.extendedDat, kNoFile);
+    ASSERT_TRUE(extended.ReadExtendedDescription(1, r));
+    EXPECT_EQ(r.lines[1].View(), "more");
+    EXPECT_FALSE(extended.ReadExtendedDescription(2, r));  // cut short by the end of the file
+    EXPECT_FALSE(extended.ReadExtendedDescription(3, r));
+    EXPECT_FALSE(extended.ReadExtendedDescription(-1, r));
+    EXPECT_FALSE(extended.ReadExtendedDescription(-5, r));
+    // Records before the failures still read.
+    ASSERT_TRUE(extended.ReadExtendedDescription(0, r));
+    EXPECT_EQ(r.lines[0].View(), "first");
+    extended.Close();
+    EXPECT_EQ(door.files.extendedDat, kNoFile);
+  }
 
   std::filesystem::remove(Data("extended.dat"));
-  EXPECT_FALSE(ReadExtendedDescription(door, 0, r));
+  ExtendedDescReader extended(door);
+  EXPECT_FALSE(extended.ReadExtendedDescription(0, r));
   EXPECT_FALSE(FileExists(Data("extended.dat")));
+  EXPECT_EQ(door.files.extendedDat, kNoFile);
   EXPECT_EQ(fake.files.OpenCount(), 0u);
 }
 

@@ -256,7 +256,7 @@ TEST_F(HostFilesTest, TextWriterReportsAFullDisk) {
   EXPECT_FALSE(writer.IsOpen());
   // A write large enough to go out at once fails at once.
   ASSERT_EQ(writer.Create(files, "/dev/full"), kDosOk);
-  EXPECT_EQ(writer.Write(std::string(5000, 'z')), kDosWriteFailed);
+  EXPECT_EQ(writer.Write(std::string(TextWriter::kBlockSize, 'z')), kDosWriteFailed);
   writer.Abandon();
   EXPECT_EQ(files.OpenCount(), 0u);
 }
