@@ -199,9 +199,8 @@ void AreaTotalsStep(Door& door) {
 void ScanCompleteStep(Door& door) {
   DoorState& s = door.state;
   TextScreen& screen = *door.platform.screen;
-  Clock& clock = *door.platform.clock;
   screen.Present();
-  clock.Pause(500);
+  ReadingPause(door, 500);
 
   std::string counter = IntToText(s.RecordIndex + 1);
   WriteText(door, std::string(counter.size(), ' '));
@@ -223,7 +222,7 @@ void ScanCompleteStep(Door& door) {
     ShowStatusBar(door);
   }
   screen.Present();
-  clock.Pause(500);
+  ReadingPause(door, 500);
 
   if (s.SysOpMode && s.TotalFiles == 0) {
     screen.WriteLine("");

@@ -15,6 +15,9 @@ class DosPaths {
   // The host path for a new file: the directories resolved as above, the last component
   // kept as given unless a file of that name exists in another case.
   virtual std::string ResolveNew(std::string_view dosPath) const = 0;
+  // A resolver may keep what it found; this forgets all of it (a new pass, or an open
+  // through a kept path that failed), so the next lookup looks at the disk again.
+  virtual void ForgetResolved() const {}
 };
 
 }  // namespace tovran

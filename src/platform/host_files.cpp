@@ -84,6 +84,7 @@ HostDosPaths::HostDosPaths(std::string currentDirectory) : current_(std::move(cu
 void HostDosPaths::MapDrive(char letter, std::string hostDirectory) {
   if (letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 'a' + 'A');
   drives_[letter] = std::move(hostDirectory);
+  resolved_.clear();
 }
 
 void HostDosPaths::MapDrivesFromEnvironment() {
@@ -94,16 +95,38 @@ void HostDosPaths::MapDrivesFromEnvironment() {
 }
 
 std::string HostDosPaths::Resolve(std::string_view dosPath) const {
-  return ResolveImpl(dosPath, false);
+  return ResolveImpl(dosPath);
 }
 
+// A new file keeps the spelling given unless a file of that name exists in another case,
+// which is what matching each component already does; both lookups share this.
 std::string HostDosPaths::ResolveNew(std::string_view dosPath) const {
-  return ResolveImpl(dosPath, true);
+  return ResolveImpl(dosPath);
 }
 
-std::string HostDosPaths::ResolveImpl(std::string_view dosPath, bool) const {
-  // A new file keeps the spelling given unless a file of that name exists in another case,
-  // which is what matching each component already does; both lookups share this.
+std::string HostDosPaths::ResolveImpl(std::string_view dosPath) const {
+  std::string key(dosPath);
+  if (auto it = resolved_.find(key); it != resolved_.end()) return it->second;
+  std::string result;
+  // The folder through its own kept entry, so the files of one folder look it up once.
+  std::size_t cut = dosPath.find_last_of("\\/");
+  std::string_view name = cut == std::string_view::npos ? dosPath : dosPath.substr(cut + 1);
+  if (cut != std::string_view::npos && !name.empty() && name != "." && name != "..") {
+    std::string folder = ResolveImpl(dosPath.substr(0, cut + 1));
+    std::string bare = folder.size() > 1 && folder.back() == '/' ? folder.substr(0, folder.size() - 1)
+                                                                 : folder;
+    result = folder;
+    if (result.empty() || result.back() != '/') result.push_back('/');
+    result.append(MatchComponent(bare, std::string(name)));
+  } else {
+    result = ResolveOnDisk(dosPath);
+  }
+  if (resolved_.size() >= kMaxResolved) resolved_.clear();
+  resolved_.emplace(std::move(key), result);
+  return result;
+}
+
+std::string HostDosPaths::ResolveOnDisk(std::string_view dosPath) const {
   std::string path(dosPath);
   for (char& c : path) {
     if (c == '\\') c = '/';
@@ -153,6 +176,8 @@ int HostFiles::Open(std::string_view dosPath, OpenAccess access, FileHandle& han
   int fd = ::open(host.c_str(), flags | O_CLOEXEC);
   if (fd < 0) {
     int err = errno;
+    // What was kept may be out of date: the next lookup goes to the disk.
+    paths_.ForgetResolved();
     if (err == ENOENT) {
       // DOS tells a missing directory from a missing file.
       std::string dir = host.substr(0, host.find_last_of('/') == std::string::npos ? 0 : host.find_last_of('/'));
@@ -173,6 +198,7 @@ int HostFiles::Create(std::string_view dosPath, FileHandle& handle) {
   int fd = ::open(host.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (fd < 0) {
     int err = errno;
+    paths_.ForgetResolved();
     return err == ENOENT ? kDosPathNotFound : DosErrorFromErrno(err);
   }
   open_[fd] = host;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <map>
+#include <unordered_map>
 #include <string>
 
 #include "platform/dos_paths.h"
@@ -20,11 +21,17 @@ class HostDosPaths : public DosPaths {
   std::string Resolve(std::string_view dosPath) const override;
   std::string ResolveNew(std::string_view dosPath) const override;
   const std::string& CurrentDirectory() const { return current_; }
+  // Each path is looked up on the disk once and then kept, its directories too, until this
+  // (at most kMaxResolved paths are kept; more start the store over).
+  void ForgetResolved() const override { resolved_.clear(); }
+  static constexpr std::size_t kMaxResolved = 4096;
 
  private:
-  std::string ResolveImpl(std::string_view dosPath, bool keepLast) const;
+  std::string ResolveImpl(std::string_view dosPath) const;
+  std::string ResolveOnDisk(std::string_view dosPath) const;
   std::string current_;
   std::map<char, std::string> drives_;
+  mutable std::unordered_map<std::string, std::string> resolved_;
 };
 
 class HostFiles : public Files {

@@ -107,4 +107,9 @@ void LocalWriteLine(Door& door, std::uint8_t attribute, std::string_view text) {
   door.platform.screen->WriteLine(text);
 }
 
+void ReadingPause(Door& door, int milliseconds) {
+  if (door.state.SysOpMode && door.platform.headless) return;
+  door.platform.clock->Pause(milliseconds);
+}
+
 }  // namespace tovran

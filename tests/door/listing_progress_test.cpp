@@ -65,6 +65,31 @@ TEST(ListingProgress, TheBytesTheCallerReceivesForOneArea) {
   rig.ExpectBbsUnchanged();
 }
 
+// The pauses at the end of the scan only let the SysOp read his screen: a SysOp run without
+// a console skips them; a caller's run keeps them whether or not there is a console.
+TEST(ListingProgress, ReadingPausesOnlyWhereSomebodyReads) {
+  struct Case {
+    bool sysOp;
+    bool headless;
+    std::vector<int> pauses;
+  };
+  for (const Case& c : {Case{true, true, {}}, Case{true, false, {500, 500}},
+                        Case{false, true, {500, 500}}, Case{false, false, {500, 500}}}) {
+    SCOPED_TRACE(std::string(c.sysOp ? "SysOp" : "caller") + (c.headless ? ", headless" : ""));
+    ScanRig rig;
+    rig.WriteBbs(OneArea());
+    rig.fake.Services().headless = c.headless;
+    if (c.sysOp) {
+      rig.SysOp("");
+    } else {
+      rig.CallerOnLine();
+    }
+    AreaScan(rig.door);
+    EXPECT_EQ(rig.fake.clock.pauses, c.pauses);
+    EXPECT_NE(rig.Listing().find("TOTAL of 2k in 2 file(s)"), std::string::npos);
+  }
+}
+
 TEST(ListingProgress, RunningFileCountIsCentredUnderItsHeading) {
   struct Case {
     std::int32_t totalFiles;
