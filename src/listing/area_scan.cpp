@@ -94,6 +94,22 @@ void WriteAreaHeader(Door& door) {
   ListingWriteLine(door, std::string(79, '-'));
 }
 
+// The day number of the scan date, worked out again only when the date's text is not the one
+// it was last worked out for.
+struct ScanDateNumber {
+  std::int32_t Of(const CountedString<20>& date) {
+    if (!known || date.View() != text.View()) {
+      text = date;
+      number = DateToDayNumber(date.View());
+      known = true;
+    }
+    return number;
+  }
+  CountedString<20> text;
+  std::int32_t number = 0;
+  bool known = false;
+};
+
 // What one area's files are read and written with, made once per area so that no record
 // allocates anything.
 struct AreaReaders {
@@ -102,6 +118,7 @@ struct AreaReaders {
   ExtendedDescReader extended;
   ExtendedDescRecord extendedRecord;
   std::string line;
+  ScanDateNumber date;
 };
 
 // One file line and its extended lines, for a file that qualifies.
@@ -119,7 +136,8 @@ void WriteFileLine(Door& door, const FileRecord& file, AreaReaders& readers) {
   PollAbort(door);
   line.clear();
   AppendListedDescription(line, file.description.View());
-  ListingWriteLine(door, line);
+  line.append("\r\n");
+  ListingWrite(door, line);
   ExtendedDescRecord& extended = readers.extendedRecord;
   if (file.extendedIndex != -1 &&
       readers.extended.ReadExtendedDescription(file.extendedIndex, extended)) {
@@ -127,13 +145,14 @@ void WriteFileLine(Door& door, const FileRecord& file, AreaReaders& readers) {
       if (extendedLine.empty()) break;
       line.clear();
       AppendExtendedLine(line, extendedLine.View());
-      ListingWriteLine(door, line);
+      line.append("\r\n");
+      ListingWrite(door, line);
     }
   }
 }
 
-bool Qualifies(const Door& door, const FileRecord& file) {
-  std::int32_t since = DateToDayNumber(door.state.ScanDate.View());
+bool Qualifies(const Door& door, const FileRecord& file, ScanDateNumber& date) {
+  std::int32_t since = date.Of(door.state.ScanDate);
   return since < 0 || std::int32_t{file.dateNumber} >= since;
 }
 
@@ -154,14 +173,18 @@ void ScanFiles(Door& door, std::string_view fileName, std::string_view acs) {
     s.RecordIndex = 0;
     list.ReadFileRecord(0);
   }
+  // A SysOp run without a console shows its progress to nobody: its record counter is not
+  // drawn on the screen model, which nothing renders.
+  const bool showCounter = !(s.SysOpMode && door.platform.headless);
   for (;;) {
     std::string counter = IntToText(s.RecordIndex + 1);
-    WriteText(door, counter);
+    if (showCounter) WriteText(door, counter);
     PollAbort(door);
-    WriteText(door, kBackspaces.substr(0, counter.size()));
+    if (showCounter) WriteText(door, kBackspaces.substr(0, counter.size()));
     if (s.RecordIndex == -1) break;
     const FileRecord& file = list.Record();
-    if (file.fileName.View().find('.') != std::string_view::npos && Qualifies(door, file)) {
+    if (file.fileName.View().find('.') != std::string_view::npos &&
+        Qualifies(door, file, readers.date)) {
       WriteFileLine(door, file, readers);
     }
     PollAbort(door);

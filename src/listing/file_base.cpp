@@ -38,6 +38,11 @@ FileBaseRecord DecodeFileBaseRecord(std::string_view b) {
 
 FileRecord DecodeFileRecord(std::string_view b) {
   FileRecord r;
+  DecodeFileRecord(b, r);
+  return r;
+}
+
+void DecodeFileRecord(std::string_view b, FileRecord& r) {
   r.fileName = ReadCounted(b, 0, 12);
   r.description = ReadCounted(b, 13, 60);
   r.cts = ReadS16(b, 74);
@@ -45,7 +50,6 @@ FileRecord DecodeFileRecord(std::string_view b) {
   r.dateNumber = ReadU16(b, 129);
   r.extendedIndex = ReadS32(b, 131);
   r.status = ReadU8(b, 135);
-  return r;
 }
 
 ExtendedDescRecord DecodeExtendedDescRecord(std::string_view b) {
@@ -63,7 +67,8 @@ int RecordBlock::Fill(Files& files, FileHandle handle, std::int64_t index,
                       std::int64_t maxRecords) {
   first_ = index;
   count_ = 0;
-  if (!bytes_) bytes_ = std::make_unique<char[]>(kBytes);
+  // Left unfilled: only what a read brought in is ever looked at.
+  if (!bytes_) bytes_.reset(new char[kBytes]);
   const auto size = static_cast<std::int64_t>(recordSize_);
   std::int64_t offset = index * size;
   if (filePosition_ != offset) {
@@ -171,7 +176,7 @@ void FileListReader::ReadFileRecord(std::int16_t i) {
   }
   if (!bytes.empty()) {
     lastReadError_ = kDosOk;
-    record_ = DecodeFileRecord(bytes);
+    DecodeFileRecord(bytes, record_);
   } else {
     record_ = FileRecord{};
   }

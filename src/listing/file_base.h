@@ -61,6 +61,8 @@ struct ExtendedDescRecord {
 
 FileBaseRecord DecodeFileBaseRecord(std::string_view bytes);
 FileRecord DecodeFileRecord(std::string_view bytes);
+// The same into a record already there, as the scan reads one record after another.
+void DecodeFileRecord(std::string_view bytes, FileRecord& r);
 ExtendedDescRecord DecodeExtendedDescRecord(std::string_view bytes);
 
 // Whole records of one file read ahead in a single read: records first to first + count - 1
