@@ -199,6 +199,8 @@ void ScanFiles(Door& door, std::string_view fileName, std::string_view acs) {
   s.TotalFiles += s.AreaFiles;
   // What the ordinary writes left in the buffer goes out with the totals block.
   AreaTotalsStep(door);
+  // The caller sees each area finished, however slowly the next one goes.
+  ComSendGathered(door.serial);
   PollAbort(door);
   s.NoAreaListed = false;
 }
@@ -262,10 +264,24 @@ void WriteGrandTotal(Door& door, const std::string& total) {
   }
 }
 
+// The caller's output of a scan, a few bytes for every file, goes out in large blocks; on
+// every way out of the scan what is left is sent.
+class GatheredOutput {
+ public:
+  explicit GatheredOutput(SerialPort& port) : port_(port) { ComGather(port_, true); }
+  ~GatheredOutput() { ComGather(port_, false); }
+  GatheredOutput(const GatheredOutput&) = delete;
+  GatheredOutput& operator=(const GatheredOutput&) = delete;
+
+ private:
+  SerialPort& port_;
+};
+
 }  // namespace
 
 void AreaScan(Door& door) {
   DoorState& s = door.state;
+  GatheredOutput gathered(door.serial);
   if (!s.SysOpMode) WriteLine(door, "");
   CheckIo(door.files.listing.Create(*door.platform.files, door.config.ListingPath.View()),
           door.config.ListingPath.Str());

@@ -34,6 +34,11 @@ class HostFossil : public Fossil {
   void PurgeInput(std::uint8_t port) override;
   std::uint16_t Peek(std::uint8_t port) override;
   void FlowControl(std::uint8_t port, std::uint8_t mode) override;
+  std::size_t WriteBlock(std::uint8_t port, const std::uint8_t* bytes, std::size_t count) override;
+
+  // While nothing has come in, Status and Peek look at the line at most this often; in
+  // between they answer from the last look. A scan asks between each of its steps.
+  static constexpr std::int64_t kQuietLookNanos = 2'000'000;
 
   // The descriptor of the port initialised last and not yet released, -1 for none.
   int ActiveFd() const;
@@ -48,11 +53,18 @@ class HostFossil : public Fossil {
     std::unique_ptr<HostSerialLine> line;
     std::deque<std::uint8_t> received;  // read from the line, not yet taken by the door
     bool watched = false;
+    // The last look at a quiet line: Peek's, and Status's with the word it gave.
+    std::int64_t peekedAt = 0;
+    std::int64_t statusAt = 0;
+    std::uint16_t status = 0;
+    bool statusKnown = false;
   };
   Port* Open(std::uint8_t port);
   bool CarrierOf(Port& p);
   void Fill(Port& p);
   void Unwatch(Port& p);
+  // Whether the last look at a quiet line, made at lookedAt, still stands.
+  static bool StillQuiet(const Port& p, std::int64_t lookedAt);
 
   std::function<std::optional<std::string>(std::uint8_t)> lineFor_;
   FdWatch* watch_;

@@ -49,6 +49,7 @@ void ComOpen(SerialPort& port, std::uint16_t comNumber, std::uint16_t& result, b
 }
 
 void ComClose(SerialPort& port) {
+  ComGather(port, false);
   if (UsingFossil(port)) {
     port.FossilActive = false;
     FossilOf(port)->Release(port.FossilPort);
@@ -58,6 +59,7 @@ void ComClose(SerialPort& port) {
 }
 
 void ComSetBaud(SerialPort& port, std::uint16_t rate) {
+  ComSendGathered(port);
   if (UsingFossil(port)) {
     // A rate without a line code of its own is left as the FOSSIL has it.
     if (std::uint8_t code = FossilLineCode(rate)) FossilOf(port)->SetRateLine(port.FossilPort, code);
@@ -67,6 +69,7 @@ void ComSetBaud(SerialPort& port, std::uint16_t rate) {
 }
 
 void ComSetLine(SerialPort& port, std::uint8_t kind, std::uint8_t stopBits) {
+  ComSendGathered(port);
   if (!UsingFossil(port) && port.UartOpen) UartSetLine(port, kind, stopBits);
 }
 
@@ -82,6 +85,11 @@ bool ComTxRoom(SerialPort& port) {
 
 void ComWriteChar(SerialPort& port, std::uint8_t byte) {
   if (UsingFossil(port)) {
+    if (port.gathering) {
+      port.gathered.push_back(static_cast<char>(byte));
+      if (port.gathered.size() >= kGatherBytes) ComSendGathered(port);
+      return;
+    }
     FossilOf(port)->Send(port.FossilPort, byte);
     return;
   }
@@ -89,7 +97,33 @@ void ComWriteChar(SerialPort& port, std::uint8_t byte) {
 }
 
 void ComWriteText(SerialPort& port, std::string_view text) {
+  if (UsingFossil(port)) {
+    if (port.gathering) {
+      port.gathered.append(text);
+      if (port.gathered.size() >= kGatherBytes) ComSendGathered(port);
+    } else if (!text.empty()) {
+      FossilOf(port)->WriteBlock(port.FossilPort, reinterpret_cast<const std::uint8_t*>(text.data()),
+                                 text.size());
+    }
+    return;
+  }
   for (char c : text) ComWriteChar(port, static_cast<std::uint8_t>(c));
+}
+
+void ComSendGathered(SerialPort& port) {
+  if (port.gathered.empty()) return;
+  if (UsingFossil(port)) {
+    FossilOf(port)->WriteBlock(port.FossilPort,
+                               reinterpret_cast<const std::uint8_t*>(port.gathered.data()),
+                               port.gathered.size());
+  }
+  port.gathered.clear();
+}
+
+void ComGather(SerialPort& port, bool on) {
+  if (!on) ComSendGathered(port);
+  if (on && port.gathered.capacity() < kGatherBytes + 256) port.gathered.reserve(kGatherBytes + 256);
+  port.gathering = on;
 }
 
 std::uint8_t ComReadChar(SerialPort& port) {
@@ -106,12 +140,14 @@ bool ComInputEmpty(SerialPort& port) {
 }
 
 bool ComOutputEmpty(SerialPort& port) {
+  if (!port.gathered.empty()) return false;
   if (UsingFossil(port))
     return (FossilOf(port)->Status(port.FossilPort) & kFossilOutputEmpty) != 0;
   return !port.UartOpen || UartOutputEmpty(port);
 }
 
 void ComPurgeInput(SerialPort& port) {
+  ComSendGathered(port);
   if (UsingFossil(port)) {
     FossilOf(port)->PurgeInput(port.FossilPort);
     return;
@@ -120,6 +156,8 @@ void ComPurgeInput(SerialPort& port) {
 }
 
 void ComPurgeOutput(SerialPort& port) {
+  // What was held back goes out first, as if it had been handed over when written.
+  ComSendGathered(port);
   if (UsingFossil(port)) {
     FossilOf(port)->FlushOutput(port.FossilPort);
     return;

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "platform/platform.h"
@@ -44,6 +45,11 @@ struct SerialPort {
   std::uint16_t transmitHead = 1, transmitTail = 1, transmitCount = 0;
 
   bool startedUp = false;
+
+  // Output for the caller held back while the door gathers it (the area scan writes a few
+  // bytes per file), sent through the FOSSIL as one block.
+  std::string gathered;
+  bool gathering = false;
 };
 
 void ComStartup(SerialPort& port, Platform& platform);
@@ -62,6 +68,14 @@ bool ComInputEmpty(SerialPort& port);
 bool ComOutputEmpty(SerialPort& port);
 void ComPurgeInput(SerialPort& port);
 void ComPurgeOutput(SerialPort& port);
+// While on, what is written for the caller through the FOSSIL is gathered and sent in large
+// blocks: when kGatherBytes have come, when the line is used in any other way than to write,
+// to ask for the carrier or to take a received byte, and when it is turned off. The caller
+// gets the same bytes in the same order.
+constexpr std::size_t kGatherBytes = 4096;
+void ComGather(SerialPort& port, bool on);
+// Sends what has been gathered so far.
+void ComSendGathered(SerialPort& port);
 // Around a child program that drives the line itself: the UART's interrupt line is masked
 // while the child runs and unmasked afterwards. Nothing happens with a FOSSIL.
 void ComHoldForChild(SerialPort& port);

@@ -259,6 +259,7 @@ void ComInterruptHandler(void* context) {
 }
 
 void ComHoldForChild(SerialPort& port) {
+  ComSendGathered(port);
   if (port.FossilActive || !port.UartOpen) return;
   PcBus& bus = Bus(port);
   // The last bytes leave the wire before the child takes the line over.

@@ -130,6 +130,8 @@ TEST(HostFossil, CarrierWhileTheMasterIsOpenAndGoneOnceItCloses) {
   EXPECT_NE(f.fossil.Status(0) & kFossilCarrier, 0);
   EXPECT_NE(f.fossil.Status(0) & kFossilCarrier, 0);  // asking does not use it up
   pty.HangUp();
+  // Status looks at a quiet line again within a few milliseconds.
+  for (int i = 0; i < 1000 && (f.fossil.Status(0) & kFossilCarrier); ++i) ::poll(nullptr, 0, 1);
   EXPECT_EQ(f.fossil.Status(0) & kFossilCarrier, 0);
   // A dead line would wake every idle wait at once: it is no longer watched.
   EXPECT_FALSE(f.watch.watched[fd]);
