@@ -169,6 +169,17 @@ int HostFiles::Open(std::string_view dosPath, OpenAccess access, FileHandle& han
   handle = kNoFile;
   if (dosPath.empty()) return kDosFileNotFound;
   std::string host = paths_.Resolve(dosPath);
+  int err = OpenAt(host, access, handle);
+  if (err == kDosOk) return err;
+  // The path kept from an earlier lookup may be out of date (a file or folder renamed): it is
+  // forgotten, and a path that now resolves differently is tried too.
+  paths_.ForgetResolved();
+  std::string fresh = paths_.Resolve(dosPath);
+  return fresh == host ? err : OpenAt(fresh, access, handle);
+}
+
+int HostFiles::OpenAt(const std::string& host, OpenAccess access, FileHandle& handle) {
+  handle = kNoFile;
   // Read/write is what the door asks for the BBS's record files so the BBS keeps full access;
   // the door writes none of them, so they are opened for reading only.
   int flags = access == OpenAccess::kWrite ? O_WRONLY : O_RDONLY;
@@ -176,8 +187,6 @@ int HostFiles::Open(std::string_view dosPath, OpenAccess access, FileHandle& han
   int fd = ::open(host.c_str(), flags | O_CLOEXEC);
   if (fd < 0) {
     int err = errno;
-    // What was kept may be out of date: the next lookup goes to the disk.
-    paths_.ForgetResolved();
     if (err == ENOENT) {
       // DOS tells a missing directory from a missing file.
       std::string dir = host.substr(0, host.find_last_of('/') == std::string::npos ? 0 : host.find_last_of('/'));
@@ -193,12 +202,13 @@ int HostFiles::Open(std::string_view dosPath, OpenAccess access, FileHandle& han
 int HostFiles::Create(std::string_view dosPath, FileHandle& handle) {
   handle = kNoFile;
   if (dosPath.empty()) return kDosPathNotFound;
+  // A file is created under the name the disk has now, never under one kept from before.
+  paths_.ForgetResolved();
   std::string host = paths_.ResolveNew(dosPath);
   if (IsDirectory(host)) return kDosAccessDenied;
   int fd = ::open(host.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (fd < 0) {
     int err = errno;
-    paths_.ForgetResolved();
     return err == ENOENT ? kDosPathNotFound : DosErrorFromErrno(err);
   }
   open_[fd] = host;
@@ -270,6 +280,8 @@ int HostFiles::Close(FileHandle handle) {
 
 int HostFiles::Erase(std::string_view dosPath) {
   if (dosPath.empty()) return kDosFileNotFound;
+  // Never through a path kept from before: the file erased is the one the disk has now.
+  paths_.ForgetResolved();
   std::string host = paths_.Resolve(dosPath);
   if (IsDirectory(host)) return kDosAccessDenied;
   if (::unlink(host.c_str()) != 0) {
@@ -280,6 +292,7 @@ int HostFiles::Erase(std::string_view dosPath) {
 }
 
 int HostFiles::SetAttributes(std::string_view dosPath, std::uint8_t attributes) {
+  paths_.ForgetResolved();
   std::string host = paths_.Resolve(dosPath);
   struct stat st;
   if (::stat(host.c_str(), &st) != 0) return errno == ENOENT ? kDosFileNotFound : DosErrorFromErrno(errno);

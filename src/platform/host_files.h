@@ -54,6 +54,7 @@ class HostFiles : public Files {
 
  private:
   bool Known(FileHandle handle) const { return open_.count(handle) != 0; }
+  int OpenAt(const std::string& host, OpenAccess access, FileHandle& handle);
   const DosPaths& paths_;
   std::map<FileHandle, std::string> open_;
 };
