@@ -90,6 +90,46 @@ TEST(ListingProgress, ReadingPausesOnlyWhereSomebodyReads) {
   }
 }
 
+// The record counter of a large area reaches the caller byte for byte as it is written, in
+// a few large blocks instead of a write for every byte.
+TEST(ListingProgress, CallerOutputOfALargeAreaGoesInLargeBlocks) {
+  BbsFixture bbs;
+  bbs.dataDirectory = "DATA\\";
+  FixtureArea area{"Big", "BIG"};
+  std::vector<FixtureFile> files;
+  const int count = 1500;
+  for (int i = 1; i <= count; ++i)
+    files.push_back({"F" + std::to_string(i) + ".ZIP", "x", 1, 8, k061524});
+  area.files = files;
+  area.scanFlags = std::string("\x01", 1);
+  bbs.areas = {area};
+  ScanRig rig;
+  rig.WriteBbs(bbs);
+  rig.CallerOnLine();
+  AreaScan(rig.door);
+
+  std::string counters;
+  for (int i = 1; i <= count; ++i) {
+    std::string n = std::to_string(i);
+    counters += n + std::string(n.size(), '\b');
+  }
+  const std::string& sent = rig.fake.fossil.sent;
+  std::size_t at = sent.find(E9 + "File #");
+  ASSERT_NE(at, std::string::npos);
+  EXPECT_EQ(sent.substr(at + E9.size() + 6, counters.size()), counters);
+  EXPECT_EQ(rig.fake.fossil.singleSends, 0u);
+  std::size_t total = 0;
+  std::size_t largest = 0;
+  for (std::size_t block : rig.fake.fossil.blocks) {
+    total += block;
+    largest = std::max(largest, block);
+    EXPECT_LE(block, kGatherBytes + 255);
+  }
+  EXPECT_EQ(total, sent.size());
+  EXPECT_GE(largest, kGatherBytes);
+  EXPECT_LT(rig.fake.fossil.blocks.size(), sent.size() / 1000);
+}
+
 TEST(ListingProgress, RunningFileCountIsCentredUnderItsHeading) {
   struct Case {
     std::int32_t totalFiles;
