@@ -9,6 +9,7 @@
 #include <csignal>
 #include <map>
 #include <string>
+#include <thread>
 
 #include "platform/host_fossil.h"
 #include "platform/host_line.h"
@@ -120,6 +121,28 @@ TEST(HostFossil, LineCodesSetRateAndStopBits) {
     EXPECT_EQ(::cfgetispeed(&t), c.speed) << int(c.code);
     EXPECT_EQ((t.c_cflag & CSTOPB) != 0, c.twoStops) << int(c.code);
   }
+}
+
+// A block far larger than the line holds at once reaches the caller whole and in order,
+// every byte value included, in writes of many bytes at a time.
+TEST(HostFossil, WriteBlockSendsEveryByteInOrder) {
+  PtyPair pty;
+  FossilOn f(pty.slavePath());
+  ASSERT_EQ(f.fossil.Initialize(0), kFossilSignature);
+  std::string block;
+  for (int i = 0; i < 200'000; ++i) block.push_back(static_cast<char>((i * 7 + i / 256) & 0xFF));
+  std::string got;
+  std::thread reader([&] { got = Drain(pty, block.size()); });
+  EXPECT_EQ(f.fossil.WriteBlock(0, reinterpret_cast<const std::uint8_t*>(block.data()),
+                                block.size()),
+            block.size());
+  reader.join();
+  EXPECT_TRUE(got == block) << got.size() << " bytes of " << block.size();
+  // Without a caller the bytes are lost at once, as single bytes are.
+  pty.HangUp();
+  EXPECT_EQ(f.fossil.WriteBlock(0, reinterpret_cast<const std::uint8_t*>(block.data()),
+                                block.size()),
+            block.size());
 }
 
 TEST(HostFossil, CarrierWhileTheMasterIsOpenAndGoneOnceItCloses) {
