@@ -81,6 +81,8 @@ void HostIdleWait::Wait(int maxMilliseconds) {
   }
   if (aroundWaits_) aroundWaits_();
   if (screen_) screen_->RefreshIfDue();
+  // Whatever woke the wait, the keyboard is looked at next time it is asked.
+  if (keyboard_) keyboard_->LookAgain();
 }
 
 }  // namespace tovran

@@ -316,7 +316,13 @@ void HostKeyboard::Translate() {
 }
 
 bool HostKeyboard::KeyPressed() {
-  if (keys_.empty()) Fill();
+  if (!keys_.empty()) return true;
+  if (quietLookMs_ > 0 && pending_.empty() && lookedAtMs_ != kNeverLooked &&
+      now_() - lookedAtMs_ < quietLookMs_) {
+    return false;
+  }
+  Fill();
+  if (keys_.empty() && pending_.empty()) lookedAtMs_ = now_();
   return !keys_.empty();
 }
 
