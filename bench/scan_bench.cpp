@@ -47,6 +47,8 @@ struct Options {
   int callerPairs = 3;
   int idleSeconds = 30;
   bool callgrind = true;
+  // Only one caller's scan of the small board, for profiling it (with BENCH_CALLER_DOOR).
+  bool callerOnly = false;
 };
 
 double Since(Clock::time_point start) {
@@ -203,11 +205,18 @@ struct CallerScan {
   std::size_t bytes = 0;
 };
 
+// The door the caller's runs start: the built one, or what BENCH_CALLER_DOOR names (a
+// wrapper that runs it under a profiler, say).
+std::string CallerDoor() {
+  const char* other = std::getenv("BENCH_CALLER_DOOR");
+  return other && *other ? other : TOVRAN_BINARY;
+}
+
 CallerScan CallerRun(const Board& board) {
   CallerScan result;
   PtyPair pty;
   std::map<std::string, std::string> settings{{"TOVRAN_COM1", pty.slavePath()}};
-  DoorProcess door(TOVRAN_BINARY, board.dir, settings);
+  DoorProcess door(CallerDoor(), board.dir, settings);
   bool found = false;
   DrainUntil(pty.master(), ")uit to BBS :", 20'000, found);
   if (!found) return result;
@@ -374,6 +383,8 @@ Options ParseOptions(int argc, char** argv) {
       o.pairs = 3;
       o.callerPairs = 1;
       o.idleSeconds = 5;
+    } else if (a == "--caller-only") {
+      o.callerOnly = true;
     } else if (a == "--no-callgrind") {
       o.callgrind = false;
     }
@@ -394,6 +405,13 @@ int main(int argc, char** argv) {
   Board small = EnsureBoard(cacheRoot, kSmall);
   std::printf("Boards ready in %.1f s (cached below %s)\n", Since(made), cacheRoot.c_str());
   std::fflush(stdout);
+  if (o.callerOnly) {
+    CallerScan c = CallerRun(small);
+    std::printf("Caller's scan of %lld files: %s, %.3f s, %zu bytes\n",
+                static_cast<long long>(small.files), c.ok ? "complete" : "not complete", c.seconds,
+                c.bytes);
+    return 0;
+  }
   SysOpAgainstCat(large, o);
   std::fflush(stdout);
   PeakMemory(small, large);

@@ -124,17 +124,14 @@ struct AreaReaders {
 // One file line and its extended lines, for a file that qualifies.
 void WriteFileLine(Door& door, const FileRecord& file, AreaReaders& readers) {
   DoorState& s = door.state;
+  // The line goes to the listing whole: an abort half-way deletes the listing anyway.
   std::string& line = readers.line;
   line.assign(file.fileName.View());
   line.push_back(' ');
-  ListingWrite(door, line);
   s.AreaKilobytes += KilobytesOf(file.blocks);
   s.AreaFiles += 1;
-  line.clear();
   AppendMiddlePart(line, file);
-  ListingWrite(door, line);
   PollAbort(door);
-  line.clear();
   AppendListedDescription(line, file.description.View());
   line.append("\r\n");
   ListingWrite(door, line);

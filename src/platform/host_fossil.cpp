@@ -39,8 +39,13 @@ HostFossil::~HostFossil() {
 }
 
 HostFossil::Port* HostFossil::Open(std::uint8_t port) {
+  // The door talks to one port, many times for every file of a scan.
+  if (last_ && lastNumber_ == port) return last_;
   auto it = ports_.find(port);
-  return it == ports_.end() ? nullptr : &it->second;
+  if (it == ports_.end()) return nullptr;
+  last_ = &it->second;
+  lastNumber_ = port;
+  return last_;
 }
 
 void HostFossil::Unwatch(Port& p) {
@@ -85,6 +90,7 @@ void HostFossil::Release(std::uint8_t port) {
   auto it = ports_.find(port);
   if (it == ports_.end()) return;
   Unwatch(it->second);
+  if (last_ == &it->second) last_ = nullptr;
   ports_.erase(it);
   if (activePort_ == port) activePort_ = -1;
 }

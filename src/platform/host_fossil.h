@@ -69,6 +69,8 @@ class HostFossil : public Fossil {
   std::function<std::optional<std::string>(std::uint8_t)> lineFor_;
   FdWatch* watch_;
   std::map<std::uint8_t, Port> ports_;
+  Port* last_ = nullptr;  // the port Open found last
+  std::uint8_t lastNumber_ = 0;
   int activePort_ = -1;
 };
 

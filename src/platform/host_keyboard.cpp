@@ -317,6 +317,8 @@ void HostKeyboard::Translate() {
 
 bool HostKeyboard::KeyPressed() {
   if (!keys_.empty()) return true;
+  // No terminal, or one that has gone: nothing can come.
+  if (fd_ < 0 && pending_.empty()) return false;
   if (quietLookMs_ > 0 && pending_.empty() && lookedAtMs_ != kNeverLooked &&
       now_() - lookedAtMs_ < quietLookMs_) {
     return false;
