@@ -199,10 +199,25 @@ std::size_t DrainUntil(int fd, std::string_view text, int deadlineMs, bool& foun
   return total;
 }
 
+// User and system time of a process so far, in seconds.
+double CpuSeconds(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::istringstream fields(text.substr(text.rfind(')') + 2));
+  std::string field;
+  long utime = 0, stime = 0;
+  for (int i = 3; i <= 15 && fields >> field; ++i) {
+    if (i == 14) utime = std::stol(field);
+    if (i == 15) stime = std::stol(field);
+  }
+  return static_cast<double>(utime + stime) / static_cast<double>(::sysconf(_SC_CLK_TCK));
+}
+
 struct CallerScan {
   bool ok = false;
   double seconds = 0;  // from the area key to the scan-complete line, its pause left out
   std::size_t bytes = 0;
+  double cpuSeconds = 0;  // the door's own, over the same time
 };
 
 // The door the caller's runs start: the built one, or what BENCH_CALLER_DOOR names (a
@@ -229,10 +244,12 @@ CallerScan CallerRun(const Board& board) {
   char drain[4096];
   while (::read(pty.master(), drain, sizeof drain) > 0) {
   }
+  double cpuBefore = CpuSeconds(door.pid());
   auto start = Clock::now();
   pty.Type("A");
   result.bytes = DrainUntil(pty.master(), kScanComplete, 600'000, found);
   result.seconds = Since(start) - kCallerScanPauseSeconds;
+  result.cpuSeconds = CpuSeconds(door.pid()) - cpuBefore;
   result.ok = found;
   pty.HangUp();
   door.WaitForExit(20'000);
@@ -274,7 +291,7 @@ double RawPtySeconds(std::size_t bytes) {
 }
 
 void CallerAgainstSysOp(const Board& board, const Options& o) {
-  std::vector<double> caller, sysop;
+  std::vector<double> caller, sysop, callerCpu;
   std::size_t bytes = 0;
   for (int i = 0; i < o.callerPairs; ++i) {
     CallerScan c = CallerRun(board);
@@ -285,6 +302,7 @@ void CallerAgainstSysOp(const Board& board, const Options& o) {
     }
     if (!Check(s, "tovran /S")) return;
     caller.push_back(c.seconds);
+    callerCpu.push_back(c.cpuSeconds);
     sysop.push_back(s.seconds);
     bytes = c.bytes;
   }
@@ -295,22 +313,10 @@ void CallerAgainstSysOp(const Board& board, const Options& o) {
   std::printf("  caller median %.3f s (pause left out)   SysOp run median %.3f s   ratio %.2f"
               " (goal <= 1.5)\n",
               callerMedian, Median(sysop), callerMedian / Median(sysop));
+  std::printf("  the door's CPU during the caller's scan: median %.3f s\n", Median(callerCpu));
   std::printf("  the caller's line at %.1f MB/s; the same bytes raw through a pty pair %.3f s"
               " (%.0f MB/s)\n",
               bytes / 1e6 / callerMedian, pty, pty > 0 ? bytes / 1e6 / pty : 0.0);
-}
-
-double CpuSeconds(pid_t pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  std::istringstream fields(text.substr(text.rfind(')') + 2));
-  std::string field;
-  long utime = 0, stime = 0;
-  for (int i = 3; i <= 15 && fields >> field; ++i) {
-    if (i == 14) utime = std::stol(field);
-    if (i == 15) stime = std::stol(field);
-  }
-  return static_cast<double>(utime + stime) / static_cast<double>(::sysconf(_SC_CLK_TCK));
 }
 
 // Doors idle at their first menu side by side, one through the FOSSIL and one through the

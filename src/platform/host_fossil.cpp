@@ -32,7 +32,11 @@ LineCode DecodeLineCode(std::uint8_t code) {
 
 HostFossil::HostFossil(std::function<std::optional<std::string>(std::uint8_t)> lineFor,
                        FdWatch* watch)
-    : lineFor_(std::move(lineFor)), watch_(watch) {}
+    : lineFor_(std::move(lineFor)), watch_(watch) {
+  // After an idle wait the line is looked at again at once: the wait may have ended because
+  // something came.
+  if (watch_) watch_->RunAroundWaits([this] { LookAgain(); });
+}
 
 HostFossil::~HostFossil() {
   for (auto& [number, port] : ports_) Unwatch(port);
@@ -116,7 +120,15 @@ void HostFossil::FlowControl(std::uint8_t port, std::uint8_t mode) {
 }
 
 bool HostFossil::StillQuiet(const Port& p, std::int64_t lookedAt) {
-  return p.received.empty() && SteadyNanos() - lookedAt < kQuietLookNanos;
+  return p.received.empty() && lookedAt != kNeverLooked &&
+         CoarseSteadyNanos() - lookedAt < kQuietLookNanos;
+}
+
+void HostFossil::LookAgain() {
+  for (auto& [number, port] : ports_) {
+    port.peekedAt = kNeverLooked;
+    port.statusKnown = false;
+  }
 }
 
 std::size_t HostFossil::WriteBlock(std::uint8_t port, const std::uint8_t* bytes,
@@ -186,7 +198,7 @@ std::uint16_t HostFossil::Peek(std::uint8_t port) {
   if (!p) return 0xFFFF;
   if (!StillQuiet(*p, p->peekedAt)) {
     Fill(*p);
-    if (p->received.empty()) p->peekedAt = SteadyNanos();
+    if (p->received.empty()) p->peekedAt = CoarseSteadyNanos();
   }
   return p->received.empty() ? 0xFFFF : p->received.front();
 }
@@ -202,7 +214,7 @@ std::uint16_t HostFossil::Status(std::uint8_t port) {
   if (p->line->OutputQueued() == 0) status |= kFossilOutputEmpty;
   if (p->line->Writable()) status |= kFossilOutputRoom;
   p->status = status;
-  p->statusAt = SteadyNanos();
+  p->statusAt = CoarseSteadyNanos();
   p->statusKnown = p->received.empty();
   return status;
 }

@@ -2,6 +2,7 @@
 // fd:N), opened when the door initialises the port.
 #pragma once
 
+#include <climits>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -36,9 +37,12 @@ class HostFossil : public Fossil {
   void FlowControl(std::uint8_t port, std::uint8_t mode) override;
   std::size_t WriteBlock(std::uint8_t port, const std::uint8_t* bytes, std::size_t count) override;
 
-  // While nothing has come in, Status and Peek look at the line at most this often; in
-  // between they answer from the last look. A scan asks between each of its steps.
+  // While nothing has come in, Status and Peek look at the line at most this often (on a
+  // clock that moves in steps of a few milliseconds); in between they answer from the last
+  // look. A scan asks between each of its steps.
   static constexpr std::int64_t kQuietLookNanos = 2'000'000;
+  // The next Status and Peek look at the line (after an idle wait).
+  void LookAgain();
 
   // The descriptor of the port initialised last and not yet released, -1 for none.
   int ActiveFd() const;
@@ -49,13 +53,14 @@ class HostFossil : public Fossil {
   int flushStallMs = 5'000;
 
  private:
+  static constexpr std::int64_t kNeverLooked = INT64_MIN;
   struct Port {
     std::unique_ptr<HostSerialLine> line;
     std::deque<std::uint8_t> received;  // read from the line, not yet taken by the door
     bool watched = false;
     // The last look at a quiet line: Peek's, and Status's with the word it gave.
-    std::int64_t peekedAt = 0;
-    std::int64_t statusAt = 0;
+    std::int64_t peekedAt = kNeverLooked;
+    std::int64_t statusAt = kNeverLooked;
     std::uint16_t status = 0;
     bool statusKnown = false;
   };
