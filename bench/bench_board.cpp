@@ -5,10 +5,11 @@
 #include <filesystem>
 #include <fstream>
 
-#include "support/bbs_fixture.h"
+#include "board/bbs_fixture.h"
 #include "support/caller_line.h"
+#include "board/file_bytes.h"
 #include "support/fake_platform.h"
-#include "support/fixture_text.h"
+#include "board/fixture_text.h"
 
 namespace tovran::bench {
 namespace {

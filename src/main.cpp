@@ -2,7 +2,7 @@
 #include <string>
 #include <vector>
 
-#include "door/run.h"
+#include "door/run_program.h"
 #include "platform/host_platform.h"
 
 int main(int argc, char** argv) {

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <string>
 
+#include "run/door_files.h"
 #include "util/bytes.h"
 
 namespace tovran {
@@ -16,11 +17,11 @@ std::string DataFile(const Door& door, std::string_view name, std::string_view e
   return path;
 }
 
-// Opens a BBS record file; a missing one is created empty. Only a file that is not there is
-// created: one that exists but cannot be opened is never replaced.
+// Opens a BBS record file for reading; a missing one is created empty. Only a file that is
+// not there is created: one that exists but cannot be opened is never replaced.
 void OpenOrCreate(Door& door, const std::string& path, FileHandle& handle) {
   Files& files = *door.platform.files;
-  int err = files.Open(path, OpenAccess::kReadWrite, handle);
+  DosError err = OpenRecordFile(door, path, handle);
   if (err == kDosFileNotFound) err = files.Create(path, handle);
   CheckIo(err, path);
 }
@@ -63,8 +64,8 @@ std::string_view RecordBlock::Find(std::int64_t index) const {
   return {bytes_.get() + (index - first_) * static_cast<std::int64_t>(recordSize_), recordSize_};
 }
 
-int RecordBlock::Fill(Files& files, FileHandle handle, std::int64_t index,
-                      std::int64_t maxRecords) {
+DosError RecordBlock::Fill(Files& files, FileHandle handle, std::int64_t index,
+                           std::int64_t maxRecords) {
   first_ = index;
   count_ = 0;
   // Left unfilled: only what a read brought in is ever looked at.
@@ -73,12 +74,13 @@ int RecordBlock::Fill(Files& files, FileHandle handle, std::int64_t index,
   std::int64_t offset = index * size;
   if (filePosition_ != offset) {
     filePosition_ = -1;
-    if (int err = files.Seek(handle, offset)) return err;
+    if (DosError err = files.Seek(handle, offset); err != kDosOk) return err;
     filePosition_ = offset;
   }
   std::int64_t records = std::clamp<std::int64_t>(maxRecords, 1, RecordsPerBlock());
   std::size_t got = 0;
-  if (int err = files.Read(handle, bytes_.get(), static_cast<std::size_t>(records * size), got)) {
+  if (DosError err = files.Read(handle, bytes_.get(), static_cast<std::size_t>(records * size), got);
+      err != kDosOk) {
     filePosition_ = -1;
     return err;
   }
@@ -98,7 +100,7 @@ void FileBaseReader::Open() {
   CloseQuietly(*door_.platform.files, door_.files.fbasesDat);
   block_.Reset();
   position_ = 0;
-  CheckIo(door_.platform.files->Open(path, OpenAccess::kReadWrite, door_.files.fbasesDat), path);
+  CheckIo(OpenRecordFile(door_, path, door_.files.fbasesDat), path);
 }
 
 void FileBaseReader::ReadFileBase(std::uint16_t k) {
@@ -141,11 +143,9 @@ ScanFlag ReadScanFlag(Door& door, std::string_view fileName, std::int32_t userNu
   CloseQuietly(files, door.files.scnFile);
   OpenOrCreate(door, path, door.files.scnFile);
   std::uint8_t byte = 0;
-  int err =
+  DosError err =
       ReadRecord(files, door.files.scnFile, std::int64_t{userNumber} - 1, kScanFlagSize, &byte);
-  FileHandle handle = door.files.scnFile;
-  door.files.scnFile = kNoFile;
-  CheckIo(files.Close(handle), path);
+  CheckIo(CloseChecked(files, door.files.scnFile), path);
   return err == kDosOk ? byte : ScanFlag{0};
 }
 
@@ -183,11 +183,8 @@ void FileListReader::ReadFileRecord(std::int16_t i) {
 }
 
 void FileListReader::CloseFileList() {
-  Files& files = *door_.platform.files;
-  FileHandle handle = door_.files.dirFile;
-  door_.files.dirFile = kNoFile;
   block_.Reset();
-  if (handle != kNoFile) CheckIo(files.Close(handle), path_);
+  CheckIo(CloseChecked(*door_.platform.files, door_.files.dirFile), path_);
 }
 
 bool ExtendedDescReader::OpenHeld() {
@@ -195,8 +192,7 @@ bool ExtendedDescReader::OpenHeld() {
   CloseQuietly(files, door_.files.extendedDat);
   block_.Reset();
   used_ = 0;
-  if (files.Open(DataFile(door_, "extended.dat"), OpenAccess::kReadWrite,
-                 door_.files.extendedDat) != kDosOk) {
+  if (OpenRecordFile(door_, DataFile(door_, "extended.dat"), door_.files.extendedDat) != kDosOk) {
     door_.files.extendedDat = kNoFile;
     return false;
   }
@@ -210,7 +206,8 @@ bool ExtendedDescReader::ReadHeld(std::int32_t index, ExtendedDescRecord& record
     // come in ever larger blocks, scattered ones a few records at a time.
     std::int64_t ahead = std::clamp<std::int64_t>(2 * used_, 4, block_.RecordsPerBlock());
     used_ = 0;
-    block_.Fill(*door_.platform.files, door_.files.extendedDat, index, ahead);
+    if (block_.Fill(*door_.platform.files, door_.files.extendedDat, index, ahead) != kDosOk)
+      return false;
     bytes = block_.Find(index);
   }
   if (bytes.empty()) return false;

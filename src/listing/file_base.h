@@ -9,8 +9,8 @@
 #include <string>
 #include <string_view>
 
-#include "door/door.h"
 #include "platform/files.h"
+#include "run/door.h"
 #include "util/counted_string.h"
 
 namespace tovran {
@@ -76,7 +76,7 @@ class RecordBlock {
   std::string_view Find(std::int64_t index) const;
   // Reads up to maxRecords records from index on (at least one is asked for). Seeks only
   // when the file is not already there. kDosOk when at least one whole record came.
-  int Fill(Files& files, FileHandle handle, std::int64_t index, std::int64_t maxRecords);
+  DosError Fill(Files& files, FileHandle handle, std::int64_t index, std::int64_t maxRecords);
   // The file position after the last Fill, -1 when unknown.
   std::int64_t FilePosition() const { return filePosition_; }
   // Forgets the records and the file position (a new handle, or the file closed).
@@ -110,12 +110,12 @@ class FileBaseReader {
   bool AtEnd();
   void Close();
   const FileBaseRecord& Record() const { return record_; }
-  int LastReadError() const { return lastReadError_; }
+  DosError LastReadError() const { return lastReadError_; }
 
  private:
   Door& door_;
   FileBaseRecord record_;
-  int lastReadError_ = kDosOk;
+  DosError lastReadError_ = kDosOk;
   RecordBlock block_{kFileBaseRecordSize};
   std::int64_t position_ = 0;  // where a read of one record at a time would have left the file
 };
@@ -137,13 +137,13 @@ class FileListReader {
   void ReadFileRecord(std::int16_t i);
   void CloseFileList();
   const FileRecord& Record() const { return record_; }
-  int LastReadError() const { return lastReadError_; }
+  DosError LastReadError() const { return lastReadError_; }
 
  private:
   Door& door_;
   std::string path_;
   FileRecord record_;
-  int lastReadError_ = kDosOk;
+  DosError lastReadError_ = kDosOk;
   std::int32_t count_ = 0;  // records taken as the area's files by FileCount
   RecordBlock block_{kFileRecordSize};
 };

@@ -19,7 +19,6 @@ class HostDosPaths : public DosPaths {
   // Reads every TOVRAN_DRIVE_<letter> setting of the environment.
   void MapDrivesFromEnvironment();
   std::string Resolve(std::string_view dosPath) const override;
-  std::string ResolveNew(std::string_view dosPath) const override;
   const std::string& CurrentDirectory() const { return current_; }
   // Each path is looked up on the disk once and then kept, its directories too, until this
   // (at most kMaxResolved paths are kept; more start the store over).
@@ -27,7 +26,6 @@ class HostDosPaths : public DosPaths {
   static constexpr std::size_t kMaxResolved = 4096;
 
  private:
-  std::string ResolveImpl(std::string_view dosPath) const;
   std::string ResolveOnDisk(std::string_view dosPath) const;
   std::string current_;
   std::map<char, std::string> drives_;
@@ -38,28 +36,28 @@ class HostFiles : public Files {
  public:
   explicit HostFiles(const DosPaths& paths) : paths_(paths) {}
   ~HostFiles() override;
-  int Open(std::string_view dosPath, OpenAccess access, FileHandle& handle) override;
-  int Create(std::string_view dosPath, FileHandle& handle) override;
-  int Seek(FileHandle handle, std::int64_t offset) override;
-  int Read(FileHandle handle, void* buffer, std::size_t count, std::size_t& got) override;
-  int Write(FileHandle handle, const void* data, std::size_t count) override;
-  int Size(FileHandle handle, std::int64_t& size) override;
-  int Position(FileHandle handle, std::int64_t& position) override;
-  int Close(FileHandle handle) override;
-  int Erase(std::string_view dosPath) override;
-  int SetAttributes(std::string_view dosPath, std::uint8_t attributes) override;
+  DosError Open(std::string_view dosPath, OpenAccess access, FileHandle& handle) override;
+  DosError Create(std::string_view dosPath, FileHandle& handle) override;
+  DosError Seek(FileHandle handle, std::int64_t offset) override;
+  DosError Read(FileHandle handle, void* buffer, std::size_t count, std::size_t& got) override;
+  DosError Write(FileHandle handle, const void* data, std::size_t count) override;
+  DosError Size(FileHandle handle, std::int64_t& size) override;
+  DosError Position(FileHandle handle, std::int64_t& position) override;
+  DosError Close(FileHandle handle) override;
+  DosError Erase(std::string_view dosPath) override;
+  DosError SetAttributes(std::string_view dosPath, std::uint8_t attributes) override;
 
   // Handles still open (for tests that check nothing is left open).
   std::size_t OpenCount() const { return open_.size(); }
 
  private:
   bool Known(FileHandle handle) const { return open_.count(handle) != 0; }
-  int OpenAt(const std::string& host, OpenAccess access, FileHandle& handle);
+  DosError OpenAt(const std::string& host, OpenAccess access, FileHandle& handle);
   const DosPaths& paths_;
   std::map<FileHandle, std::string> open_;
 };
 
 // The DOS error number for an errno value.
-int DosErrorFromErrno(int err);
+DosError DosErrorFromErrno(int err);
 
 }  // namespace tovran

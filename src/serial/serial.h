@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -22,8 +23,43 @@ enum ComOpenResult : std::uint16_t {
   kComAlreadyOpen = 3,
 };
 
+struct SerialPort;
+
+// What a port does, carried out once by the FOSSIL backend (FossilComPort) and once by the
+// door's own UART driver (UartComPort). Both keep their state in the SerialPort they are
+// handed, so the implementations themselves hold nothing; ComOpen picks one.
+class ComPort {
+ public:
+  virtual void Close(SerialPort& port) const = 0;
+  virtual void SetBaud(SerialPort& port, std::uint16_t rate) const = 0;
+  virtual void SetLine(SerialPort& port, std::uint8_t kind, std::uint8_t stopBits) const = 0;
+  virtual bool Carrier(SerialPort& port) const = 0;
+  virtual bool TxRoom(SerialPort& port) const = 0;
+  virtual void WriteChar(SerialPort& port, std::uint8_t byte) const = 0;
+  // The bytes in order, as WriteChar of each would send them; a driver with a faster way to
+  // hand over a block overrides it.
+  virtual void WriteBlock(SerialPort& port, std::string_view bytes) const {
+    for (char c : bytes) WriteChar(port, static_cast<std::uint8_t>(c));
+  }
+  // 0 when nothing has come in.
+  virtual std::uint8_t ReadChar(SerialPort& port) const = 0;
+  virtual bool InputEmpty(SerialPort& port) const = 0;
+  virtual bool OutputEmpty(SerialPort& port) const = 0;
+  virtual void PurgeInput(SerialPort& port) const = 0;
+  virtual void PurgeOutput(SerialPort& port) const = 0;
+  virtual void HoldForChild(SerialPort& port) const = 0;
+  virtual void ReleaseAfterChild(SerialPort& port) const = 0;
+
+ protected:
+  ~ComPort() = default;
+};
+
 // The driver's state; one per door.
 struct SerialPort {
+  // The implementation the Com* calls go through: the FOSSIL, the UART driver, or the closed
+  // port's when neither is open.
+  const ComPort* backend = nullptr;
+
   Platform* platform = nullptr;
 
   bool UartOpen = false;
@@ -43,8 +79,6 @@ struct SerialPort {
   std::uint16_t receiveHead = 1, receiveTail = 1, receiveCount = 0;
   std::array<std::uint8_t, kTransmitRingSize + 1> transmitRing{};
   std::uint16_t transmitHead = 1, transmitTail = 1, transmitCount = 0;
-
-  bool startedUp = false;
 
   // Output for the caller held back while the door gathers it (the area scan writes a few
   // bytes per file), sent through the FOSSIL as one block.
@@ -80,9 +114,6 @@ void ComSendGathered(SerialPort& port);
 // while the child runs and unmasked afterwards. Nothing happens with a FOSSIL.
 void ComHoldForChild(SerialPort& port);
 void ComReleaseAfterChild(SerialPort& port);
-// Entered by the hardware (the emulated PC bus) on the port's IRQ.
-void ComInterruptHandler(void* port);
-
 // FOSSIL line codes of function 00h by rate; 0 when the rate has none.
 std::uint8_t FossilLineCode(std::uint16_t rate);
 
