@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "door/run_door.h"
+#include "run/door_files.h"
 #include "terminal/output.h"
 #include "transfer/child_runner.h"
 #include "util/text.h"
@@ -41,6 +42,7 @@ int RunProgram(Door& door) {
   door.exits.Register([&door] { ComExitAction(door.serial); });
   ChildRunnerStartup(door);
   int exitCode = 0;
+  std::string errorLine;
   bool runExitActions = true;
   try {
     RunDoor(door);
@@ -50,15 +52,22 @@ int RunProgram(Door& door) {
     // own exit actions stay out. The platform still gives back the terminal and the line.
     runExitActions = !end.skipExitActions;
   } catch (const IoStop& stop) {
-    std::string line = IoStopLine(stop);
+    errorLine = IoStopLine(stop);
     TextScreen& screen = *door.platform.screen;
     screen.SetAttribute(7);
-    screen.WriteLine(line);
+    screen.WriteLine(errorLine);
     screen.Present();
-    if (door.platform.headless) std::fprintf(stderr, "%s\n", line.c_str());
     exitCode = stop.errorNumber;
   }
-  if (runExitActions) door.exits.RunAll();
+  if (runExitActions) {
+    // A listing still open for writing was not written whole: none is left to be offered.
+    if (door.files.listing.IsOpen()) DeleteListing(door);
+    door.exits.RunAll();
+  }
+  // After the exit actions, so the SysOp's console is back in its own modes; a SysOp run is
+  // often a script's, which has only standard error to go by.
+  if (!errorLine.empty() && (door.platform.headless || door.state.SysOpMode))
+    std::fprintf(stderr, "%s\n", errorLine.c_str());
   return exitCode;
 }
 

@@ -95,6 +95,13 @@ void RecordBlock::Reset() {
   filePosition_ = 0;
 }
 
+bool AreaFileNameUsable(std::string_view fileName) {
+  for (std::string_view bad : {"\\", "/", ":", ".."}) {
+    if (fileName.find(bad) != std::string_view::npos) return false;
+  }
+  return fileName.find('\0') == std::string_view::npos;
+}
+
 void FileBaseReader::Open() {
   std::string path = DataFile(door_, "FBASES.dat");
   CloseQuietly(*door_.platform.files, door_.files.fbasesDat);
@@ -103,7 +110,7 @@ void FileBaseReader::Open() {
   CheckIo(OpenRecordFile(door_, path, door_.files.fbasesDat), path);
 }
 
-void FileBaseReader::ReadFileBase(std::uint16_t k) {
+void FileBaseReader::ReadFileBase(std::int64_t k) {
   std::string_view bytes = block_.Find(k);
   if (bytes.empty()) {
     Files& files = *door_.platform.files;
@@ -114,11 +121,11 @@ void FileBaseReader::ReadFileBase(std::uint16_t k) {
   if (!bytes.empty()) {
     lastReadError_ = kDosOk;
     record_ = DecodeFileBaseRecord(bytes);
-    position_ = (std::int64_t{k} + 1) * recordSize;
+    position_ = (k + 1) * recordSize;
   } else {
     // A read of this record alone would have stopped where the file ends.
     std::int64_t at = block_.FilePosition();
-    position_ = at >= 0 ? at : std::int64_t{k} * recordSize;
+    position_ = at >= 0 ? at : k * recordSize;
   }
 }
 

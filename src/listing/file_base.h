@@ -93,6 +93,9 @@ class RecordBlock {
   std::int64_t filePosition_ = 0;
 };
 
+// An area's fileName names files in the data directory only: no "\\", "/", ":", ".." or NUL.
+bool AreaFileNameUsable(std::string_view fileName);
+
 // DataPath + "FBASES.dat", read one area at a time in order. The handle lives in the door's
 // file table, so every way out closes it. Records come from blocks read ahead, so a scan makes
 // one read for many areas; what a record holds and when the file ends are as a read of each
@@ -104,7 +107,7 @@ class FileBaseReader {
   void Open();
   // Reads record k into the buffer. A failed read is noted and otherwise ignored: the buffer
   // keeps the area it held.
-  void ReadFileBase(std::uint16_t k);
+  void ReadFileBase(std::int64_t k);
   // True when no whole record is left after the last read, as a file of records counts them.
   // Records the BBS adds meanwhile are areas too.
   bool AtEnd();

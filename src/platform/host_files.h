@@ -46,6 +46,7 @@ class HostFiles : public Files {
   DosError Close(FileHandle handle) override;
   DosError Erase(std::string_view dosPath) override;
   DosError SetAttributes(std::string_view dosPath, std::uint8_t attributes) override;
+  DosError OpenLocked(std::string_view dosPath, bool create, FileHandle& handle) override;
 
   // Handles still open (for tests that check nothing is left open).
   std::size_t OpenCount() const { return open_.size(); }
@@ -55,6 +56,8 @@ class HostFiles : public Files {
   DosError OpenAt(const std::string& host, OpenAccess access, FileHandle& handle);
   const DosPaths& paths_;
   std::map<FileHandle, std::string> open_;
+  // Files made here and still open, with their slots of the fatal signals' erase list.
+  std::map<FileHandle, int> unfinished_;
 };
 
 // The DOS error number for an errno value.

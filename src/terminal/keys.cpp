@@ -111,10 +111,16 @@ void OpenCallerLine(Door& door) {
 
 void ClearLine(Door& door) {
   SerialPort& port = door.serial;
-  do {
+  // A line that never stops sending would keep the buffers from ever being empty: the
+  // clearing takes what is there now, in a few rounds, and stops; a request to end the run
+  // stops it at once (the next check acts on it).
+  constexpr int kClearRounds = 8;
+  for (int round = 0; round < kClearRounds; ++round) {
     ComPurgeInput(port);
     ComPurgeOutput(port);
-  } while (!(ComInputEmpty(port) && ComOutputEmpty(port)));
+    if (ComInputEmpty(port) && ComOutputEmpty(port)) return;
+    if (door.platform.process && door.platform.process->StopRequested()) return;
+  }
 }
 
 }  // namespace tovran
