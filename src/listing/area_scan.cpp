@@ -174,8 +174,11 @@ void ScanFiles(Door& door, std::string_view fileName, std::string_view acs) {
   // drawn on the screen model, which nothing renders.
   const bool showCounter = !(s.SysOpMode && door.platform.headless);
   for (;;) {
-    std::string counter = IntToText(s.RecordIndex + 1);
-    if (showCounter) WriteText(door, counter);
+    std::string counter;
+    if (showCounter) {
+      counter = IntToText(s.RecordIndex + 1);
+      WriteText(door, counter);
+    }
     PollAbort(door);
     if (showCounter) WriteText(door, kBackspaces.substr(0, counter.size()));
     if (s.RecordIndex == -1) break;

@@ -20,10 +20,11 @@ class HostDosPaths : public DosPaths {
   void MapDrivesFromEnvironment();
   std::string Resolve(std::string_view dosPath) const override;
   const std::string& CurrentDirectory() const { return current_; }
-  // Each path is looked up on the disk once and then kept, its directories too, until this
-  // (at most kMaxResolved paths are kept; more start the store over).
+  // Each path is looked up on the disk once and then kept, its directories too, until this.
+  // At most kMaxResolved paths are kept, so a board of many areas costs no more memory than a
+  // small one: more start the store over (the folders and extended.dat are looked up again).
   void ForgetResolved() const override { resolved_.clear(); }
-  static constexpr std::size_t kMaxResolved = 4096;
+  static constexpr std::size_t kMaxResolved = 256;
 
  private:
   std::string ResolveOnDisk(std::string_view dosPath) const;
