@@ -124,15 +124,20 @@ void HostFossil::FlowControl(std::uint8_t port, std::uint8_t mode) {
   p->line->SetFlowControl((mode & 0x02) != 0, (mode & 0x01) != 0, (mode & 0x08) != 0);
 }
 
-bool HostFossil::StillQuiet(const Port& p, std::int64_t lookedAt) {
-  return p.received.empty() && lookedAt != kNeverLooked &&
-         CoarseSteadyNanos() - lookedAt < kQuietLookNanos;
+bool HostFossil::StillQuiet(Port& p, std::int64_t lookedAt) {
+  if (!p.received.empty() || lookedAt == kNeverLooked) return false;
+  // Asked many times in a row, as a scan asks, most calls trust the last look without even
+  // reading the clock; every idle wait makes the next call look anyway (LookAgain).
+  if (++p.callsWithoutClock < kCallsPerClockRead) return true;
+  p.callsWithoutClock = 0;
+  return CoarseSteadyNanos() - lookedAt < kQuietLookNanos;
 }
 
 void HostFossil::LookAgain() {
   for (auto& [number, port] : ports_) {
     port.peekedAt = kNeverLooked;
     port.statusKnown = false;
+    port.callsWithoutClock = 0;
   }
 }
 

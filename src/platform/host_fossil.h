@@ -65,13 +65,16 @@ class HostFossil : public Fossil {
     std::int64_t statusAt = kNeverLooked;
     std::uint16_t status = 0;
     bool statusKnown = false;
+    int callsWithoutClock = 0;
   };
   Port* Open(std::uint8_t port);
   bool CarrierOf(Port& p);
   void Fill(Port& p);
   void Unwatch(Port& p);
   // Whether the last look at a quiet line, made at lookedAt, still stands.
-  static bool StillQuiet(const Port& p, std::int64_t lookedAt);
+  static bool StillQuiet(Port& p, std::int64_t lookedAt);
+  // Of the calls that find a quiet line, one in this many reads the clock.
+  static constexpr int kCallsPerClockRead = 16;
 
   std::function<std::optional<std::string>(std::uint8_t)> lineFor_;
   FdWatch* watch_;
