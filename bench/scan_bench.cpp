@@ -199,8 +199,13 @@ std::size_t DrainUntil(int fd, std::string_view text, int deadlineMs, bool& foun
   return total;
 }
 
-// User and system time of a process so far, in seconds.
+// CPU time of a process so far, in seconds.
 double CpuSeconds(pid_t pid) {
+  // The scheduler's own account in nanoseconds (the door is one thread), where the kernel
+  // keeps it; the clock ticks of /proc/<pid>/stat are 10 ms coarse.
+  std::ifstream sched("/proc/" + std::to_string(pid) + "/schedstat");
+  long long runNanos = -1;
+  if (sched >> runNanos && runNanos >= 0) return static_cast<double>(runNanos) / 1e9;
   std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
   std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   std::istringstream fields(text.substr(text.rfind(')') + 2));
@@ -220,8 +225,8 @@ struct CallerScan {
   double cpuSeconds = 0;  // the door's own, over the same time
 };
 
-// The door the caller's runs start: the built one, or what BENCH_CALLER_DOOR names (a
-// wrapper that runs it under a profiler, say).
+// The door the caller's runs (the scan and the idle prompt) start: the built one, or what
+// BENCH_CALLER_DOOR names (a wrapper that runs it under a profiler, or another build).
 std::string CallerDoor() {
   const char* other = std::getenv("BENCH_CALLER_DOOR");
   return other && *other ? other : TOVRAN_BINARY;
@@ -329,7 +334,7 @@ void IdleAtPrompt(const Board& board, const Options& o) {
   for (const char* line : lines) {
     ptys.push_back(std::make_unique<PtyPair>());
     std::map<std::string, std::string> settings{{line, ptys.back()->slavePath()}};
-    doors.push_back(std::make_unique<DoorProcess>(TOVRAN_BINARY, board.dir, settings));
+    doors.push_back(std::make_unique<DoorProcess>(CallerDoor(), board.dir, settings));
   }
   std::vector<double> before;
   for (std::size_t i = 0; i < doors.size(); ++i) {
@@ -346,7 +351,7 @@ void IdleAtPrompt(const Board& board, const Options& o) {
   double wall = Since(start);
   for (std::size_t i = 0; i < doors.size(); ++i) {
     double used = CpuSeconds(doors[i]->pid()) - before[i];
-    std::printf("Idle at a prompt for %.0f s (%s): %.3f%% of a core (%.0f ms of CPU; goal < 1%%)\n",
+    std::printf("Idle at a prompt for %.0f s (%s): %.3f%% of a core (%.1f ms of CPU; goal < 1%%)\n",
                 wall, names[i], 100.0 * used / wall, used * 1000);
     ptys[i]->HangUp();
     doors[i]->WaitForExit(20'000);
