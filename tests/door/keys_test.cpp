@@ -10,6 +10,7 @@
 #include "run/door_files.h"
 #include "door_texts.h"
 #include "support/door_run.h"
+#include "support/serial_rig.h"
 #include "terminal/keys.h"
 
 namespace tovran::testing {
@@ -201,6 +202,34 @@ TEST(Supervision, NoProtocolOnALineWithoutCarrier) {
   EXPECT_EQ(run.fake.exec.calls[0].program.substr(0, 3), "zip");
   EXPECT_FALSE(FileExists(run.dir / "NEWFILES.TXT"));
   EXPECT_FALSE(FileExists(run.dir / "NEWFILES.ZIP"));
+}
+
+// Clearing the line after a prompt takes what the caller sent, not what the door just wrote:
+// the door's own UART driver discards its transmit ring when purging, so the end of the prompt
+// is let go first, as the FOSSIL's purge does by itself.
+TEST(ClearLine, LetsTheDoorsLastOutputReachTheCallerOnTheUart) {
+  UartRig rig;
+  struct BusIdle : IdleWait {
+    explicit BusIdle(EmulatedPcBus& b) : bus(b) {}
+    void Wait(int maxMilliseconds) override { bus.Halt(maxMilliseconds); }
+    EmulatedPcBus& bus;
+  } idle(rig.bus);
+  rig.platform.idle = &idle;
+  Door door(rig.platform);
+  ComStartup(door.serial, rig.platform);
+  std::uint16_t result = 0xFFFF;
+  ComOpen(door.serial, 1, result, true);
+  ASSERT_EQ(result, kComOpened);
+  ComSetBaud(door.serial, 2400);
+  rig.line->CallerTypes("zz");
+  rig.Run(2 * ByteNanos(48));
+  const std::string prompt = "]uit to BBS :";  // fits the 16-byte ring
+  ComWriteText(door.serial, prompt);
+  ClearLine(door);
+  rig.Run(40 * ByteNanos(48));
+  EXPECT_EQ(rig.line->fromDoor, prompt);
+  EXPECT_TRUE(ComInputEmpty(door.serial));
+  ComClose(door.serial);
 }
 
 }  // namespace
