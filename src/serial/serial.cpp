@@ -129,8 +129,10 @@ std::uint8_t ComReadChar(SerialPort& port) { return Backend(port).ReadChar(port)
 
 bool ComInputEmpty(SerialPort& port) { return Backend(port).InputEmpty(port); }
 
+// Asked while output waits to leave: what was held back is sent first, so it can leave too.
 bool ComOutputEmpty(SerialPort& port) {
-  return port.gathered.empty() && Backend(port).OutputEmpty(port);
+  ComSendGathered(port);
+  return Backend(port).OutputEmpty(port);
 }
 
 void ComPurgeInput(SerialPort& port) {
