@@ -26,7 +26,8 @@ test-asan: bootstrap build-asan/build.ninja
 	cd build-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j $(JOBS)
 
 bench: build
-	@if [ -x build/tovran_bench ]; then build/tovran_bench; else echo "no benchmarks built (Google Benchmark missing)"; fi
+	build/tovran_scan_bench
+	@if [ -x build/tovran_bench ]; then build/tovran_bench; else echo "no micro-benchmarks built (Google Benchmark missing)"; fi
 
 # The libFuzzer targets (clang), each run for FUZZ_SECONDS; not part of test.
 fuzz:

@@ -14,6 +14,9 @@ class DosPaths {
   // is named as given unless one of that name exists in another case, which it then replaces
   // instead of making a twin.
   virtual std::string Resolve(std::string_view dosPath) const = 0;
+  // A resolver may keep what it found; this forgets all of it (a new pass, or an open
+  // through a kept path that failed), so the next lookup looks at the disk again.
+  virtual void ForgetResolved() const {}
 };
 
 }  // namespace tovran

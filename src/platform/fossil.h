@@ -1,6 +1,7 @@
 // The FOSSIL serial driver functions (interrupt 14h) the door uses, one call each.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace tovran {
@@ -27,6 +28,12 @@ class Fossil {
   virtual void PurgeInput(std::uint8_t port) = 0;                          // 0Ah
   virtual std::uint16_t Peek(std::uint8_t port) = 0;                       // 0Ch, FFFFh = nothing
   virtual void FlowControl(std::uint8_t port, std::uint8_t mode) = 0;      // 0Fh
+  // 19h, write block: sends the bytes in order, as Send of each would, and returns how many
+  // were taken. A driver with a faster way to hand over a block overrides it.
+  virtual std::size_t WriteBlock(std::uint8_t port, const std::uint8_t* bytes, std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i) Send(port, bytes[i]);
+    return count;
+  }
 };
 
 }  // namespace tovran

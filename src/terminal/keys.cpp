@@ -41,6 +41,7 @@ void CheckCall(Door& door) {
 void ReadHotKey(Door& door) {
   DoorState& s = door.state;
   Keyboard& keyboard = *door.platform.keyboard;
+  ComSendGathered(door.serial);
   for (;;) {
     s.LastKey = ' ';
     CheckCall(door);
@@ -60,6 +61,8 @@ void ReadHotKey(Door& door) {
     }
     if (s.LastKey != 0) break;
     if (!gotLocal) {
+      // Everything the caller is to read before he answers is on its way.
+      ComSendGathered(door.serial);
       door.platform.screen->Present();
       door.platform.idle->Wait(kIdleWaitMs);
     }

@@ -117,4 +117,10 @@ void LocalWriteLine(Door& door, std::uint8_t attribute, std::string_view text) {
   door.platform.screen->WriteLine(text);
 }
 
+void ReadingPause(Door& door, int milliseconds) {
+  if (door.state.SysOpMode && door.platform.headless) return;
+  ComSendGathered(door.serial);
+  door.platform.clock->Pause(milliseconds);
+}
+
 }  // namespace tovran

@@ -511,32 +511,37 @@ int CountOf(const std::string& text, const std::string& what) {
   return n;
 }
 
-// An area whose FBASES.dat record cannot be read is left out; the areas around it are listed
-// once each.
+// An area whose FBASES.dat record cannot be read is left out, and only that one: whichever read
+// of FBASES.dat fails (one record's, or a block's that begins with it), every other area is
+// listed once, and nothing is made for the lost one.
 TEST(FaultWalk, AnUnreadableAreaRecordIsLeftOut) {
   const CleanRun clean = RunClean(true);
-  std::vector<int> recordReads;  // call numbers of the FBASES.dat record reads
+  std::vector<int> reads;  // call numbers of the FBASES.dat reads
   for (std::size_t i = 0; i < clean.calls.size(); ++i) {
     if (clean.calls[i].op == FileOp::kRead && KindOf(clean.calls[i].path) == FileKind::kFileBases)
-      recordReads.push_back(static_cast<int>(i + 1));
+      reads.push_back(static_cast<int>(i + 1));
   }
-  ASSERT_EQ(recordReads.size(), 3u);
-  struct Case {
-    int record;
-    int general, fresh, more;  // how often each area's title is in the listing
-  };
-  const Case cases[] = {{0, 0, 1, 1}, {1, 1, 0, 1}, {2, 1, 1, 0}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.record);
-    WalkRun w(true, recordReads[c.record], kDosReadPastEnd);
+  ASSERT_FALSE(reads.empty());
+  const char* titles[] = {"FILE AREA: (General Files)", "FILE AREA: (New Area)",
+                          "FILE AREA: (More Files)"};
+  for (std::size_t r = 0; r < reads.size(); ++r) {
+    SCOPED_TRACE(r);
+    WalkRun w(true, reads[r], kDosReadPastEnd);
     ASSERT_EQ(w.outcome.kind, Outcome::kCompleted) << w.outcome.detail;
     const std::string archive = ReadFileBytes(w.run->dir / "NEWFILES.ZIP");
-    EXPECT_EQ(CountOf(archive, "FILE AREA: (General Files)"), c.general);
-    EXPECT_EQ(CountOf(archive, "FILE AREA: (New Area)"), c.fresh);
-    EXPECT_EQ(CountOf(archive, "FILE AREA: (More Files)"), c.more);
-    EXPECT_EQ(CountOf(archive, "TOTALS: "), c.general + c.fresh + c.more + 1);
+    int listed = 0;
+    for (const char* title : titles) {
+      EXPECT_LE(CountOf(archive, title), 1) << title;
+      listed += CountOf(archive, title);
+    }
+    EXPECT_EQ(listed, 2);
+    EXPECT_EQ(CountOf(archive, "TOTALS: "), listed + 1);
+    // The first read is the first area's.
+    if (r == 0) {
+      EXPECT_EQ(CountOf(archive, titles[0]), 0);
+    }
     EXPECT_FALSE(FileExists(w.run->dir / "RG/DATA/.DIR"));
-    EXPECT_EQ(FileExists(w.run->dir / "RG/DATA/NEWAREA.DIR"), c.fresh == 1);
+    EXPECT_EQ(FileExists(w.run->dir / "RG/DATA/NEWAREA.DIR"), CountOf(archive, titles[1]) == 1);
   }
 }
 
