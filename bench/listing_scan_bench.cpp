@@ -15,10 +15,10 @@
 #include <memory>
 #include <string>
 
-#include "door/door.h"
+#include "run/door.h"
 #include "listing/area_scan.h"
 #include "serial/serial.h"
-#include "support/bbs_fixture.h"
+#include "board/bbs_fixture.h"
 #include "support/fake_platform.h"
 
 extern char** environ;

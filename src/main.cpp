@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "door/run.h"
+#include "door/run_program.h"
 #include "platform/host_platform.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include <string>
 #include <string_view>
 
-#include "support/fixture_text.h"
+#include "board/fixture_text.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-#include "door/door.h"
+#include "run/door.h"
 
 namespace tovran {
 

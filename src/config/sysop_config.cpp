@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "config/door_config.h"
 #include "terminal/output.h"
 #include "util/text.h"
 
@@ -73,11 +74,7 @@ void LoadSysOpConfig(Door& door) {
   c.ExcludedCount = static_cast<std::int16_t>(StrictTextToInt(cfg.ReadLine(80)));
   // The table holds 50 names; the scan looks at no more than that.
   int names = c.ExcludedCount < kMaxExcluded ? c.ExcludedCount : kMaxExcluded;
-  for (int j = 1; j <= names; ++j) {
-    std::string name = UpperText(cfg.ReadLine(12));
-    name.append(".DIR");
-    c.ExcludedDirNames[j] = std::string_view(name).substr(0, 12);
-  }
+  for (int j = 1; j <= names; ++j) c.ExcludedDirNames[j] = ExcludedDirName(cfg.ReadLine(12));
   cfg.Close();
 }
 

@@ -1,7 +1,7 @@
 // The SysOp's command-line run: its date parameter and tovranno.cfg.
 #pragma once
 
-#include "door/door.h"
+#include "run/door.h"
 
 namespace tovran {
 

@@ -3,7 +3,7 @@
 
 #include <array>
 
-#include "door/door_files.h"
+#include "run/door_files.h"
 #include "terminal/output.h"
 #include "util/text.h"
 
@@ -18,12 +18,6 @@ std::string ReadUserRecord(Door& door, const std::string& path, std::int64_t n,
   std::string buffer(kUserRecordSize, '\0');
   CheckIo(ReadRecord(*door.platform.files, handle, n, kUserRecordSize, buffer.data()), path);
   return buffer;
-}
-
-void CloseChecked(Door& door, FileHandle& handle, const std::string& path) {
-  int err = door.platform.files->Close(handle);
-  handle = kNoFile;
-  CheckIo(err, path);
 }
 
 std::string UsersPath(const Door& door) {
@@ -52,7 +46,7 @@ void ReadSystemRecord(Door& door) {
   CheckIo(OpenRecordFile(door, path, handle), path);
   std::string buffer(kSystemRecordSize, '\0');
   CheckIo(ReadRecord(*door.platform.files, handle, 0, kSystemRecordSize, buffer.data()), path);
-  CloseChecked(door, handle, path);
+  CheckIo(CloseChecked(*door.platform.files, handle), path);
   door.state.System = DecodeSystemRecord(buffer);
   door.state.DataPath = door.state.System.dataDirectory.View();
 }
@@ -93,7 +87,7 @@ void FindCaller(Door& door) {
     s.AnsiPrefix.Clear();
     ClearColorSlots(door);
   }
-  CloseChecked(door, handle, path);
+  CheckIo(CloseChecked(*door.platform.files, handle), path);
 }
 
 void ShowCallerInfo(Door& door) {
@@ -102,10 +96,10 @@ void ShowCallerInfo(Door& door) {
   FileHandle& handle = door.files.usersDat;
   CheckIo(OpenRecordFile(door, path, handle), path);
   s.CallerRecord = DecodeUserRecord(ReadUserRecord(door, path, s.UserNumber, handle));
-  CloseChecked(door, handle, path);
+  CheckIo(CloseChecked(*door.platform.files, handle), path);
 
   const UserRecord& u = s.CallerRecord;
-  SelectColor(door, 1);
+  SelectColor(door, ColorRole::kInfoHeading);
   WriteLine(door, "Your User Info:");
   WriteLine(door, "");
   struct Row {
@@ -129,9 +123,9 @@ void ShowCallerInfo(Door& door) {
       {"Debits           : ", IntToText(u.debits)},
   }};
   for (const Row& row : rows) {
-    SelectColor(door, 2);
+    SelectColor(door, ColorRole::kInfoLabel);
     WriteText(door, row.label);
-    SelectColor(door, 3);
+    SelectColor(door, ColorRole::kInfoValue);
     WriteLine(door, row.value);
   }
 }

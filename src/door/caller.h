@@ -2,7 +2,7 @@
 // record, and the "Your User Info:" screen.
 #pragma once
 
-#include "door/door.h"
+#include "run/door.h"
 
 namespace tovran {
 

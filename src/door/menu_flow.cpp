@@ -1,37 +1,32 @@
 // The menu flow: the first menu, the date and area prompts, the archive menu, and the steps
 // that follow once every question is answered.
-#include "door/door_files.h"
-#include "door/driver.h"
+#include "door/menu_flow.h"
+
+#include "door/scan_date.h"
 #include "listing/area_scan.h"
+#include "terminal/ending.h"
 #include "terminal/keys.h"
 #include "terminal/output.h"
-#include "terminal/screens.h"
-#include "transfer/transfer.h"
+#include "terminal/prompts.h"
+#include "transfer/archiver_menu.h"
+#include "transfer/compression.h"
+#include "transfer/send_archive.h"
+#include "util/ascii.h"
 
 namespace tovran {
 namespace {
 
-constexpr char kEnter = 13;
-constexpr char kEsc = 27;
-
 // The local half of the echo's colour comes right after the wait, before the echo itself.
 void AfterWait(Door& door) {
-  SelectLocalColor(door, 5);
+  SelectLocalColor(door, ColorRole::kHotKey);
 }
 
 [[noreturn]] void QuitToNewPass(Door& door) {
-  EchoChoice(door, 5, "Quit", false);
+  EchoChoice(door, ColorRole::kHotKey, "Quit", false);
   throw NewPass{};
 }
 
 }  // namespace
-
-void WaitForKey(Door& door, std::string_view accepted) {
-  RestartKeyTimer(door);
-  do {
-    ReadHotKey(door);
-  } while (accepted.find(door.state.LastKey) == std::string_view::npos);
-}
 
 void FirstMenu(Door& door) {
   ShowMainPrompt(door);
@@ -39,10 +34,10 @@ void FirstMenu(Door& door) {
   AfterWait(door);
   char key = door.state.LastKey;
   if (key == 'Q' || key == kEsc) {
-    EchoChoice(door, 5, "Quit to BBS", true);
+    EchoChoice(door, ColorRole::kHotKey, "Quit to BBS", true);
     ReturnToBbs(door);
   }
-  EchoChoice(door, 5, "Make Filelist", true);
+  EchoChoice(door, ColorRole::kHotKey, "Make Filelist", true);
   DatePrompt(door);
   AreaPrompt(door);
   ListingAndTransfer(door);
@@ -62,12 +57,12 @@ void DatePrompt(Door& door) {
       case kEsc:
         QuitToNewPass(door);
       case 'S':
-        EchoChoice(door, 5, s.LastOnDate.View(), true);
+        EchoChoice(door, ColorRole::kHotKey, s.LastOnDate.View(), true);
         TakeScanDate(door);
         return;
       case 'A':
       case kEnter:
-        EchoChoice(door, 5, "All Files", true);
+        EchoChoice(door, ColorRole::kHotKey, "All Files", true);
         TakeScanDate(door);
         return;
       default:
@@ -89,11 +84,11 @@ void AreaPrompt(Door& door) {
     case kEsc:
       QuitToNewPass(door);
     case 'S':
-      EchoChoice(door, 5, "Scan Areas Only", true);
+      EchoChoice(door, ColorRole::kHotKey, "Scan Areas Only", true);
       s.ScanSetOnly = true;
       break;
     default:
-      EchoChoice(door, 5, "All Areas", true);
+      EchoChoice(door, ColorRole::kHotKey, "All Areas", true);
   }
 }
 

@@ -1,24 +1,24 @@
 // The door driver: program start, the loop of passes, the head of a pass, the caller's and
 // the SysOp's road up to the menus, and the end of a SysOp run.
+#include "door/run_door.h"
+
 #include "config/door_config.h"
 #include "config/sysop_config.h"
 #include "door/caller.h"
-#include "door/door_files.h"
-#include "door/driver.h"
-#include "door/run.h"
+#include "door/menu_flow.h"
 #include "listing/area_scan.h"
+#include "run/door_files.h"
+#include "terminal/ending.h"
 #include "terminal/keys.h"
 #include "terminal/output.h"
-#include "terminal/screens.h"
-#include "transfer/transfer.h"
+#include "terminal/status_bar.h"
+#include "transfer/compression.h"
 #include "util/dates.h"
 #include "util/text.h"
 
 namespace tovran {
 namespace {
 
-// Read/write access with sharing deny none: the BBS and other nodes keep full access.
-constexpr std::uint8_t kSharedOpenMode = 0x42;
 // Line feeds that scroll the caller's screen clear at the start of a pass.
 constexpr int kClearingLineFeeds = 27;
 
@@ -36,8 +36,6 @@ void RunDoor(Door& door) {
   DoorState& s = door.state;
   s.TypingDate = false;
   door.platform.screen->ClearWindow();
-  s.SavedFileMode = door.fileMode;
-  door.fileMode = kSharedOpenMode;
   s.StatusBarShown = false;
   for (;;) {
     try {
@@ -133,10 +131,7 @@ void EndSysOpRun(Door& door) {
     DeleteListing(door);  // the archive now holds the listing
     WriteLine(door, "");
   }
-  CloseAllFiles(door);
-  door.fileMode = door.state.SavedFileMode;
-  RestoreScreen(door);
-  throw ProgramEnd{0};
+  EndRun(door);
 }
 
 }  // namespace tovran

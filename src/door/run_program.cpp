@@ -1,9 +1,11 @@
 // The top level of a run: exit actions, the door, and every way out caught in one place.
+#include "door/run_program.h"
+
 #include <cstdio>
 
-#include "door/run.h"
+#include "door/run_door.h"
 #include "terminal/output.h"
-#include "transfer/swap.h"
+#include "transfer/child_runner.h"
 #include "util/text.h"
 
 namespace tovran {
@@ -11,13 +13,13 @@ namespace {
 
 std::string_view DosErrorText(int err) {
   switch (err) {
-    case kDosFileNotFound: return "file not found";
-    case kDosPathNotFound: return "path not found";
-    case kDosTooManyOpenFiles: return "too many open files";
-    case kDosAccessDenied: return "file access denied";
-    case kDosReadPastEnd: return "disk read error";
-    case kDosWriteFailed: return "disk write error";
-    case kDosFileNotOpen: return "file not open";
+    case DosNumber(kDosFileNotFound): return "file not found";
+    case DosNumber(kDosPathNotFound): return "path not found";
+    case DosNumber(kDosTooManyOpenFiles): return "too many open files";
+    case DosNumber(kDosAccessDenied): return "file access denied";
+    case DosNumber(kDosReadPastEnd): return "disk read error";
+    case DosNumber(kDosWriteFailed): return "disk write error";
+    case DosNumber(kDosFileNotOpen): return "file not open";
     default: return "I/O error";
   }
 }
@@ -39,10 +41,14 @@ int RunProgram(Door& door) {
   door.exits.Register([&door] { ComExitAction(door.serial); });
   ChildRunnerStartup(door);
   int exitCode = 0;
+  bool runExitActions = true;
   try {
     RunDoor(door);
   } catch (const ProgramEnd& end) {
     exitCode = end.exitCode;
+    // The image came back wrong or not at all: the door's records cannot be trusted, so its
+    // own exit actions stay out. The platform still gives back the terminal and the line.
+    runExitActions = !end.skipExitActions;
   } catch (const IoStop& stop) {
     std::string line = IoStopLine(stop);
     TextScreen& screen = *door.platform.screen;
@@ -52,7 +58,7 @@ int RunProgram(Door& door) {
     if (door.platform.headless) std::fprintf(stderr, "%s\n", line.c_str());
     exitCode = stop.errorNumber;
   }
-  door.exits.RunAll();
+  if (runExitActions) door.exits.RunAll();
   return exitCode;
 }
 

@@ -1,6 +1,7 @@
 // The typed date: MM/DD/YY built digit by digit, the "/" put in by the door, backspace
 // stepping back one position; and the date prompt's answer taken as the scan date.
-#include "door/driver.h"
+#include "door/scan_date.h"
+
 #include "terminal/keys.h"
 #include "terminal/output.h"
 
@@ -11,7 +12,7 @@ namespace {
 // ESC "[" would make the caller's terminal swallow the digits that follow it.
 void EchoDigit(Door& door) {
   DoorState& s = door.state;
-  const ColorSlot& slot = s.ColorSlots[5];
+  const ColorSlot& slot = s.ColorSlots[static_cast<int>(ColorRole::kHotKey)];
   if (!slot.AnsiCode.empty()) {
     std::string code = s.AnsiPrefix.Str();
     code.append(slot.AnsiCode.View());

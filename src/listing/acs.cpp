@@ -5,7 +5,8 @@
 
 #include <string>
 
-#include "door/records.h"
+#include "run/records.h"
+#include "util/ascii.h"
 #include "util/dates.h"
 #include "util/text.h"
 
@@ -28,10 +29,6 @@ bool IsResult(char c) {
 // Letters whose argument is the one character after them, whatever it is.
 bool TakesOneCharacter(char c) {
   return c == 'C' || c == 'E' || c == 'F' || c == 'G' || c == 'R' || c == 'V' || c == 'X';
-}
-
-char UpperChar(char c) {
-  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
 }
 
 // The member of the user's flags that condition R names by a character; -1 for none.
@@ -81,7 +78,7 @@ bool Evaluate(Door& door, char letter, std::string_view argument) {
   const DoorState& s = door.state;
   const UserRecord& user = s.CallerRecord;
   const auto n = static_cast<std::int16_t>(TextToInt(argument));
-  const char a = argument.empty() ? '\0' : UpperChar(argument[0]);
+  const char a = argument.empty() ? '\0' : AsciiUpper(argument[0]);
   switch (letter) {
     case 'A':
       return AgeInYears(user.birthDate.View(), s.Today.View()) >= n;

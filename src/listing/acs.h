@@ -3,7 +3,7 @@
 
 #include <string_view>
 
-#include "door/door.h"
+#include "run/door.h"
 
 namespace tovran {
 

@@ -4,13 +4,15 @@
 
 #include <string>
 
-#include "door/door_files.h"
+#include "run/door_files.h"
 #include "listing/acs.h"
 #include "listing/file_base.h"
 #include "listing/listing_text.h"
 #include "listing/scan_progress.h"
+#include "terminal/ending.h"
 #include "terminal/keys.h"
 #include "terminal/output.h"
+#include "util/ascii.h"
 #include "util/dates.h"
 #include "util/text.h"
 
@@ -18,8 +20,6 @@ namespace tovran {
 namespace {
 
 constexpr std::uint8_t kYellow = 14;
-constexpr char kEsc = 27;
-constexpr char kEnter = 13;
 
 // The caller's abort leaves the scan at once; the door starts over.
 void PollAbort(Door& door) {
@@ -186,16 +186,13 @@ void ScanArea(Door& door, FileBaseReader& bases) {
 [[noreturn]] void NoFilesChoice(Door& door) {
   DoorState& s = door.state;
   NoFilesPrompt(door);
-  RestartKeyTimer(door);
-  do {
-    ReadHotKey(door);
-  } while (s.LastKey != 'R' && s.LastKey != 'Q' && s.LastKey != kEsc && s.LastKey != kEnter);
+  WaitForKey(door, "RQ\x1b\r");
   if (s.LastKey == 'R' || s.LastKey == kEnter) {
-    EchoChoice(door, 5, "Rerun TOVRAN", true);
+    EchoChoice(door, ColorRole::kHotKey, "Rerun TOVRAN", true);
     DeleteListing(door);
     throw NewPass{};
   }
-  EchoChoice(door, 5, "Quit to BBS", true);
+  EchoChoice(door, ColorRole::kHotKey, "Quit to BBS", true);
   DeleteListing(door);
   ReturnToBbs(door);
 }
@@ -242,7 +239,7 @@ void AreaScan(Door& door) {
     if (s.TotalFiles == 0) NoFilesChoice(door);
     WriteLine(door, "");
     WriteLine(door, "");
-    SelectColor(door, 8);
+    SelectColor(door, ColorRole::kMessage);
     WriteLine(door, total);
   } else {
     WriteLine(door, "");

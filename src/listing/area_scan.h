@@ -1,7 +1,7 @@
 // The area scan that writes the listing.
 #pragma once
 
-#include "door/door.h"
+#include "run/door.h"
 
 namespace tovran {
 

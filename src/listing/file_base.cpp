@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "run/door_files.h"
 #include "util/bytes.h"
 
 namespace tovran {
@@ -15,11 +16,11 @@ std::string DataFile(const Door& door, std::string_view name, std::string_view e
   return path;
 }
 
-// Opens a BBS record file; a missing one is created empty. Only a file that is not there is
-// created: one that exists but cannot be opened is never replaced.
+// Opens a BBS record file for reading; a missing one is created empty. Only a file that is
+// not there is created: one that exists but cannot be opened is never replaced.
 void OpenOrCreate(Door& door, const std::string& path, FileHandle& handle) {
   Files& files = *door.platform.files;
-  int err = files.Open(path, OpenAccess::kReadWrite, handle);
+  DosError err = OpenRecordFile(door, path, handle);
   if (err == kDosFileNotFound) err = files.Create(path, handle);
   CheckIo(err, path);
 }
@@ -56,7 +57,7 @@ ExtendedDescRecord DecodeExtendedDescRecord(std::string_view b) {
 void FileBaseReader::Open() {
   std::string path = DataFile(door_, "FBASES.dat");
   CloseQuietly(*door_.platform.files, door_.files.fbasesDat);
-  CheckIo(door_.platform.files->Open(path, OpenAccess::kReadWrite, door_.files.fbasesDat), path);
+  CheckIo(OpenRecordFile(door_, path, door_.files.fbasesDat), path);
 }
 
 void FileBaseReader::ReadFileBase(std::uint16_t k) {
@@ -87,11 +88,9 @@ ScanFlag ReadScanFlag(Door& door, std::string_view fileName, std::int32_t userNu
   CloseQuietly(files, door.files.scnFile);
   OpenOrCreate(door, path, door.files.scnFile);
   std::uint8_t byte = 0;
-  int err =
+  DosError err =
       ReadRecord(files, door.files.scnFile, std::int64_t{userNumber} - 1, kScanFlagSize, &byte);
-  FileHandle handle = door.files.scnFile;
-  door.files.scnFile = kNoFile;
-  CheckIo(files.Close(handle), path);
+  CheckIo(CloseChecked(files, door.files.scnFile), path);
   return err == kDosOk ? byte : ScanFlag{0};
 }
 
@@ -117,25 +116,20 @@ void FileListReader::ReadFileRecord(std::int16_t i) {
 }
 
 void FileListReader::CloseFileList() {
-  Files& files = *door_.platform.files;
-  FileHandle handle = door_.files.dirFile;
-  door_.files.dirFile = kNoFile;
-  if (handle != kNoFile) CheckIo(files.Close(handle), path_);
+  CheckIo(CloseChecked(*door_.platform.files, door_.files.dirFile), path_);
 }
 
 bool ReadExtendedDescription(Door& door, std::int32_t index, ExtendedDescRecord& record) {
   Files& files = *door.platform.files;
   std::string path = DataFile(door, "extended.dat");
   CloseQuietly(files, door.files.extendedDat);
-  if (files.Open(path, OpenAccess::kReadWrite, door.files.extendedDat) != kDosOk) {
+  if (OpenRecordFile(door, path, door.files.extendedDat) != kDosOk) {
     door.files.extendedDat = kNoFile;
     return false;
   }
   char buffer[kExtendedDescRecordSize];
-  int err = ReadRecord(files, door.files.extendedDat, index, kExtendedDescRecordSize, buffer);
-  FileHandle handle = door.files.extendedDat;
-  door.files.extendedDat = kNoFile;
-  if (files.Close(handle) != kDosOk || err != kDosOk) return false;
+  DosError err = ReadRecord(files, door.files.extendedDat, index, kExtendedDescRecordSize, buffer);
+  if (FirstError(err, CloseChecked(files, door.files.extendedDat)) != kDosOk) return false;
   record = DecodeExtendedDescRecord({buffer, sizeof buffer});
   return true;
 }

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "door/door.h"
+#include "run/door.h"
 #include "util/counted_string.h"
 
 namespace tovran {
@@ -75,12 +75,12 @@ class FileBaseReader {
   bool AtEnd();
   void Close();
   const FileBaseRecord& Record() const { return record_; }
-  int LastReadError() const { return lastReadError_; }
+  DosError LastReadError() const { return lastReadError_; }
 
  private:
   Door& door_;
   FileBaseRecord record_;
-  int lastReadError_ = kDosOk;
+  DosError lastReadError_ = kDosOk;
 };
 
 // Reads the caller's byte n - 1 of DataPath + fileName + ".SCN", creating a missing file
@@ -100,13 +100,13 @@ class FileListReader {
   void ReadFileRecord(std::int16_t i);
   void CloseFileList();
   const FileRecord& Record() const { return record_; }
-  int LastReadError() const { return lastReadError_; }
+  DosError LastReadError() const { return lastReadError_; }
 
  private:
   Door& door_;
   std::string path_;
   FileRecord record_;
-  int lastReadError_ = kDosOk;
+  DosError lastReadError_ = kDosOk;
 };
 
 // Reads record index of DataPath + "extended.dat". True only when the open, the positioning,

@@ -3,18 +3,18 @@
 
 #include <string>
 
-#include "door/door_files.h"
+#include "run/door_files.h"
 #include "listing/listing_text.h"
+#include "terminal/ending.h"
 #include "terminal/keys.h"
 #include "terminal/output.h"
-#include "terminal/screens.h"
+#include "terminal/prompts.h"
+#include "terminal/status_bar.h"
+#include "util/ascii.h"
 #include "util/text.h"
 
 namespace tovran {
 namespace {
-
-constexpr std::uint8_t kEsc = 27;
-constexpr char kEnter = 13;
 
 // Light grey, light blue, light green... as PC text attributes.
 constexpr std::uint8_t kLightGrey = 7;
@@ -28,9 +28,7 @@ constexpr std::string_view kScanCompleteText =
     "                        --- File Scan is Complete ---";
 constexpr std::string_view kDiskFullText = "TOVRAN Error: The BBS Drive has run out of Space!!!";
 
-char UpperKey(std::uint8_t c) {
-  return static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
-}
+char UpperKey(std::uint8_t c) { return AsciiUpper(static_cast<char>(c)); }
 
 std::string FrameTopRight() {
   std::string text{kFrameTopRight, ' ', kFrameTopLeft};
@@ -57,27 +55,27 @@ std::string FrameSecondRow() {
 
 void DrawCallerFrame(Door& door) {
   WriteLine(door, "");
-  SelectColor(door, 4);
+  SelectColor(door, ColorRole::kPrompt);
   WriteText(door, "Press and Hold <");
-  SelectColor(door, 5);
+  SelectColor(door, ColorRole::kHotKey);
   WriteText(door, "Esc");
-  SelectColor(door, 4);
+  SelectColor(door, ColorRole::kPrompt);
   WriteLine(door, "> to Abort FileList Making Process...");
   WriteLine(door, "");
   WriteLine(door, "");
-  SelectColor(door, 4);
+  SelectColor(door, ColorRole::kPrompt);
   WriteText(door, std::string(1, kFrameTopLeft));
-  SelectColor(door, 5);
+  SelectColor(door, ColorRole::kHotKey);
   WriteText(door, " Files in Listing ");
-  SelectColor(door, 4);
+  SelectColor(door, ColorRole::kPrompt);
   WriteText(door, FrameTopRight());
-  SelectColor(door, 5);
+  SelectColor(door, ColorRole::kHotKey);
   WriteText(door, " Scanning ");
-  SelectColor(door, 4);
+  SelectColor(door, ColorRole::kPrompt);
   WriteLine(door, FrameTopEnd());
   WriteLine(door, FrameSecondRow());
   WriteText(door, std::string(9, ' '));
-  SelectColor(door, 7);
+  SelectColor(door, ColorRole::kProgress);
   WriteText(door, "0");
 }
 
@@ -115,10 +113,10 @@ void ScanProgress(Door& door, std::int16_t n, std::string_view acs) {
   } else {
     if (!s.ProgressBoxShown) DrawCallerFrame(door);
     AreaStatusLine(door, screen.WhereX(), screen.WhereY(), s.AreaTitle.View(), n, acs);
-    SelectColor(door, 7);
+    SelectColor(door, ColorRole::kProgress);
     WriteText(door, TitleIndent(s.AreaTitle.View()));
     WriteText(door, s.AreaTitle.Str() + " - ");
-    SelectColor(door, 9);
+    SelectColor(door, ColorRole::kValue);
     WriteText(door, "File #");
   }
   s.ProgressBoxShown = true;
@@ -182,13 +180,13 @@ void AreaTotalsStep(Door& door) {
   if (s.SysOpMode) {
     screen.SetAttribute(kLightBlue);
   } else {
-    SelectColor(door, 4);
+    SelectColor(door, ColorRole::kPrompt);
   }
   WriteText(door, std::string((19 - count.size()) / 2, ' '));
   if (s.SysOpMode) {
     screen.SetAttribute(kYellow);
   } else {
-    SelectColor(door, 7);
+    SelectColor(door, ColorRole::kProgress);
   }
   WriteText(door, count);
 }
@@ -208,12 +206,12 @@ void ScanCompleteStep(Door& door) {
   }
   if (s.ScanComplete) AreaTotalsStep(door);
 
-  SelectLocalColor(door, 7);
+  SelectLocalColor(door, ColorRole::kProgress);
   if (s.SysOpMode) {
     LocalWriteLine(door, kYellow, kScanCompleteText);
     screen.WriteLine("");
   } else {
-    const ColorSlot& slot = s.ColorSlots[7];
+    const ColorSlot& slot = s.ColorSlots[static_cast<int>(ColorRole::kProgress)];
     if (!slot.AnsiCode.empty()) WriteText(door, s.AnsiPrefix.Str() + slot.AnsiCode.Str());
     WriteText(door, kScanCompleteText);
     WriteLine(door, "");
@@ -237,30 +235,21 @@ void NoFilesPrompt(Door& door) {
   const DoorState& s = door.state;
   if (!s.NoAreaListed && s.AreaGranted) {
     WriteLine(door, "");
-    SelectColor(door, 8);
+    SelectColor(door, ColorRole::kMessage);
     WriteText(door, "There are NO Files Since Specified Date of [");
-    SelectColor(door, 9);
+    SelectColor(door, ColorRole::kValue);
     WriteText(door, s.ScanDate.View());
-    SelectColor(door, 8);
+    SelectColor(door, ColorRole::kMessage);
     WriteLine(door, "]");
     WriteLine(door, "");
   }
   if (s.NoAreaListed && !s.AreaGranted) {
     WriteLine(door, "");
-    SelectColor(door, 8);
+    SelectColor(door, ColorRole::kMessage);
     WriteLine(door, "There are NO Files in the FileList...");
     WriteLine(door, "");
   }
-  SelectColor(door, 4);
-  WriteText(door, "[");
-  SelectColor(door, 5);
-  WriteText(door, "R");
-  SelectColor(door, 4);
-  WriteText(door, "]erun TOVRAN, (");
-  SelectColor(door, 5);
-  WriteText(door, "Q");
-  SelectColor(door, 4);
-  WriteText(door, ")uit to BBS :");
+  WriteHotKeyPrompt(door, "[{R}]erun TOVRAN, ({Q})uit to BBS :");
 }
 
 bool AbortCheck(Door& door) {
@@ -291,15 +280,8 @@ bool AbortCheck(Door& door) {
   if (ComCarrier(door.serial)) ClearLine(door);
   WriteLine(door, "");
   WriteLine(door, "");
-  SelectColor(door, 4);
-  WriteText(door, "TOVRAN...Aborted during FileList Process...Press <");
-  SelectColor(door, 5);
-  WriteText(door, "Enter");
-  SelectColor(door, 4);
-  WriteText(door, "> to Continue...");
-  do {
-    ReadHotKey(door);
-  } while (s.LastKey != kEnter);
+  WriteHotKeyPrompt(door, "TOVRAN...Aborted during FileList Process...Press <{Enter}> to Continue...");
+  ReadUntilKey(door, "\r");
   CloseAllFiles(door);
   DeleteListing(door);
   if (!s.Remote || ComCarrier(door.serial)) return true;
@@ -308,7 +290,7 @@ bool AbortCheck(Door& door) {
 
 void GuardedListingWrite(Door& door, std::string_view text, bool lineEnd) {
   TextWriter& listing = door.files.listing;
-  int err = lineEnd ? listing.WriteLine(text) : listing.Write(text);
+  DosError err = lineEnd ? listing.WriteLine(text) : listing.Write(text);
   if (err == kDosOk) err = listing.Flush();
   if (err != kDosOk) DiskFullStop(door);
 }
@@ -326,19 +308,12 @@ void DiskFullStop(Door& door) {
   }
   ShowStatusBar(door);
   for (int i = 0; i < 3; ++i) WriteLine(door, "");
-  SelectColor(door, 8);
+  SelectColor(door, ColorRole::kMessage);
   WriteLine(door, kDiskFullText);
   WriteLine(door, "");
-  SelectColor(door, 4);
-  WriteText(door, "[");
-  SelectColor(door, 5);
-  WriteText(door, "Q");
-  SelectColor(door, 4);
-  WriteText(door, "]uit to BBS :");
-  do {
-    ReadHotKey(door);
-  } while (s.LastKey != 'Q' && s.LastKey != kEnter);
-  EchoChoice(door, 5, "Quit to BBS", true);
+  WriteHotKeyPrompt(door, "[{Q}]uit to BBS :");
+  ReadUntilKey(door, "Q\r");
+  EchoChoice(door, ColorRole::kHotKey, "Quit to BBS", true);
   ReturnToBbs(door);
 }
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "door/door.h"
+#include "run/door.h"
 
 namespace tovran {
 

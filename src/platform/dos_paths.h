@@ -9,12 +9,11 @@ namespace tovran {
 class DosPaths {
  public:
   virtual ~DosPaths() = default;
-  // The host path of an existing file or directory. A component that does not exist as
-  // spelled is matched case-insensitively; where nothing matches, the spelling is kept.
+  // The host path of a file or directory. A component that does not exist as spelled is
+  // matched case-insensitively; where nothing matches, the spelling is kept. So a new file
+  // is named as given unless one of that name exists in another case, which it then replaces
+  // instead of making a twin.
   virtual std::string Resolve(std::string_view dosPath) const = 0;
-  // The host path for a new file: the directories resolved as above, the last component
-  // kept as given unless a file of that name exists in another case.
-  virtual std::string ResolveNew(std::string_view dosPath) const = 0;
 };
 
 }  // namespace tovran

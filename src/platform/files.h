@@ -3,13 +3,16 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <iosfwd>
 #include <string>
 #include <string_view>
 
 namespace tovran {
 
-// The DOS error numbers the door reports (they become the program's exit code).
-enum DosError : int {
+// The answer of every file service: kDosOk or the DOS error number of the failure (it becomes
+// the program's exit code). An answer is never dropped by accident: a caller that does not
+// care says so with IgnoreError.
+enum class [[nodiscard]] DosError : int {
   kDosOk = 0,
   kDosFileNotFound = 2,
   kDosPathNotFound = 3,
@@ -19,13 +22,26 @@ enum DosError : int {
   kDosWriteFailed = 101,
   kDosFileNotOpen = 103,
 };
+using enum DosError;
+
+// The DOS error number, as the run-time stop and the exit code report it.
+constexpr int DosNumber(DosError error) { return static_cast<int>(error); }
+
+// The first failure of two steps that both ran (a close after a failed read, say).
+constexpr DosError FirstError(DosError first, DosError second) {
+  return first != kDosOk ? first : second;
+}
+
+// Drops an answer on purpose; the caller says why beside the call.
+constexpr void IgnoreError(DosError) {}
+
+// Writes the number (for test output and logs).
+std::ostream& operator<<(std::ostream& out, DosError error);
 
 using FileHandle = int;
 constexpr FileHandle kNoFile = -1;
 
-// How an existing file is opened. Record files of the BBS are asked for read/write with sharing
-// deny none (42h) so other nodes keep full access; the host opens them read-only, since the
-// door writes none of them.
+// How an existing file is opened; the host opens it for exactly that.
 enum class OpenAccess { kRead, kWrite, kReadWrite };
 
 // DOS file attributes for SetAttributes.
@@ -40,29 +56,33 @@ class Files {
  public:
   virtual ~Files() = default;
 
-  // Each returns kDosOk or a DOS error number. Paths are DOS paths, resolved by DosPaths.
-  virtual int Open(std::string_view dosPath, OpenAccess access, FileHandle& handle) = 0;
+  // Paths are DOS paths, resolved by DosPaths.
+  virtual DosError Open(std::string_view dosPath, OpenAccess access, FileHandle& handle) = 0;
   // Creates the file empty (an existing one is emptied), open for reading and writing.
-  virtual int Create(std::string_view dosPath, FileHandle& handle) = 0;
-  virtual int Seek(FileHandle handle, std::int64_t offset) = 0;
+  virtual DosError Create(std::string_view dosPath, FileHandle& handle) = 0;
+  virtual DosError Seek(FileHandle handle, std::int64_t offset) = 0;
   // Reads up to count bytes; got says how many came. Reading at the end gives got 0, no error.
-  virtual int Read(FileHandle handle, void* buffer, std::size_t count, std::size_t& got) = 0;
+  virtual DosError Read(FileHandle handle, void* buffer, std::size_t count, std::size_t& got) = 0;
   // Writes all count bytes or reports kDosWriteFailed (a full disk included).
-  virtual int Write(FileHandle handle, const void* data, std::size_t count) = 0;
-  virtual int Size(FileHandle handle, std::int64_t& size) = 0;
+  virtual DosError Write(FileHandle handle, const void* data, std::size_t count) = 0;
+  virtual DosError Size(FileHandle handle, std::int64_t& size) = 0;
   // The position after the last read or seek.
-  virtual int Position(FileHandle handle, std::int64_t& position) = 0;
-  virtual int Close(FileHandle handle) = 0;
-  virtual int Erase(std::string_view dosPath) = 0;
-  virtual int SetAttributes(std::string_view dosPath, std::uint8_t attributes) = 0;
+  virtual DosError Position(FileHandle handle, std::int64_t& position) = 0;
+  virtual DosError Close(FileHandle handle) = 0;
+  virtual DosError Erase(std::string_view dosPath) = 0;
+  virtual DosError SetAttributes(std::string_view dosPath, std::uint8_t attributes) = 0;
 };
 
 // Positions at record index of recordSize bytes and reads the whole record: a short read is
 // kDosReadPastEnd, as a typed file's read past its end is.
-int ReadRecord(Files& files, FileHandle handle, std::int64_t index, std::size_t recordSize,
-               void* buffer);
+DosError ReadRecord(Files& files, FileHandle handle, std::int64_t index, std::size_t recordSize,
+                    void* buffer);
 
 // Closes a handle if it is open and forgets it; errors are ignored.
 void CloseQuietly(Files& files, FileHandle& handle);
+
+// Closes a handle if it is open and forgets it either way; the close's answer (kDosOk when
+// nothing was open).
+DosError CloseChecked(Files& files, FileHandle& handle);
 
 }  // namespace tovran

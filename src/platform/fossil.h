@@ -29,19 +29,4 @@ class Fossil {
   virtual void FlowControl(std::uint8_t port, std::uint8_t mode) = 0;      // 0Fh
 };
 
-// A FOSSIL that never answers: the UART driver is used instead.
-class AbsentFossil : public Fossil {
- public:
-  void SetRateLine(std::uint8_t, std::uint8_t) override {}
-  void Send(std::uint8_t, std::uint8_t) override {}
-  std::uint8_t Receive(std::uint8_t) override { return 0; }
-  std::uint16_t Status(std::uint8_t) override { return 0; }
-  std::uint16_t Initialize(std::uint8_t) override { return 0; }
-  void Release(std::uint8_t) override {}
-  void FlushOutput(std::uint8_t) override {}
-  void PurgeInput(std::uint8_t) override {}
-  std::uint16_t Peek(std::uint8_t) override { return 0xFFFF; }
-  void FlowControl(std::uint8_t, std::uint8_t) override {}
-};
-
 }  // namespace tovran

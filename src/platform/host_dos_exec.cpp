@@ -16,6 +16,7 @@
 #include <filesystem>
 
 #include "platform/files.h"
+#include "util/ascii.h"
 
 extern char** environ;
 
@@ -26,17 +27,6 @@ namespace {
 // the process for a child. What counts is that the runner's resize calls are answered.
 constexpr std::uint32_t kHostBlockParagraphs = 0x9000;
 
-char LowerChar(char c) {
-  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-char UpperChar(char c) {
-  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
-bool IsLetter(char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-}
-
 std::string_view TrimBlanks(std::string_view text) {
   while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
   while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
@@ -45,7 +35,7 @@ std::string_view TrimBlanks(std::string_view text) {
 
 bool HasDirectory(std::string_view name) {
   return name.find('/') != std::string_view::npos || name.find('\\') != std::string_view::npos ||
-         (name.size() >= 2 && IsLetter(name[0]) && name[1] == ':');
+         (name.size() >= 2 && IsAsciiLetter(name[0]) && name[1] == ':');
 }
 
 // The name without a DOS program extension, lower-cased in its last component; empty when
@@ -53,12 +43,12 @@ bool HasDirectory(std::string_view name) {
 std::string WithoutDosExtension(std::string_view name) {
   if (name.size() < 5 || name[name.size() - 4] != '.') return {};
   std::string ext;
-  for (char c : name.substr(name.size() - 3)) ext.push_back(UpperChar(c));
+  for (char c : name.substr(name.size() - 3)) ext.push_back(AsciiUpper(c));
   if (ext != "EXE" && ext != "COM" && ext != "BAT") return {};
   std::string stem(name.substr(0, name.size() - 4));
   std::size_t last = stem.find_last_of("/\\:");
   std::size_t from = last == std::string::npos ? 0 : last + 1;
-  for (std::size_t i = from; i < stem.size(); ++i) stem[i] = LowerChar(stem[i]);
+  for (std::size_t i = from; i < stem.size(); ++i) stem[i] = AsciiLower(stem[i]);
   return stem;
 }
 
@@ -102,7 +92,7 @@ int DosErrorFromSpawn(int err) {
   switch (err) {
     case ENOENT:
     case ENOTDIR:
-      return kDosFileNotFound;
+      return DosNumber(kDosFileNotFound);
     case ENOMEM:
     case EAGAIN:
     case E2BIG:
@@ -110,7 +100,7 @@ int DosErrorFromSpawn(int err) {
     case ENOEXEC:
       return kDosBadFormat;
     default:
-      return kDosAccessDenied;
+      return DosNumber(kDosAccessDenied);
   }
 }
 
@@ -148,7 +138,7 @@ class HostDosExec : public DosExec {
   std::uint32_t MemoryBlockParagraphs() const override { return block_; }
   int ResizeMemory(std::uint32_t paragraphs) override {
     block_ = paragraphs;
-    return kDosOk;
+    return DosNumber(kDosOk);
   }
   std::int64_t FreeSpace(int drive) override;
   char CurrentDrive() override;
@@ -217,7 +207,7 @@ int HostDosExec::Execute(std::string_view program, std::string_view commandTail,
   pid_t pid = -1;
   int rc = posix_spawn(&pid, found.hostPath.c_str(), &spawn.actions, &spawn.attributes, argv.data(),
                        environ);
-  int result = kDosOk;
+  int result = DosNumber(kDosOk);
   if (rc != 0) {
     result = Fail(DosErrorFromSpawn(rc));
   } else {
@@ -284,7 +274,7 @@ std::vector<std::string> SplitCommandTail(std::string_view tail) {
 }
 
 bool LooksLikeDosPath(std::string_view argument) {
-  return (argument.size() >= 2 && IsLetter(argument[0]) && argument[1] == ':') ||
+  return (argument.size() >= 2 && IsAsciiLetter(argument[0]) && argument[1] == ':') ||
          argument.find('\\') != std::string_view::npos;
 }
 
@@ -299,7 +289,7 @@ std::vector<std::string> HostArguments(const DosPaths& paths, std::string_view t
 ProgramLookup FindProgram(const DosPaths& paths, std::string_view program,
                           std::string_view searchPath) {
   std::string_view name = TrimBlanks(program);
-  if (name.empty()) return {"", kDosFileNotFound};
+  if (name.empty()) return {"", DosNumber(kDosFileNotFound)};
   std::vector<std::string> names{std::string(name)};
   if (std::string stem = WithoutDosExtension(name); !stem.empty()) names.push_back(stem);
 
@@ -333,7 +323,7 @@ ProgramLookup FindProgram(const DosPaths& paths, std::string_view program,
       }
     }
   }
-  return {"", sawUnrunnable ? kDosAccessDenied : kDosFileNotFound};
+  return {"", DosNumber(sawUnrunnable ? kDosAccessDenied : kDosFileNotFound)};
 }
 
 std::unique_ptr<DosExec> CreateHostDosExec(const DosPaths& paths,

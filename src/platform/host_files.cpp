@@ -1,5 +1,6 @@
 // DOS file services and DOS paths on POSIX.
 #include "platform/host_files.h"
+#include "util/ascii.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -23,16 +24,6 @@ bool IsDirectory(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool SameIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (Lower(a[i]) != Lower(b[i])) return false;
-  }
-  return true;
-}
-
 // The entry of dir spelled like name but for case, or name itself when none is.
 std::string MatchComponent(const std::string& dir, const std::string& name) {
   std::string joined = dir.empty() ? name : (dir == "/" ? "/" + name : dir + "/" + name);
@@ -41,7 +32,7 @@ std::string MatchComponent(const std::string& dir, const std::string& name) {
   if (!d) return name;
   std::string found = name;
   while (dirent* e = ::readdir(d)) {
-    if (SameIgnoringCase(e->d_name, name)) {
+    if (SameIgnoringAsciiCase(e->d_name, name)) {
       found = e->d_name;
       break;
     }
@@ -52,7 +43,7 @@ std::string MatchComponent(const std::string& dir, const std::string& name) {
 
 }  // namespace
 
-int DosErrorFromErrno(int err) {
+DosError DosErrorFromErrno(int err) {
   switch (err) {
     case ENOENT:
       return kDosFileNotFound;
@@ -82,7 +73,7 @@ int DosErrorFromErrno(int err) {
 HostDosPaths::HostDosPaths(std::string currentDirectory) : current_(std::move(currentDirectory)) {}
 
 void HostDosPaths::MapDrive(char letter, std::string hostDirectory) {
-  if (letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 'a' + 'A');
+  letter = AsciiUpper(letter);
   drives_[letter] = std::move(hostDirectory);
 }
 
@@ -94,25 +85,14 @@ void HostDosPaths::MapDrivesFromEnvironment() {
 }
 
 std::string HostDosPaths::Resolve(std::string_view dosPath) const {
-  return ResolveImpl(dosPath, false);
-}
-
-std::string HostDosPaths::ResolveNew(std::string_view dosPath) const {
-  return ResolveImpl(dosPath, true);
-}
-
-std::string HostDosPaths::ResolveImpl(std::string_view dosPath, bool) const {
-  // A new file keeps the spelling given unless a file of that name exists in another case,
-  // which is what matching each component already does; both lookups share this.
   std::string path(dosPath);
   for (char& c : path) {
     if (c == '\\') c = '/';
   }
   std::string result;
-  bool hasDrive = path.size() >= 2 && path[1] == ':' &&
-                  ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z'));
+  bool hasDrive = path.size() >= 2 && path[1] == ':' && IsAsciiLetter(path[0]);
   if (hasDrive) {
-    char letter = path[0] >= 'a' ? static_cast<char>(path[0] - 'a' + 'A') : path[0];
+    char letter = AsciiUpper(path[0]);
     auto it = drives_.find(letter);
     // An unmapped drive letter stands for the host's root.
     result = it != drives_.end() ? it->second : std::string("/");
@@ -142,13 +122,13 @@ HostFiles::~HostFiles() {
   for (auto& [fd, path] : open_) ::close(fd);
 }
 
-int HostFiles::Open(std::string_view dosPath, OpenAccess access, FileHandle& handle) {
+DosError HostFiles::Open(std::string_view dosPath, OpenAccess access, FileHandle& handle) {
   handle = kNoFile;
   if (dosPath.empty()) return kDosFileNotFound;
   std::string host = paths_.Resolve(dosPath);
-  // Read/write is what the door asks for the BBS's record files so the BBS keeps full access;
-  // the door writes none of them, so they are opened for reading only.
-  int flags = access == OpenAccess::kWrite ? O_WRONLY : O_RDONLY;
+  int flags = access == OpenAccess::kRead ? O_RDONLY
+               : access == OpenAccess::kWrite ? O_WRONLY
+                                              : O_RDWR;
   if (IsDirectory(host)) return kDosAccessDenied;
   int fd = ::open(host.c_str(), flags | O_CLOEXEC);
   if (fd < 0) {
@@ -165,10 +145,10 @@ int HostFiles::Open(std::string_view dosPath, OpenAccess access, FileHandle& han
   return kDosOk;
 }
 
-int HostFiles::Create(std::string_view dosPath, FileHandle& handle) {
+DosError HostFiles::Create(std::string_view dosPath, FileHandle& handle) {
   handle = kNoFile;
   if (dosPath.empty()) return kDosPathNotFound;
-  std::string host = paths_.ResolveNew(dosPath);
+  std::string host = paths_.Resolve(dosPath);
   if (IsDirectory(host)) return kDosAccessDenied;
   int fd = ::open(host.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (fd < 0) {
@@ -180,13 +160,13 @@ int HostFiles::Create(std::string_view dosPath, FileHandle& handle) {
   return kDosOk;
 }
 
-int HostFiles::Seek(FileHandle handle, std::int64_t offset) {
+DosError HostFiles::Seek(FileHandle handle, std::int64_t offset) {
   if (!Known(handle)) return kDosFileNotOpen;
   if (offset < 0) return kDosReadPastEnd;
   return ::lseek(handle, offset, SEEK_SET) < 0 ? DosErrorFromErrno(errno) : kDosOk;
 }
 
-int HostFiles::Read(FileHandle handle, void* buffer, std::size_t count, std::size_t& got) {
+DosError HostFiles::Read(FileHandle handle, void* buffer, std::size_t count, std::size_t& got) {
   got = 0;
   if (!Known(handle)) return kDosFileNotOpen;
   auto* out = static_cast<char*>(buffer);
@@ -194,7 +174,8 @@ int HostFiles::Read(FileHandle handle, void* buffer, std::size_t count, std::siz
     ssize_t n = ::read(handle, out + got, count - got);
     if (n < 0) {
       if (errno == EINTR) continue;
-      return errno == EISDIR ? kDosAccessDenied : kDosReadPastEnd;
+      // A handle opened for writing only cannot be read, as DOS answers it.
+      return errno == EISDIR || errno == EBADF ? kDosAccessDenied : kDosReadPastEnd;
     }
     if (n == 0) break;
     got += static_cast<std::size_t>(n);
@@ -202,7 +183,7 @@ int HostFiles::Read(FileHandle handle, void* buffer, std::size_t count, std::siz
   return kDosOk;
 }
 
-int HostFiles::Write(FileHandle handle, const void* data, std::size_t count) {
+DosError HostFiles::Write(FileHandle handle, const void* data, std::size_t count) {
   if (!Known(handle)) return kDosFileNotOpen;
   const auto* in = static_cast<const char*>(data);
   std::size_t done = 0;
@@ -210,7 +191,8 @@ int HostFiles::Write(FileHandle handle, const void* data, std::size_t count) {
     ssize_t n = ::write(handle, in + done, count - done);
     if (n < 0) {
       if (errno == EINTR) continue;
-      return kDosWriteFailed;
+      // A handle opened for reading only cannot be written.
+      return errno == EBADF ? kDosAccessDenied : kDosWriteFailed;
     }
     if (n == 0) return kDosWriteFailed;
     done += static_cast<std::size_t>(n);
@@ -218,7 +200,7 @@ int HostFiles::Write(FileHandle handle, const void* data, std::size_t count) {
   return kDosOk;
 }
 
-int HostFiles::Size(FileHandle handle, std::int64_t& size) {
+DosError HostFiles::Size(FileHandle handle, std::int64_t& size) {
   size = 0;
   if (!Known(handle)) return kDosFileNotOpen;
   struct stat st;
@@ -227,7 +209,7 @@ int HostFiles::Size(FileHandle handle, std::int64_t& size) {
   return kDosOk;
 }
 
-int HostFiles::Position(FileHandle handle, std::int64_t& position) {
+DosError HostFiles::Position(FileHandle handle, std::int64_t& position) {
   position = 0;
   if (!Known(handle)) return kDosFileNotOpen;
   off_t at = ::lseek(handle, 0, SEEK_CUR);
@@ -236,13 +218,13 @@ int HostFiles::Position(FileHandle handle, std::int64_t& position) {
   return kDosOk;
 }
 
-int HostFiles::Close(FileHandle handle) {
+DosError HostFiles::Close(FileHandle handle) {
   if (!Known(handle)) return kDosFileNotOpen;
   open_.erase(handle);
   return ::close(handle) == 0 ? kDosOk : kDosWriteFailed;
 }
 
-int HostFiles::Erase(std::string_view dosPath) {
+DosError HostFiles::Erase(std::string_view dosPath) {
   if (dosPath.empty()) return kDosFileNotFound;
   std::string host = paths_.Resolve(dosPath);
   if (IsDirectory(host)) return kDosAccessDenied;
@@ -253,7 +235,7 @@ int HostFiles::Erase(std::string_view dosPath) {
   return kDosOk;
 }
 
-int HostFiles::SetAttributes(std::string_view dosPath, std::uint8_t attributes) {
+DosError HostFiles::SetAttributes(std::string_view dosPath, std::uint8_t attributes) {
   std::string host = paths_.Resolve(dosPath);
   struct stat st;
   if (::stat(host.c_str(), &st) != 0) return errno == ENOENT ? kDosFileNotFound : DosErrorFromErrno(errno);

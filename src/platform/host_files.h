@@ -18,11 +18,9 @@ class HostDosPaths : public DosPaths {
   // Reads every TOVRAN_DRIVE_<letter> setting of the environment.
   void MapDrivesFromEnvironment();
   std::string Resolve(std::string_view dosPath) const override;
-  std::string ResolveNew(std::string_view dosPath) const override;
   const std::string& CurrentDirectory() const { return current_; }
 
  private:
-  std::string ResolveImpl(std::string_view dosPath, bool keepLast) const;
   std::string current_;
   std::map<char, std::string> drives_;
 };
@@ -31,16 +29,16 @@ class HostFiles : public Files {
  public:
   explicit HostFiles(const DosPaths& paths) : paths_(paths) {}
   ~HostFiles() override;
-  int Open(std::string_view dosPath, OpenAccess access, FileHandle& handle) override;
-  int Create(std::string_view dosPath, FileHandle& handle) override;
-  int Seek(FileHandle handle, std::int64_t offset) override;
-  int Read(FileHandle handle, void* buffer, std::size_t count, std::size_t& got) override;
-  int Write(FileHandle handle, const void* data, std::size_t count) override;
-  int Size(FileHandle handle, std::int64_t& size) override;
-  int Position(FileHandle handle, std::int64_t& position) override;
-  int Close(FileHandle handle) override;
-  int Erase(std::string_view dosPath) override;
-  int SetAttributes(std::string_view dosPath, std::uint8_t attributes) override;
+  DosError Open(std::string_view dosPath, OpenAccess access, FileHandle& handle) override;
+  DosError Create(std::string_view dosPath, FileHandle& handle) override;
+  DosError Seek(FileHandle handle, std::int64_t offset) override;
+  DosError Read(FileHandle handle, void* buffer, std::size_t count, std::size_t& got) override;
+  DosError Write(FileHandle handle, const void* data, std::size_t count) override;
+  DosError Size(FileHandle handle, std::int64_t& size) override;
+  DosError Position(FileHandle handle, std::int64_t& position) override;
+  DosError Close(FileHandle handle) override;
+  DosError Erase(std::string_view dosPath) override;
+  DosError SetAttributes(std::string_view dosPath, std::uint8_t attributes) override;
 
   // Handles still open (for tests that check nothing is left open).
   std::size_t OpenCount() const { return open_.size(); }
@@ -52,6 +50,6 @@ class HostFiles : public Files {
 };
 
 // The DOS error number for an errno value.
-int DosErrorFromErrno(int err);
+DosError DosErrorFromErrno(int err);
 
 }  // namespace tovran

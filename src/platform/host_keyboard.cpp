@@ -12,6 +12,7 @@
 
 #include "platform/host_clock.h"
 #include "platform/host_screen.h"
+#include "util/ascii.h"
 
 namespace tovran {
 namespace {
@@ -21,7 +22,6 @@ constexpr std::uint8_t kUp = 72, kDown = 80, kLeft = 75, kRight = 77, kHome = 71
                        kPgUp = 73, kPgDn = 81, kIns = 82, kDel = 83, kF1 = 59, kF6 = 64,
                        kF11 = 133, kF12 = 134, kShiftTab = 15, kCtrlAt = 3;
 
-constexpr char kEsc = 0x1B;
 constexpr std::size_t kLongestSequence = 16;
 
 void Extended(std::string& keys, std::uint8_t code) {

@@ -163,8 +163,6 @@ void ScreenRenderer::Render(const CellScreen& screen, std::string& out) {
   int cy = screen.CursorRow();
   if (termX_ != cx || termY_ != cy) MoveTo(cx, cy, out);
   if (drew) out += kShowCursor;
-  shownCursorX_ = cx;
-  shownCursorY_ = cy;
 }
 
 void ScreenRenderer::Finish(const CellScreen& screen, std::string& out) {

@@ -31,4 +31,16 @@ class PcBus {
   }
 };
 
+// Processor interrupts masked (CLI) for the guard's lifetime, unmasked (STI) when it ends.
+class InterruptsMasked {
+ public:
+  explicit InterruptsMasked(PcBus& bus) : bus_(bus) { bus_.DisableInterrupts(); }
+  ~InterruptsMasked() { bus_.EnableInterrupts(); }
+  InterruptsMasked(const InterruptsMasked&) = delete;
+  InterruptsMasked& operator=(const InterruptsMasked&) = delete;
+
+ private:
+  PcBus& bus_;
+};
+
 }  // namespace tovran

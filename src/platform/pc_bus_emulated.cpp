@@ -41,15 +41,6 @@ constexpr std::size_t kWireAhead = 64;
 
 }  // namespace
 
-std::size_t MemoryLine::Receive(std::uint8_t* buffer, std::size_t max) {
-  std::size_t n = 0;
-  while (n < max && !toDoor.empty()) {
-    buffer[n++] = toDoor.front();
-    toDoor.pop_front();
-  }
-  return n;
-}
-
 struct EmulatedPcBus::Uart {
   int com = 0;
   std::uint16_t base = 0;

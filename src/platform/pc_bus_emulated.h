@@ -1,5 +1,5 @@
 // The emulated PC bus: 8250 UARTs at the COM port addresses and the 8259 interrupt controller,
-// with each UART wired to a line (a host device, or an in-memory peer for tests).
+// with each UART wired to a line (a host device, or a peer the caller of AttachUart provides).
 #pragma once
 
 #include <array>
@@ -36,27 +36,6 @@ class UartLine {
   virtual int Fd() const { return -1; }
 };
 
-// A line whose far end is the test itself.
-class MemoryLine : public UartLine {
- public:
-  std::deque<std::uint8_t> toDoor;  // what the caller has typed, not yet on the wire
-  std::string fromDoor;             // every byte the UART has finished sending
-  bool carrier = true;
-  std::uint8_t lineErrors = 0;
-
-  void CallerTypes(std::string_view bytes) {
-    for (char c : bytes) toDoor.push_back(static_cast<std::uint8_t>(c));
-  }
-  std::size_t Receive(std::uint8_t* buffer, std::size_t max) override;
-  void Send(std::uint8_t byte) override { fromDoor.push_back(static_cast<char>(byte)); }
-  bool Carrier() override { return carrier; }
-  std::uint8_t TakeLineErrors() override {
-    std::uint8_t bits = lineErrors;
-    lineErrors = 0;
-    return bits;
-  }
-};
-
 // The emulation's sense of time, in nanoseconds.
 class BusTime {
  public:
@@ -66,18 +45,6 @@ class BusTime {
   virtual void SleepUntil(std::int64_t until, const std::vector<int>& fds) = 0;
   // Asks for a wake-up of the platform's idle wait at the time given (-1: none needed).
   virtual void WakeAt(std::int64_t /*when*/) {}
-};
-
-// Time that moves only when the emulation sleeps, for deterministic tests.
-class ManualBusTime : public BusTime {
- public:
-  std::int64_t now = 0;
-  int sleeps = 0;
-  std::int64_t Now() override { return now; }
-  void SleepUntil(std::int64_t until, const std::vector<int>&) override {
-    ++sleeps;
-    if (until > now) now = until;
-  }
 };
 
 constexpr std::uint8_t kPicCommandPort = 0x20;

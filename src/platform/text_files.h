@@ -13,7 +13,7 @@ namespace tovran {
 // Reading past the end gives empty lines. The file is read whole when opened.
 class TextReader {
  public:
-  int Open(Files& files, std::string_view dosPath);
+  DosError Open(Files& files, std::string_view dosPath);
   bool IsOpen() const { return open_; }
   // The next line, cut to capacity characters (the rest of the line is skipped).
   std::string ReadLine(std::size_t capacity = 255);
@@ -31,16 +31,16 @@ class TextReader {
 class TextWriter {
  public:
   ~TextWriter();
-  int Create(Files& files, std::string_view dosPath);
+  DosError Create(Files& files, std::string_view dosPath);
   bool IsOpen() const { return handle_ != kNoFile; }
-  int Write(std::string_view text);
-  int WriteLine(std::string_view text) {
-    int err = Write(text);
-    return err ? err : Write("\r\n");
+  DosError Write(std::string_view text);
+  DosError WriteLine(std::string_view text) {
+    DosError err = Write(text);
+    return err != kDosOk ? err : Write("\r\n");
   }
-  int Flush();
+  DosError Flush();
   // Flushes and closes; the file is closed even when the flush fails.
-  int Close();
+  DosError Close();
   // Closes without flushing and without reporting anything.
   void Abandon();
 

@@ -1,16 +1,46 @@
-// The serial port interface: the FOSSIL path, and the dispatch to the UART driver.
+// The serial port interface: the Com* calls, each passed once to the implementation ComOpen
+// chose.
 #include "serial/serial.h"
 
+#include "serial/fossil_port.h"
 #include "serial/uart.h"
 
 namespace tovran {
 namespace {
 
-Fossil* FossilOf(SerialPort& port) {
-  return port.platform ? port.platform->fossil : nullptr;
+// A port neither the FOSSIL nor the UART driver has open: no carrier, nothing in, room for
+// everything out, and what is written goes nowhere.
+class ClosedComPort final : public ComPort {
+ public:
+  void Close(SerialPort&) const override {}
+  void SetBaud(SerialPort&, std::uint16_t) const override {}
+  void SetLine(SerialPort&, std::uint8_t, std::uint8_t) const override {}
+  bool Carrier(SerialPort&) const override { return false; }
+  bool TxRoom(SerialPort&) const override { return true; }
+  void WriteChar(SerialPort&, std::uint8_t) const override {}
+  std::uint8_t ReadChar(SerialPort&) const override { return 0; }
+  bool InputEmpty(SerialPort&) const override { return true; }
+  bool OutputEmpty(SerialPort&) const override { return true; }
+  void PurgeInput(SerialPort&) const override {}
+  void PurgeOutput(SerialPort&) const override {}
+  void HoldForChild(SerialPort&) const override {}
+  void ReleaseAfterChild(SerialPort&) const override {}
+};
+
+const ClosedComPort kClosedComPort;
+const FossilComPort kFossilComPort;
+const UartComPort kUartComPort;
+
+// The FOSSIL, when it took the port, is used in preference to the UART driver.
+const ComPort& ChosenBackend(const SerialPort& port) {
+  if (port.FossilActive && port.platform && port.platform->fossil) return kFossilComPort;
+  if (port.UartOpen) return kUartComPort;
+  return kClosedComPort;
 }
 
-bool UsingFossil(SerialPort& port) { return port.FossilActive && FossilOf(port); }
+const ComPort& Backend(const SerialPort& port) {
+  return port.backend ? *port.backend : kClosedComPort;
+}
 
 }  // namespace
 
@@ -28,103 +58,50 @@ std::uint8_t FossilLineCode(std::uint16_t rate) {
   }
 }
 
-void ComStartup(SerialPort& port, Platform& platform) {
-  port.platform = &platform;
-  port.startedUp = true;
-}
+void ComStartup(SerialPort& port, Platform& platform) { port.platform = &platform; }
 
 void ComExitAction(SerialPort& port) { ComClose(port); }
 
 void ComOpen(SerialPort& port, std::uint16_t comNumber, std::uint16_t& result, bool tryFossil) {
-  Fossil* fossil = FossilOf(port);
-  if (!port.FossilActive && tryFossil && fossil) {
-    port.FossilPort = static_cast<std::uint8_t>((comNumber - 1) & 0xFF);
-    if (fossil->Initialize(port.FossilPort) == kFossilSignature) {
-      port.FossilActive = true;
-      fossil->FlowControl(port.FossilPort, 0xF0);
-    }
-  }
-  if (port.FossilActive) return;
-  UartOpen(port, comNumber, result);
+  if (!port.FossilActive && tryFossil) FossilComPort::Open(port, comNumber);
+  if (!port.FossilActive) UartComPort::Open(port, comNumber, result);
+  port.backend = &ChosenBackend(port);
 }
 
 void ComClose(SerialPort& port) {
-  if (UsingFossil(port)) {
-    port.FossilActive = false;
-    FossilOf(port)->Release(port.FossilPort);
-    return;
-  }
-  if (port.UartOpen) UartClose(port);
+  Backend(port).Close(port);
+  port.backend = &ChosenBackend(port);
 }
 
-void ComSetBaud(SerialPort& port, std::uint16_t rate) {
-  if (UsingFossil(port)) {
-    // A rate without a line code of its own is left as the FOSSIL has it.
-    if (std::uint8_t code = FossilLineCode(rate)) FossilOf(port)->SetRateLine(port.FossilPort, code);
-    return;
-  }
-  if (port.UartOpen) UartSetBaud(port, rate);
-}
+void ComSetBaud(SerialPort& port, std::uint16_t rate) { Backend(port).SetBaud(port, rate); }
 
 void ComSetLine(SerialPort& port, std::uint8_t kind, std::uint8_t stopBits) {
-  if (!UsingFossil(port) && port.UartOpen) UartSetLine(port, kind, stopBits);
+  Backend(port).SetLine(port, kind, stopBits);
 }
 
-bool ComCarrier(SerialPort& port) {
-  if (UsingFossil(port)) return (FossilOf(port)->Status(port.FossilPort) & kFossilCarrier) != 0;
-  return port.UartOpen && UartCarrier(port);
-}
+bool ComCarrier(SerialPort& port) { return Backend(port).Carrier(port); }
 
-bool ComTxRoom(SerialPort& port) {
-  if (UsingFossil(port)) return true;
-  return !port.UartOpen || UartTxRoom(port);
-}
+bool ComTxRoom(SerialPort& port) { return Backend(port).TxRoom(port); }
 
-void ComWriteChar(SerialPort& port, std::uint8_t byte) {
-  if (UsingFossil(port)) {
-    FossilOf(port)->Send(port.FossilPort, byte);
-    return;
-  }
-  if (port.UartOpen) UartWriteChar(port, byte);
-}
+void ComWriteChar(SerialPort& port, std::uint8_t byte) { Backend(port).WriteChar(port, byte); }
 
 void ComWriteText(SerialPort& port, std::string_view text) {
-  for (char c : text) ComWriteChar(port, static_cast<std::uint8_t>(c));
+  const ComPort& backend = Backend(port);
+  for (char c : text) backend.WriteChar(port, static_cast<std::uint8_t>(c));
 }
 
-std::uint8_t ComReadChar(SerialPort& port) {
-  if (UsingFossil(port)) {
-    if (ComInputEmpty(port)) return 0;
-    return FossilOf(port)->Receive(port.FossilPort);
-  }
-  return port.UartOpen ? UartReadChar(port) : 0;
-}
+std::uint8_t ComReadChar(SerialPort& port) { return Backend(port).ReadChar(port); }
 
-bool ComInputEmpty(SerialPort& port) {
-  if (UsingFossil(port)) return FossilOf(port)->Peek(port.FossilPort) == 0xFFFF;
-  return !port.UartOpen || UartInputEmpty(port);
-}
+bool ComInputEmpty(SerialPort& port) { return Backend(port).InputEmpty(port); }
 
-bool ComOutputEmpty(SerialPort& port) {
-  if (UsingFossil(port))
-    return (FossilOf(port)->Status(port.FossilPort) & kFossilOutputEmpty) != 0;
-  return !port.UartOpen || UartOutputEmpty(port);
-}
+bool ComOutputEmpty(SerialPort& port) { return Backend(port).OutputEmpty(port); }
 
-void ComPurgeInput(SerialPort& port) {
-  if (UsingFossil(port)) {
-    FossilOf(port)->PurgeInput(port.FossilPort);
-    return;
-  }
-  if (port.UartOpen) UartPurgeInput(port);
-}
+void ComPurgeInput(SerialPort& port) { Backend(port).PurgeInput(port); }
 
-void ComPurgeOutput(SerialPort& port) {
-  if (UsingFossil(port)) {
-    FossilOf(port)->FlushOutput(port.FossilPort);
-    return;
-  }
-  if (port.UartOpen) UartPurgeOutput(port);
-}
+void ComPurgeOutput(SerialPort& port) { Backend(port).PurgeOutput(port); }
+
+void ComHoldForChild(SerialPort& port) { Backend(port).HoldForChild(port); }
+
+void ComReleaseAfterChild(SerialPort& port) { Backend(port).ReleaseAfterChild(port); }
 
 }  // namespace tovran

@@ -21,8 +21,38 @@ enum ComOpenResult : std::uint16_t {
   kComAlreadyOpen = 3,
 };
 
+struct SerialPort;
+
+// What a port does, carried out once by the FOSSIL backend (FossilComPort) and once by the
+// door's own UART driver (UartComPort). Both keep their state in the SerialPort they are
+// handed, so the implementations themselves hold nothing; ComOpen picks one.
+class ComPort {
+ public:
+  virtual void Close(SerialPort& port) const = 0;
+  virtual void SetBaud(SerialPort& port, std::uint16_t rate) const = 0;
+  virtual void SetLine(SerialPort& port, std::uint8_t kind, std::uint8_t stopBits) const = 0;
+  virtual bool Carrier(SerialPort& port) const = 0;
+  virtual bool TxRoom(SerialPort& port) const = 0;
+  virtual void WriteChar(SerialPort& port, std::uint8_t byte) const = 0;
+  // 0 when nothing has come in.
+  virtual std::uint8_t ReadChar(SerialPort& port) const = 0;
+  virtual bool InputEmpty(SerialPort& port) const = 0;
+  virtual bool OutputEmpty(SerialPort& port) const = 0;
+  virtual void PurgeInput(SerialPort& port) const = 0;
+  virtual void PurgeOutput(SerialPort& port) const = 0;
+  virtual void HoldForChild(SerialPort& port) const = 0;
+  virtual void ReleaseAfterChild(SerialPort& port) const = 0;
+
+ protected:
+  ~ComPort() = default;
+};
+
 // The driver's state; one per door.
 struct SerialPort {
+  // The implementation the Com* calls go through: the FOSSIL, the UART driver, or the closed
+  // port's when neither is open.
+  const ComPort* backend = nullptr;
+
   Platform* platform = nullptr;
 
   bool UartOpen = false;
@@ -42,8 +72,6 @@ struct SerialPort {
   std::uint16_t receiveHead = 1, receiveTail = 1, receiveCount = 0;
   std::array<std::uint8_t, kTransmitRingSize + 1> transmitRing{};
   std::uint16_t transmitHead = 1, transmitTail = 1, transmitCount = 0;
-
-  bool startedUp = false;
 };
 
 void ComStartup(SerialPort& port, Platform& platform);
@@ -66,9 +94,6 @@ void ComPurgeOutput(SerialPort& port);
 // while the child runs and unmasked afterwards. Nothing happens with a FOSSIL.
 void ComHoldForChild(SerialPort& port);
 void ComReleaseAfterChild(SerialPort& port);
-// Entered by the hardware (the emulated PC bus) on the port's IRQ.
-void ComInterruptHandler(void* port);
-
 // FOSSIL line codes of function 00h by rate; 0 when the rate has none.
 std::uint8_t FossilLineCode(std::uint16_t rate);
 

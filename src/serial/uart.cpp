@@ -1,8 +1,10 @@
 // The door's own interrupt-driven driver for an 8250-compatible UART on COM1 to COM4: a
 // 5120-byte receive ring filled and a 16-byte transmit ring emptied by ComInterruptHandler.
 // Every foreground change of a ring or read-modify-write of IER, LCR, MCR or the PIC mask runs
-// with processor interrupts masked.
+// with processor interrupts masked (InterruptsMasked).
 #include "serial/uart.h"
+
+#include "platform/pc_bus.h"
 
 namespace tovran {
 namespace {
@@ -44,7 +46,7 @@ constexpr int kDrainWaits = 100;
 
 }  // namespace
 
-void UartOpen(SerialPort& port, std::uint16_t comNumber, std::uint16_t& result) {
+void UartComPort::Open(SerialPort& port, std::uint16_t comNumber, std::uint16_t& result) {
   if (port.UartOpen) {
     result = kComAlreadyOpen;
     return;
@@ -80,14 +82,16 @@ void UartOpen(SerialPort& port, std::uint16_t comNumber, std::uint16_t& result) 
   }
   result = kComOpened;
 
-  // The line must not interrupt while it is being set up.
-  bus.DisableInterrupts();
-  port.savedPicMask = bus.In(kPicMask);
-  bus.Out(kPicMask, port.savedPicMask | port.IrqMask);
-  bus.EnableInterrupts();
+  {
+    // The line must not interrupt while it is being set up.
+    InterruptsMasked masked(bus);
+    port.savedPicMask = bus.In(kPicMask);
+    bus.Out(kPicMask, port.savedPicMask | port.IrqMask);
+  }
 
-  UartPurgeOutput(port);
-  UartPurgeInput(port);
+  const UartComPort uart;
+  uart.PurgeOutput(port);
+  uart.PurgeInput(port);
 
   port.savedVector = bus.GetVector(port.vectorNumber);
   bus.SetVector(port.vectorNumber, {&ComInterruptHandler, &port});
@@ -96,126 +100,115 @@ void UartOpen(SerialPort& port, std::uint16_t comNumber, std::uint16_t& result) 
   // 8 data bits, no parity, one stop bit, divisor latch off; the rate is ComSetBaud's.
   bus.Out(port.lcrPort, 0x03);
 
-  // DTR stays as the BBS left it; RTS on, OUT2 on so the interrupt reaches the PIC.
-  bus.DisableInterrupts();
-  port.savedMcr = bus.In(port.mcrPort);
-  bus.Out(port.mcrPort, static_cast<std::uint8_t>((port.savedMcr & 0x01) | 0x0A));
-  bus.EnableInterrupts();
+  {
+    // DTR stays as the BBS left it; RTS on, OUT2 on so the interrupt reaches the PIC.
+    InterruptsMasked masked(bus);
+    port.savedMcr = bus.In(port.mcrPort);
+    bus.Out(port.mcrPort, static_cast<std::uint8_t>((port.savedMcr & 0x01) | 0x0A));
+  }
 
   bus.Out(port.ierPort, kIerReceived);
 
-  bus.DisableInterrupts();
+  InterruptsMasked masked(bus);
   bus.Out(kPicMask, static_cast<std::uint8_t>(bus.In(kPicMask) & ~port.IrqMask));
-  bus.EnableInterrupts();
 }
 
-void UartClose(SerialPort& port) {
+void UartComPort::Close(SerialPort& port) const {
   PcBus& bus = Bus(port);
   port.UartOpen = false;
   bus.Out(port.mcrPort, port.savedMcr);
   bus.Out(port.ierPort, port.savedIer);
-  // Only this line's bit of the PIC mask goes back to what it was.
-  bus.DisableInterrupts();
-  std::uint8_t mask = static_cast<std::uint8_t>(bus.In(kPicMask) & ~port.IrqMask);
-  bus.Out(kPicMask, static_cast<std::uint8_t>(mask | (port.savedPicMask & port.IrqMask)));
-  bus.EnableInterrupts();
+  {
+    // Only this line's bit of the PIC mask goes back to what it was.
+    InterruptsMasked masked(bus);
+    std::uint8_t mask = static_cast<std::uint8_t>(bus.In(kPicMask) & ~port.IrqMask);
+    bus.Out(kPicMask, static_cast<std::uint8_t>(mask | (port.savedPicMask & port.IrqMask)));
+  }
   bus.SetVector(port.vectorNumber, port.savedVector);
 }
 
-void UartSetBaud(SerialPort& port, std::uint16_t rate) {
+void UartComPort::SetBaud(SerialPort& port, std::uint16_t rate) const {
   PcBus& bus = Bus(port);
   if (rate < 2) rate = 2;
   auto divisor = static_cast<std::uint16_t>(115200 / rate);
-  bus.DisableInterrupts();
+  InterruptsMasked masked(bus);
   std::uint8_t lcr = bus.In(port.lcrPort);
   bus.Out(port.lcrPort, lcr | kLcrDivisorLatch);
   bus.Out(port.dataPort, static_cast<std::uint8_t>(divisor & 0xFF));
   bus.Out(port.ierPort, static_cast<std::uint8_t>(divisor >> 8));
   bus.Out(port.lcrPort, static_cast<std::uint8_t>(lcr & ~kLcrDivisorLatch));
-  bus.EnableInterrupts();
 }
 
-void UartSetLine(SerialPort& port, std::uint8_t kind, std::uint8_t stopBits) {
+void UartComPort::SetLine(SerialPort& port, std::uint8_t kind, std::uint8_t stopBits) const {
   // A kind the table does not know leaves the line as it is.
   if (kind >= sizeof kLineKinds) return;
   std::uint8_t value = kLineKinds[kind];
   if (stopBits == 2) value |= 0x04;
   PcBus& bus = Bus(port);
-  bus.DisableInterrupts();
+  InterruptsMasked masked(bus);
   // Keeps the break bit; the divisor latch bit goes off.
   bus.Out(port.lcrPort, static_cast<std::uint8_t>((bus.In(port.lcrPort) & kLcrBreak) | value));
-  bus.EnableInterrupts();
 }
 
-bool UartCarrier(SerialPort& port) { return (Bus(port).In(port.msrPort) & kMsrCarrier) != 0; }
+bool UartComPort::Carrier(SerialPort& port) const {
+  return (Bus(port).In(port.msrPort) & kMsrCarrier) != 0;
+}
 
 // The counts are looked at with interrupts masked; unmasking afterwards lets a pending
 // interrupt in, as the STI after such a look does on the PC.
-bool UartTxRoom(SerialPort& port) {
+bool UartComPort::TxRoom(SerialPort& port) const {
   PcBus& bus = Bus(port);
-  bus.DisableInterrupts();
-  bool room = port.transmitCount < kTransmitRingSize;
-  bus.EnableInterrupts();
-  return room;
+  InterruptsMasked masked(bus);
+  return port.transmitCount < kTransmitRingSize;
 }
 
-bool UartInputEmpty(SerialPort& port) {
+bool UartComPort::InputEmpty(SerialPort& port) const {
   PcBus& bus = Bus(port);
-  bus.DisableInterrupts();
-  bool empty = port.receiveCount == 0;
-  bus.EnableInterrupts();
-  return empty;
+  InterruptsMasked masked(bus);
+  return port.receiveCount == 0;
 }
 
-bool UartOutputEmpty(SerialPort& port) {
+bool UartComPort::OutputEmpty(SerialPort& port) const {
   PcBus& bus = Bus(port);
-  bus.DisableInterrupts();
-  bool empty = port.transmitCount == 0;
-  bus.EnableInterrupts();
-  return empty;
+  InterruptsMasked masked(bus);
+  return port.transmitCount == 0;
 }
 
-void UartWriteChar(SerialPort& port, std::uint8_t byte) {
+void UartComPort::WriteChar(SerialPort& port, std::uint8_t byte) const {
   PcBus& bus = Bus(port);
   // The handler makes room one byte per transmitter interrupt; the processor halts until the
   // next interrupt instead of spinning.
-  while (!UartTxRoom(port)) bus.Halt(kIdleWaitMs);
-  bus.DisableInterrupts();
+  while (!TxRoom(port)) bus.Halt(kIdleWaitMs);
+  InterruptsMasked masked(bus);
   port.transmitRing[port.transmitHead] = byte;
   port.transmitHead = Next(port.transmitHead, kTransmitRingSize);
   ++port.transmitCount;
   // The transmitter-empty interrupt that follows starts the sending.
   bus.Out(port.ierPort, static_cast<std::uint8_t>(bus.In(port.ierPort) | kIerTransmit));
-  bus.EnableInterrupts();
 }
 
-std::uint8_t UartReadChar(SerialPort& port) {
+std::uint8_t UartComPort::ReadChar(SerialPort& port) const {
   PcBus& bus = Bus(port);
-  bus.DisableInterrupts();
-  std::uint8_t byte = 0;
-  if (port.receiveCount > 0) {
-    byte = port.receiveRing[port.receiveTail];
-    port.receiveTail = Next(port.receiveTail, kReceiveRingSize);
-    --port.receiveCount;
-  }
-  bus.EnableInterrupts();
+  InterruptsMasked masked(bus);
+  if (port.receiveCount == 0) return 0;
+  std::uint8_t byte = port.receiveRing[port.receiveTail];
+  port.receiveTail = Next(port.receiveTail, kReceiveRingSize);
+  --port.receiveCount;
   return byte;
 }
 
-void UartPurgeInput(SerialPort& port) {
+void UartComPort::PurgeInput(SerialPort& port) const {
   PcBus& bus = Bus(port);
-  bus.DisableInterrupts();
+  InterruptsMasked masked(bus);
   port.receiveCount = 0;
   port.receiveHead = port.receiveTail = 1;
-  bus.EnableInterrupts();
 }
 
-void UartPurgeOutput(SerialPort& port) {
+void UartComPort::PurgeOutput(SerialPort& port) const {
   PcBus& bus = Bus(port);
-  bus.DisableInterrupts();
+  InterruptsMasked masked(bus);
   port.transmitCount = 0;
   port.transmitHead = port.transmitTail = 1;
-  bus.EnableInterrupts();
 }
 
 void ComInterruptHandler(void* context) {
@@ -258,25 +251,21 @@ void ComInterruptHandler(void* context) {
   }
 }
 
-void ComHoldForChild(SerialPort& port) {
-  if (port.FossilActive || !port.UartOpen) return;
+void UartComPort::HoldForChild(SerialPort& port) const {
   PcBus& bus = Bus(port);
   // The last bytes leave the wire before the child takes the line over.
   for (int i = 0; i < kDrainWaits; ++i) {
-    if (UartOutputEmpty(port) && (bus.In(port.lsrPort) & kLsrTransmitterEmpty)) break;
+    if (OutputEmpty(port) && (bus.In(port.lsrPort) & kLsrTransmitterEmpty)) break;
     bus.Halt(kDrainWaitMs);
   }
-  bus.DisableInterrupts();
+  InterruptsMasked masked(bus);
   bus.Out(kPicMask, static_cast<std::uint8_t>(bus.In(kPicMask) | port.IrqMask));
-  bus.EnableInterrupts();
 }
 
-void ComReleaseAfterChild(SerialPort& port) {
-  if (port.FossilActive || !port.UartOpen) return;
+void UartComPort::ReleaseAfterChild(SerialPort& port) const {
   PcBus& bus = Bus(port);
-  bus.DisableInterrupts();
+  InterruptsMasked masked(bus);
   bus.Out(kPicMask, static_cast<std::uint8_t>(bus.In(kPicMask) & ~port.IrqMask));
-  bus.EnableInterrupts();
 }
 
 }  // namespace tovran

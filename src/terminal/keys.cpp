@@ -1,16 +1,15 @@
 // Hot-key input and call supervision.
 #include "terminal/keys.h"
 
-#include "door/door_files.h"
+#include "terminal/ending.h"
 #include "terminal/output.h"
+#include "util/ascii.h"
 #include "util/text.h"
 
 namespace tovran {
 namespace {
 
-char Upper(std::uint8_t c) {
-  return static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
-}
+char Upper(std::uint8_t c) { return AsciiUpper(static_cast<char>(c)); }
 
 void EraseOne(Door& door) {
   WriteText(door, "\b");
@@ -21,14 +20,6 @@ void EraseOne(Door& door) {
 }  // namespace
 
 void RestartKeyTimer(Door& door) { door.state.KeyTimerStarted = false; }
-
-void CloseDown(Door& door) {
-  CloseAllFiles(door);
-  DeleteListingAndArchive(door);
-  door.fileMode = door.state.SavedFileMode;
-  RestoreScreen(door);
-  throw ProgramEnd{0};
-}
 
 void CheckCall(Door& door) {
   DoorState& s = door.state;
@@ -75,6 +66,17 @@ void ReadHotKey(Door& door) {
   }
   s.KeyValue = (s.LastKey >= '0' && s.LastKey <= '9') ? static_cast<std::uint8_t>(s.LastKey - '0')
                                                        : 0;
+}
+
+void ReadUntilKey(Door& door, std::string_view accepted) {
+  do {
+    ReadHotKey(door);
+  } while (accepted.find(door.state.LastKey) == std::string_view::npos);
+}
+
+void WaitForKey(Door& door, std::string_view accepted) {
+  RestartKeyTimer(door);
+  ReadUntilKey(door, accepted);
 }
 
 void ReadDigitKey(Door& door) {

@@ -2,17 +2,20 @@
 // door waits: carrier loss on a remote call and the one-minute limit per prompt.
 #pragma once
 
-#include "door/door.h"
+#include <string_view>
+
+#include "run/door.h"
 
 namespace tovran {
 
 void ReadHotKey(Door& door);
 void ReadDigitKey(Door& door);
+// Hot keys until one of accepted comes; others are ignored silently. The key timer runs on.
+void ReadUntilKey(Door& door, std::string_view accepted);
+// A prompt's wait: RestartKeyTimer, then ReadUntilKey.
+void WaitForKey(Door& door, std::string_view accepted);
 void RestartKeyTimer(Door& door);
 void CheckCall(Door& door);
-// Ends the run as the supervision does: files closed, listing and archive deleted, the open
-// mode and the screen restored, exit code 0. Does not return.
-[[noreturn]] void CloseDown(Door& door);
 void OpenCallerLine(Door& door);
 void ClearLine(Door& door);
 

@@ -1,5 +1,6 @@
 // Dual output to the caller's line and the local screen, and the colour slots.
 #include "terminal/output.h"
+#include "util/ascii.h"
 
 #include <array>
 
@@ -17,8 +18,6 @@ constexpr std::array<ColorCode, 16> kColorTable{{
     {"8", "1;30m"}, {"9", "1;34m"}, {"10", "1;32m"}, {"11", "1;36m"},
     {"12", "1;31m"}, {"13", "1;35m"}, {"14", "1;33m"}, {"15", "1;37m"},
 }};
-
-constexpr char kEsc = 27;
 
 void SendToCaller(Door& door, std::string_view text) {
   SerialPort& port = door.serial;
@@ -54,7 +53,8 @@ void WriteLine(Door& door, std::string_view text) {
   if (text.empty() || text[0] != kEsc) door.platform.screen->WriteLine(text);
 }
 
-void SelectLocalColor(Door& door, int slot) {
+void SelectLocalColor(Door& door, ColorRole role) {
+  const int slot = static_cast<int>(role);
   if (slot < 1 || slot > kColorSlots) return;
   std::string_view number = door.state.ColorSlots[slot].ColorNumber.View().substr(0, 4);
   if (!AnsiCodeFor(number).empty()) {
@@ -62,7 +62,8 @@ void SelectLocalColor(Door& door, int slot) {
   }
 }
 
-void SelectColor(Door& door, int slot) {
+void SelectColor(Door& door, ColorRole role) {
+  const int slot = static_cast<int>(role);
   if (slot < 1 || slot > kColorSlots) return;
   const ColorSlot& s = door.state.ColorSlots[slot];
   if (!s.AnsiCode.empty()) {
@@ -70,7 +71,7 @@ void SelectColor(Door& door, int slot) {
     code.append(s.AnsiCode.View());
     WriteText(door, code);
   }
-  SelectLocalColor(door, slot);
+  SelectLocalColor(door, role);
 }
 
 void MapColorSlots(Door& door) {
@@ -95,6 +96,15 @@ void RestoreScreen(Door& door) {
   screen.SetAttribute(7);
   screen.WriteLine(std::string_view("\0", 1));
   screen.Present();
+}
+
+void EchoChoice(Door& door, ColorRole role, std::string_view text, bool lineEnd) {
+  SelectColor(door, role);
+  if (lineEnd) {
+    WriteLine(door, text);
+  } else {
+    WriteText(door, text);
+  }
 }
 
 void LocalWrite(Door& door, std::uint8_t attribute, std::string_view text) {

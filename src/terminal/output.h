@@ -4,15 +4,17 @@
 
 #include <string_view>
 
-#include "door/door.h"
+#include "run/door.h"
 
 namespace tovran {
 
 void WriteText(Door& door, std::string_view text);
 void WriteLine(Door& door, std::string_view text);
-void SelectColor(Door& door, int slot);
+void SelectColor(Door& door, ColorRole role);
 // The local half of SelectColor: the slot's colour number as the local attribute.
-void SelectLocalColor(Door& door, int slot);
+void SelectLocalColor(Door& door, ColorRole role);
+// SelectColor(role), then the text, with or without a line end.
+void EchoChoice(Door& door, ColorRole role, std::string_view text, bool lineEnd);
 void MapColorSlots(Door& door);
 void ClearColorSlots(Door& door);
 void RestoreScreen(Door& door);

@@ -1,57 +1,47 @@
-// The three prompts of the menu flow: slot 4 for the prompt text and brackets, slot 5 for
-// the hot-key letters.
+// The prompts: prompt text and brackets in the prompt colour, hot keys in the hot-key colour.
+#include "terminal/prompts.h"
+
 #include "terminal/output.h"
-#include "terminal/screens.h"
 
 namespace tovran {
-namespace {
 
-void Prompt(Door& door, std::string_view text) {
-  SelectColor(door, 4);
-  WriteText(door, text);
+void WriteHotKeyPrompt(Door& door, std::string_view marked) {
+  bool inKey = false;
+  std::size_t from = 0;
+  while (from <= marked.size()) {
+    std::size_t mark = marked.find(inKey ? '}' : '{', from);
+    std::size_t end = mark == std::string_view::npos ? marked.size() : mark;
+    if (end > from) {
+      SelectColor(door, inKey ? ColorRole::kHotKey : ColorRole::kPrompt);
+      WriteText(door, marked.substr(from, end - from));
+    }
+    if (mark == std::string_view::npos) break;
+    inKey = !inKey;
+    from = mark + 1;
+  }
 }
-
-void HotKey(Door& door, std::string_view key) {
-  SelectColor(door, 5);
-  WriteText(door, key);
-}
-
-}  // namespace
 
 void ShowMainPrompt(Door& door) {
   WriteLine(door, "");
-  Prompt(door, "[");
-  HotKey(door, "M");
-  Prompt(door, "]ake a Filelist, (");
-  HotKey(door, "Q");
-  Prompt(door, ")uit to BBS :");
+  WriteHotKeyPrompt(door, "[{M}]ake a Filelist, ({Q})uit to BBS :");
 }
 
 void ShowDatePrompt(Door& door) {
   WriteLine(door, "");
-  Prompt(door, "Date to Scan back to (Ex.: ");
-  HotKey(door, "06/15/92");
-  Prompt(door, ") or ");
+  WriteHotKeyPrompt(door, "Date to Scan back to (Ex.: {06/15/92}) or ");
+  // The brackets and parentheses that open a line part stay in the colour already selected.
   WriteText(door, "[");
-  HotKey(door, "A");
-  SelectColor(door, 4);
+  WriteHotKeyPrompt(door, "{A}");
+  SelectColor(door, ColorRole::kPrompt);
   WriteLine(door, "] for ALL Files");
   WriteText(door, "or (");
-  HotKey(door, "S");
-  Prompt(door, ") for All Files SINCE YOUR LAST LOGON or ");
+  WriteHotKeyPrompt(door, "{S}) for All Files SINCE YOUR LAST LOGON or ");
   WriteText(door, "(");
-  HotKey(door, "Q");
-  Prompt(door, ") to Quit :");
+  WriteHotKeyPrompt(door, "{Q}) to Quit :");
 }
 
 void ShowAreaPrompt(Door& door) {
-  Prompt(door, "Search [");
-  HotKey(door, "A");
-  Prompt(door, "]ll Areas or your Set (");
-  HotKey(door, "S");
-  Prompt(door, ")can Areas or (");
-  HotKey(door, "Q");
-  Prompt(door, ") to Quit :");
+  WriteHotKeyPrompt(door, "Search [{A}]ll Areas or your Set ({S})can Areas or ({Q}) to Quit :");
 }
 
 }  // namespace tovran

@@ -1,6 +1,7 @@
 // The SysOp's status bar on the bottom two rows of the local screen.
-#include "door/door_files.h"
-#include "terminal/screens.h"
+#include "terminal/status_bar.h"
+
+#include "run/door_files.h"
 #include "util/dates.h"
 #include "util/text.h"
 

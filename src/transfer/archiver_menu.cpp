@@ -7,25 +7,15 @@
 #include "config/door_config.h"
 #include "terminal/keys.h"
 #include "terminal/output.h"
-#include "transfer/transfer.h"
+#include "terminal/prompts.h"
+#include "transfer/menu_choice.h"
+#include "util/ascii.h"
 
 namespace tovran {
 namespace {
 
-constexpr char kEnter = 13;
-constexpr char kEsc = 27;
-
 int ArchiverCount(const Door& door) {
   return std::min<int>(door.config.ArchiverCount, kMaxArchivers);
-}
-
-// The first archiver whose key equals the key as a one-character text, 0 for none.
-int MatchingArchiver(const Door& door, char key) {
-  std::string_view typed(&key, 1);
-  for (int j = 1; j <= ArchiverCount(door); ++j) {
-    if (door.config.Archivers[j].Key == typed) return j;
-  }
-  return 0;
 }
 
 }  // namespace
@@ -37,22 +27,17 @@ void ShowArchiverMenu(Door& door) {
   for (int j = 1; j <= count; ++j) {
     const ArchiverEntry& entry = door.config.Archivers[j];
     bool last = j == count;
-    SelectColor(door, 4);
+    SelectColor(door, ColorRole::kPrompt);
     WriteText(door, last ? "[" : "(");
-    SelectColor(door, 5);
+    SelectColor(door, ColorRole::kHotKey);
     WriteText(door, entry.Key.View());
-    SelectColor(door, 4);
+    SelectColor(door, ColorRole::kPrompt);
     std::string tail = last ? "]=" : ")=";
     tail.append(entry.Extension.View());
     WriteLine(door, tail);
   }
   WriteLine(door, "");
-  SelectColor(door, 4);
-  WriteText(door, "Archive type to use for compression, (");
-  SelectColor(door, 5);
-  WriteText(door, "Q");
-  SelectColor(door, 4);
-  WriteText(door, ")uit :");
+  WriteHotKeyPrompt(door, "Archive type to use for compression, ({Q})uit :");
 }
 
 bool ChooseArchiver(Door& door) {
@@ -64,15 +49,10 @@ bool ChooseArchiver(Door& door) {
   ShowArchiverMenu(door);
   RestartKeyTimer(door);
   UpperCaseExtensions(door);
-  int match = 0;
-  for (;;) {
-    ReadHotKey(door);
-    match = MatchingArchiver(door, s.LastKey);
-    if (match || s.LastKey == 'Q' || s.LastKey == kEsc || s.LastKey == kEnter) break;
-  }
   int count = ArchiverCount(door);
+  int match = ReadMenuChoice(door, door.config.Archivers, count);
   s.ArchiverChoice = static_cast<std::uint8_t>(match ? match : count);
-  SelectColor(door, 5);
+  SelectColor(door, ColorRole::kHotKey);
   // With no archiver configured there is nothing Enter could take: it quits as Q does.
   if (s.LastKey == 'Q' || s.LastKey == kEsc || count == 0) {
     WriteText(door, "Quit");

@@ -1,10 +1,11 @@
 // Running child programs: the swapped run, the plain run in its place, and the runner's exit
 // action.
+#include "transfer/child_runner.h"
+
 #include <string>
 
 #include "serial/serial.h"
 #include "transfer/swap.h"
-#include "transfer/transfer.h"
 
 namespace tovran {
 namespace {

@@ -1,9 +1,10 @@
 // The compression step after the listing is complete.
 #include "transfer/compression.h"
 
+#include "run/door_files.h"
 #include "terminal/output.h"
-#include "terminal/screens.h"
-#include "transfer/transfer.h"
+#include "terminal/status_bar.h"
+#include "transfer/child_runner.h"
 #include "util/text.h"
 
 namespace tovran {
@@ -11,26 +12,6 @@ namespace {
 
 constexpr std::uint8_t kYellow = 14;
 constexpr std::uint8_t kLightGreen = 10;
-
-std::string_view ChosenExtension(const Door& door) {
-  int choice = door.state.ArchiverChoice;
-  if (choice < 1 || choice > kMaxArchivers) return {};
-  return door.config.Archivers[choice].Extension.View();
-}
-
-std::string ArchiveDisplayName(const Door& door) {
-  std::string name = door.state.ArchiveName.Str();
-  name.push_back('.');
-  name.append(ChosenExtension(door));
-  return name;
-}
-
-std::string ArchiveFile(const Door& door) {
-  std::string path = door.config.ArchiveBase.Str();
-  path.push_back('.');
-  path.append(ChosenExtension(door));
-  return path;
-}
 
 // The size of a file, opened as a file of bytes and closed again; a failure is the run-time
 // I/O stop.
@@ -40,11 +21,8 @@ std::int32_t MeasureFile(Door& door, const std::string& path) {
   CloseQuietly(files, handle);
   CheckIo(files.Open(path, OpenAccess::kRead, handle), path);
   std::int64_t size = 0;
-  int err = files.Size(handle, size);
-  FileHandle open = handle;
-  handle = kNoFile;
-  int closeErr = files.Close(open);
-  CheckIo(err != kDosOk ? err : closeErr, path);
+  DosError err = files.Size(handle, size);
+  CheckIo(FirstError(err, CloseChecked(files, handle)), path);
   return static_cast<std::int32_t>(size);
 }
 
@@ -77,7 +55,7 @@ void BuildArchiverCommand(Door& door) {
   std::size_t comma = Pos(',', k);
 
   std::string arguments = CopyFrom(k, blank + 1, 255);
-  arguments += " " + ArchiveFile(door) + " " + door.config.ListingPath.Str();
+  arguments += " " + ArchivePath(door) + " " + door.config.ListingPath.Str();
   std::string program = CopyFrom(
       k, comma + 1, static_cast<std::ptrdiff_t>(blank) - static_cast<std::ptrdiff_t>(comma));
   s.ArgumentText = arguments;
@@ -91,9 +69,9 @@ void BuildArchiverCommand(Door& door) {
 }
 
 void CallerLine(Door& door, std::string_view words, std::string_view name) {
-  SelectColor(door, 8);
+  SelectColor(door, ColorRole::kMessage);
   WriteText(door, words);
-  SelectColor(door, 9);
+  SelectColor(door, ColorRole::kValue);
   WriteText(door, name);
 }
 
@@ -124,14 +102,14 @@ void MakeArchive(Door& door) {
     }
   } else {
     CallerLine(door, "File Size of ", s.ListingName.View());
-    SelectColor(door, 8);
+    SelectColor(door, ColorRole::kMessage);
     WriteText(door, " = ");
-    SelectColor(door, 9);
+    SelectColor(door, ColorRole::kValue);
     WriteLine(door, size);
     WriteLine(door, "");
     CallerLine(door, "Compressing ", s.ListingName.View());
     CallerLine(door, " to ", ArchiveDisplayName(door));
-    SelectColor(door, 8);
+    SelectColor(door, ColorRole::kMessage);
     WriteLine(door, "...");
   }
   if (!s.CompressListing) return;
@@ -159,11 +137,11 @@ void ReportCompression(Door& door) {
   } else {
     CallerLine(door, "Compressing of ", s.ListingName.View());
     CallerLine(door, " to ", ArchiveDisplayName(door));
-    SelectColor(door, 8);
+    SelectColor(door, ColorRole::kMessage);
     WriteLine(door, " is Complete...");
     WriteLine(door, "");
   }
-  if (s.CompressListing) s.ArchiveSize = MeasureFile(door, ArchiveFile(door));
+  if (s.CompressListing) s.ArchiveSize = MeasureFile(door, ArchivePath(door));
   const std::string size = IntToText(s.ArchiveSize) + " bytes";
   if (s.SysOpMode) {
     if (s.CompressListing) {
@@ -174,9 +152,9 @@ void ReportCompression(Door& door) {
     }
   } else {
     CallerLine(door, "File Size of ", ArchiveDisplayName(door));
-    SelectColor(door, 8);
+    SelectColor(door, ColorRole::kMessage);
     WriteText(door, " = ");
-    SelectColor(door, 9);
+    SelectColor(door, ColorRole::kValue);
     WriteLine(door, size);
   }
 }

@@ -5,13 +5,15 @@
 #include <string>
 #include <string_view>
 
-#include "door/door.h"
+#include "run/door.h"
 
 namespace tovran {
 
 // The characters of path after its last "/", ":" or "\"; the whole path when it has none.
 // At most 80 characters.
 std::string FileNamePart(std::string_view path);
+// After the listing is complete: names and sizes, MakeArchive and ReportCompression.
+void CompressionStep(Door& door);
 // The listing's size, then (when the listing is compressed) the archiver's command line built
 // and run.
 void MakeArchive(Door& door);

@@ -5,20 +5,20 @@
 #include <algorithm>
 #include <string>
 
-#include "door/door_files.h"
+#include "run/door_files.h"
 #include "platform/dos_exec.h"
+#include "terminal/ending.h"
 #include "terminal/keys.h"
 #include "terminal/output.h"
-#include "terminal/screens.h"
-#include "transfer/swap.h"
-#include "transfer/transfer.h"
+#include "terminal/prompts.h"
+#include "transfer/menu_choice.h"
+#include "terminal/status_bar.h"
+#include "transfer/child_runner.h"
+#include "util/ascii.h"
 #include "util/text.h"
 
 namespace tovran {
 namespace {
-
-constexpr char kEnter = 13;
-constexpr char kEsc = 27;
 
 int ProtocolCount(const Door& door) {
   return std::min<int>(door.config.ProtocolCount, kMaxProtocols);
@@ -30,15 +30,6 @@ const ProtocolEntry& ChosenProtocol(const Door& door) {
   return door.config.Protocols[choice >= 1 && choice <= kMaxProtocols ? choice : 0];
 }
 
-// The archive as the caller is told its name: ArchiveName + "." + Extension.
-std::string ArchiveDisplayName(const Door& door) {
-  std::string name = door.state.ArchiveName.Str();
-  name.push_back('.');
-  int choice = door.state.ArchiverChoice;
-  if (choice >= 1 && choice <= kMaxArchivers) name.append(door.config.Archivers[choice].Extension);
-  return name;
-}
-
 void Pause(Door& door, int milliseconds) {
   door.platform.clock->Pause(milliseconds);
 }
@@ -47,25 +38,11 @@ void ClearLineIfCarrier(Door& door) {
   if (ComCarrier(door.serial)) ClearLine(door);
 }
 
-void ReadOneOf(Door& door, std::string_view accepted) {
-  do {
-    ReadHotKey(door);
-  } while (accepted.find(door.state.LastKey) == std::string_view::npos);
-}
-
 // The protocol menu's wait: true with ProtocolChoice set, or false when the caller quit.
 bool ChooseProtocol(Door& door) {
   DoorState& s = door.state;
   const int count = ProtocolCount(door);
-  int chosen = 0;
-  for (;;) {
-    ReadHotKey(door);
-    const std::string key(1, s.LastKey);
-    for (int j = 1; j <= count && chosen == 0; ++j) {
-      if (door.config.Protocols[j].Key.View() == key) chosen = j;
-    }
-    if (chosen != 0 || s.LastKey == 'Q' || s.LastKey == kEsc || s.LastKey == kEnter) break;
-  }
+  const int chosen = ReadMenuChoice(door, door.config.Protocols, count);
   s.ProtocolChoice = static_cast<std::uint8_t>(chosen != 0 ? chosen : count);
   return s.LastKey != 'Q' && s.LastKey != kEsc;
 }
@@ -77,9 +54,9 @@ void ShowSuccess(Door& door) {
   ClearLineIfCarrier(door);
   WriteLine(door, "");
   WriteLine(door, "");
-  SelectColor(door, 9);
+  SelectColor(door, ColorRole::kValue);
   WriteText(door, protocol.Name);
-  SelectColor(door, 8);
+  SelectColor(door, ColorRole::kMessage);
   WriteLine(door, " Transfer was Successful...");
   WriteLine(door, "");
   WriteLine(door, "");
@@ -88,25 +65,15 @@ void ShowSuccess(Door& door) {
     DeleteListingAndArchive(door);
     ReturnToBbs(door);
   }
-  SelectColor(door, 4);
-  WriteText(door, "(");
-  SelectColor(door, 5);
-  WriteText(door, "R");
-  SelectColor(door, 4);
-  WriteText(door, ")erun TOVRAN, [");
-  SelectColor(door, 5);
-  WriteText(door, "Q");
-  SelectColor(door, 4);
-  WriteText(door, "]uit to BBS :");
-  RestartKeyTimer(door);
+  WriteHotKeyPrompt(door, "({R})erun TOVRAN, [{Q}]uit to BBS :");
   ClearLineIfCarrier(door);
-  ReadOneOf(door, "RQ\x1b\r");
+  WaitForKey(door, "RQ\x1b\r");
   if (door.state.LastKey == 'R') {
-    EchoChoice(door, 5, "Rerun TOVRAN", true);
+    EchoChoice(door, ColorRole::kHotKey, "Rerun TOVRAN", true);
     DeleteListingAndArchive(door);
     throw NewPass{};
   }
-  EchoChoice(door, 5, "Quit to BBS", true);
+  EchoChoice(door, ColorRole::kHotKey, "Quit to BBS", true);
   DeleteListingAndArchive(door);
   ReturnToBbs(door);
 }
@@ -117,39 +84,24 @@ void ShowFailure(Door& door) {
   ClearLineIfCarrier(door);
   Pause(door, 500);
   WriteLine(door, "");
-  SelectColor(door, 9);
+  SelectColor(door, ColorRole::kValue);
   WriteText(door, protocol.Name);
-  SelectColor(door, 8);
+  SelectColor(door, ColorRole::kMessage);
   WriteLine(door, " Transfer Failed...");
   WriteLine(door, "");
-  SelectColor(door, 4);
-  WriteText(door, "(");
-  SelectColor(door, 5);
-  WriteText(door, "R");
-  SelectColor(door, 4);
-  WriteText(door, ")erun TOVRAN, Re[");
-  SelectColor(door, 5);
-  WriteText(door, "T");
-  SelectColor(door, 4);
-  WriteText(door, "]ry Transfer of ");
-  SelectColor(door, 9);
+  WriteHotKeyPrompt(door, "({R})erun TOVRAN, Re[{T}]ry Transfer of ");
+  SelectColor(door, ColorRole::kValue);
   WriteText(door, ArchiveDisplayName(door));
-  SelectColor(door, 4);
-  WriteText(door, ", (");
-  SelectColor(door, 5);
-  WriteText(door, "Q");
-  SelectColor(door, 4);
-  WriteText(door, ")uit to BBS :");
-  RestartKeyTimer(door);
-  ReadOneOf(door, "\rRQT\x1b");
+  WriteHotKeyPrompt(door, ", ({Q})uit to BBS :");
+  WaitForKey(door, "\rRQT\x1b");
   switch (door.state.LastKey) {
     case 'R':
-      EchoChoice(door, 5, "Rerun TOVRAN", true);
+      EchoChoice(door, ColorRole::kHotKey, "Rerun TOVRAN", true);
       DeleteListingAndArchive(door);
       throw NewPass{};
     case 'Q':
     case kEsc:
-      EchoChoice(door, 5, "Quit to BBS", true);
+      EchoChoice(door, ColorRole::kHotKey, "Quit to BBS", true);
       DeleteListingAndArchive(door);
       ReturnToBbs(door);
     default:
@@ -177,12 +129,12 @@ void SendAttempt(Door& door) {
     ShowProtocolPrompt(door);
     RestartKeyTimer(door);
     if (!ChooseProtocol(door)) {
-      EchoChoice(door, 5, "Quit", true);
+      EchoChoice(door, ColorRole::kHotKey, "Quit", true);
       Pause(door, 300);
       DeleteListingAndArchive(door);
       throw NewPass{};
     }
-    SelectColor(door, 9);
+    SelectColor(door, ColorRole::kValue);
     WriteLine(door, ChosenProtocol(door).Name);
     Pause(door, 300);
   } else {
@@ -243,11 +195,11 @@ void ShowProtocolMenu(Door& door) {
   for (int j = 1; j <= count; ++j) {
     const ProtocolEntry& entry = door.config.Protocols[j];
     const bool last = j == count;
-    SelectColor(door, 4);
+    SelectColor(door, ColorRole::kPrompt);
     WriteText(door, last ? "[" : "(");
-    SelectColor(door, 5);
+    SelectColor(door, ColorRole::kHotKey);
     WriteText(door, entry.Key);
-    SelectColor(door, 4);
+    SelectColor(door, ColorRole::kPrompt);
     std::string line = last ? "]=" : ")=";
     line.append(entry.Name);
     WriteLine(door, line);
@@ -256,12 +208,7 @@ void ShowProtocolMenu(Door& door) {
 
 void ShowProtocolPrompt(Door& door) {
   WriteLine(door, "");
-  SelectColor(door, 4);
-  WriteText(door, "Protocol to use for Transfer, (");
-  SelectColor(door, 5);
-  WriteText(door, "Q");
-  SelectColor(door, 4);
-  WriteText(door, ")uit :");
+  WriteHotKeyPrompt(door, "Protocol to use for Transfer, ({Q})uit :");
 }
 
 void SplitProtocolCommand(Door& door) {
@@ -284,13 +231,13 @@ void SplitProtocolCommand(Door& door) {
   }
 
   WriteLine(door, "");
-  SelectColor(door, 9);
+  SelectColor(door, ColorRole::kValue);
   WriteText(door, protocol.Name);
-  SelectColor(door, 8);
+  SelectColor(door, ColorRole::kMessage);
   WriteText(door, " ready to Send ");
-  SelectColor(door, 9);
+  SelectColor(door, ColorRole::kValue);
   WriteText(door, ArchiveDisplayName(door));
-  SelectColor(door, 8);
+  SelectColor(door, ColorRole::kMessage);
   WriteLine(door, "...");
   WriteLine(door, "");
   WriteLine(door, "");
@@ -299,7 +246,9 @@ void SplitProtocolCommand(Door& door) {
 void SendArchive(Door& door) {
   for (;;) {
     SendAttempt(door);
-    PrepareRetry(door);
+    // "Retry": the files of the pass are opened anew by the next attempt.
+    EchoChoice(door, ColorRole::kHotKey, "Retry", true);
+    CloseRetryFiles(door);
   }
 }
 

@@ -2,11 +2,13 @@
 // of a protocol's command into program and arguments.
 #pragma once
 
-#include "door/door.h"
+#include "run/door.h"
 #include "util/counted_string.h"
 
 namespace tovran {
 
+// The protocol menu, the transfer and its prompts. Ends in a new pass or ReturnToBbs.
+[[noreturn]] void SendArchive(Door& door);
 // Replaces "%P" with the caller's port number and "%F" with the archive's path, in place.
 void ExpandPlaceholders(Door& door, CountedString<80>& command);
 void ShowProtocolMenu(Door& door);

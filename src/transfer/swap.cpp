@@ -8,6 +8,7 @@
 #include <type_traits>
 
 #include "platform/ems.h"
+#include "util/ascii.h"
 
 namespace tovran {
 namespace {
@@ -54,7 +55,10 @@ void ScatterImage(Door& door) {
   FreeArena(door);
 }
 
-[[noreturn]] void LostImage(int exitCode) {
+// The program ends on the spot. The swap layer's own state is not part of the image, so what
+// it reserved is still given back: the swap file holds the caller's records.
+[[noreturn]] void LostImage(Door& door, int exitCode) {
+  SwapRelease(door);
   throw ProgramEnd{exitCode, true};
 }
 
@@ -86,7 +90,7 @@ void RestoreFromEms(Door& door) {
   std::size_t counter = static_cast<std::size_t>(swap.SavedBytes);
   std::size_t at = 0;
   for (std::uint16_t page = 0; counter > 0; ++page) {
-    if (ems.MapPage(swap.EmsHandle, page, 0) != kEmsOk) LostImage(kExitEmsLost);
+    if (ems.MapPage(swap.EmsHandle, page, 0) != kEmsOk) LostImage(door, kExitEmsLost);
     std::size_t n = std::min(kEmsPageSize, counter);
     std::memcpy(swap.arena.data() + at, ems.PhysicalPage(0), n);
     counter -= n;
@@ -115,21 +119,17 @@ bool SaveToFile(Door& door) {
 void RestoreFromFile(Door& door) {
   SwapState& swap = door.swap;
   Files& files = *door.platform.files;
-  if (files.Seek(swap.SwapFileHandle, 0) != kDosOk) LostImage(kExitSwapFileLost);
+  if (files.Seek(swap.SwapFileHandle, 0) != kDosOk) LostImage(door, kExitSwapFileLost);
   std::size_t counter = static_cast<std::size_t>(swap.SavedBytes);
   std::size_t at = 0;
   while (counter > 0) {
     std::size_t n = std::min(kSwapFileBlock, counter);
     std::size_t got = 0;
     if (files.Read(swap.SwapFileHandle, swap.arena.data() + at, n, got) != kDosOk || got != n)
-      LostImage(kExitSwapFileLost);
+      LostImage(door, kExitSwapFileLost);
     counter -= n;
     at += n;
   }
-}
-
-char UpperLetter(char c) {
-  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
 }
 
 bool ReserveEms(Door& door) {
@@ -157,14 +157,15 @@ bool CreateSwapFile(Door& door, std::string_view name) {
   SwapState& swap = door.swap;
   if (name.empty() || !door.platform.exec) return false;
   swap.SwapFileName = name;
-  char drive = (name.size() >= 2 && name[1] == ':') ? UpperLetter(name[0])
+  char drive = (name.size() >= 2 && name[1] == ':') ? AsciiUpper(name[0])
                                                     : door.platform.exec->CurrentDrive();
   if (drive < 'A' || drive > 'Z') return false;
   if (door.platform.exec->FreeSpace(drive - 'A' + 1) <= swap.SavedBytes) return false;
   Files& files = *door.platform.files;
   FileHandle handle = kNoFile;
   if (files.Create(name, handle) != kDosOk) return false;
-  files.SetAttributes(name, kAttrHidden | kAttrSystem);
+  // Hiding the file only keeps it out of listings; a file that stays visible works the same.
+  IgnoreError(files.SetAttributes(name, kAttrHidden | kAttrSystem));
   swap.SwapFileHandle = handle;
   swap.SwapFileOpen = true;
   return true;
@@ -209,7 +210,7 @@ std::uint16_t SwapAndRun(Door& door, std::string_view program, std::string_view 
     return 1;
   }
   const std::uint32_t block = exec.MemoryBlockParagraphs();
-  if (exec.ResizeMemory(kResidentParagraphs) != kDosOk) {
+  if (exec.ResizeMemory(kResidentParagraphs) != DosNumber(kDosOk)) {
     // Nothing was given away: the image is still where it was.
     FreeArena(door);
     return 1;
@@ -218,7 +219,7 @@ std::uint16_t SwapAndRun(Door& door, std::string_view program, std::string_view 
 
   const std::uint16_t result = static_cast<std::uint16_t>(exec.Execute(path, tail, stdio));
 
-  if (exec.ResizeMemory(block) != kDosOk) LostImage(kExitBlockLost);
+  if (exec.ResizeMemory(block) != DosNumber(kDosOk)) LostImage(door, kExitBlockLost);
   swap.arena.assign(static_cast<std::size_t>(swap.SavedBytes), 0);
   if (swap.EmsReserved) {
     RestoreFromEms(door);
@@ -236,10 +237,10 @@ void SwapRelease(Door& door) {
     swap.EmsReserved = false;
   } else if (swap.SwapFileOpen) {
     Files& files = *door.platform.files;
-    files.Close(swap.SwapFileHandle);
-    files.SetAttributes(swap.SwapFileName.View(), kAttrNormal);
-    files.Erase(swap.SwapFileName.View());
-    swap.SwapFileHandle = kNoFile;
+    // The image is no longer needed: whatever of the file cannot be given back is left.
+    CloseQuietly(files, swap.SwapFileHandle);
+    IgnoreError(files.SetAttributes(swap.SwapFileName.View(), kAttrNormal));
+    IgnoreError(files.Erase(swap.SwapFileName.View()));
     swap.SwapFileOpen = false;
   }
   FreeArena(door);

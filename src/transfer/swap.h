@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "door/door.h"
+#include "run/door.h"
 #include "platform/dos_exec.h"
 
 namespace tovran {
@@ -24,11 +24,6 @@ constexpr int kExitBlockLost = 255;
 constexpr int kExitSwapFileLost = 254;
 constexpr int kExitEmsLost = 253;
 
-// Registers the runner's exit action on the door's chain; once per run.
-void ChildRunnerStartup(Door& door);
-// The exit action: nothing the swap layer reserved outlives the door.
-void SwapExitHandler(Door& door);
-
 // Adds a piece of memory to the image, after the door's state and configuration records.
 void SwapAddRegion(Door& door, void* data, std::size_t size);
 // The size of the image in bytes.
@@ -44,8 +39,5 @@ std::uint16_t SwapAndRun(Door& door, std::string_view program, std::string_view 
                          ChildStdio stdio);
 // Frees what SwapSetup reserved.
 void SwapRelease(Door& door);
-
-// RunChild with the child's standard streams chosen: the protocol program gets the line.
-void RunChild(Door& door, std::string_view program, std::string_view arguments, ChildStdio stdio);
 
 }  // namespace tovran

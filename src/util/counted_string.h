@@ -85,7 +85,4 @@ class CountedString {
   std::array<char, N> chars_{};
 };
 
-// The widest text the door passes around.
-using Text255 = CountedString<255>;
-
 }  // namespace tovran

@@ -1,5 +1,6 @@
 // Number and text conversions on the door's 8-bit texts.
 #include "util/text.h"
+#include "util/ascii.h"
 
 #include <optional>
 
@@ -78,7 +79,7 @@ std::int32_t StrictTextToInt(std::string_view text) {
 std::string UpperText(std::string_view text) {
   std::string out(text.substr(0, 80));
   for (char& c : out) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    c = AsciiUpper(c);
   }
   return out;
 }

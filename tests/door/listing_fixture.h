@@ -9,8 +9,8 @@
 #include <set>
 #include <string>
 
-#include "door/door.h"
-#include "support/bbs_fixture.h"
+#include "run/door.h"
+#include "board/bbs_fixture.h"
 #include "support/fake_platform.h"
 #include "terminal/output.h"
 
@@ -104,26 +104,26 @@ inline BbsFixture StandardBbs() {
 class ForwardingFiles : public Files {
  public:
   explicit ForwardingFiles(Files& inner) : inner_(inner) {}
-  int Open(std::string_view path, OpenAccess access, FileHandle& handle) override {
+  DosError Open(std::string_view path, OpenAccess access, FileHandle& handle) override {
     return inner_.Open(path, access, handle);
   }
-  int Create(std::string_view path, FileHandle& handle) override {
+  DosError Create(std::string_view path, FileHandle& handle) override {
     return inner_.Create(path, handle);
   }
-  int Seek(FileHandle handle, std::int64_t offset) override { return inner_.Seek(handle, offset); }
-  int Read(FileHandle handle, void* buffer, std::size_t count, std::size_t& got) override {
+  DosError Seek(FileHandle handle, std::int64_t offset) override { return inner_.Seek(handle, offset); }
+  DosError Read(FileHandle handle, void* buffer, std::size_t count, std::size_t& got) override {
     return inner_.Read(handle, buffer, count, got);
   }
-  int Write(FileHandle handle, const void* data, std::size_t count) override {
+  DosError Write(FileHandle handle, const void* data, std::size_t count) override {
     return inner_.Write(handle, data, count);
   }
-  int Size(FileHandle handle, std::int64_t& size) override { return inner_.Size(handle, size); }
-  int Position(FileHandle handle, std::int64_t& position) override {
+  DosError Size(FileHandle handle, std::int64_t& size) override { return inner_.Size(handle, size); }
+  DosError Position(FileHandle handle, std::int64_t& position) override {
     return inner_.Position(handle, position);
   }
-  int Close(FileHandle handle) override { return inner_.Close(handle); }
-  int Erase(std::string_view path) override { return inner_.Erase(path); }
-  int SetAttributes(std::string_view path, std::uint8_t attributes) override {
+  DosError Close(FileHandle handle) override { return inner_.Close(handle); }
+  DosError Erase(std::string_view path) override { return inner_.Erase(path); }
+  DosError SetAttributes(std::string_view path, std::uint8_t attributes) override {
     return inner_.SetAttributes(path, attributes);
   }
 

@@ -6,7 +6,6 @@
 #include "door_texts.h"
 #include "support/door_run.h"
 #include "transfer/archiver_menu.h"
-#include "transfer/transfer.h"
 
 namespace tovran::testing {
 namespace {

@@ -1,7 +1,7 @@
 // The date prompt's answers and the typed date, driven one prompt at a time.
 #include <gtest/gtest.h>
 
-#include "door/driver.h"
+#include "door/menu_flow.h"
 #include "door_texts.h"
 #include "support/door_run.h"
 

@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "door/door.h"
-#include "support/bbs_fixture.h"
+#include "run/door.h"
+#include "board/bbs_fixture.h"
 #include "support/fake_platform.h"
 
 namespace tovran {
@@ -166,7 +166,7 @@ TEST_F(SysOpConfig, MissingFileIsTheIoStopAfterTheAnnouncement) {
     LoadSysOpConfig(door);
     FAIL() << "a missing tovranno.cfg must stop the program";
   } catch (const IoStop& stop) {
-    EXPECT_EQ(stop.errorNumber, kDosFileNotFound);
+    EXPECT_EQ(stop.errorNumber, DosNumber(kDosFileNotFound));
   }
   EXPECT_EQ(fake.screen.RowText(2).substr(0, 35), "SysOp Commandline Mode Activated!!!");
 }

@@ -14,7 +14,7 @@
 #include "door/listing_fixture.h"
 #include "support/e2e_console.h"
 #include "support/fake_platform.h"
-#include "support/fixture_text.h"
+#include "board/fixture_text.h"
 
 namespace tovran {
 namespace {

@@ -11,7 +11,7 @@
 #include <string_view>
 
 #include "support/fake_platform.h"
-#include "support/fixture_text.h"
+#include "board/fixture_text.h"
 
 namespace tovran::testing {
 

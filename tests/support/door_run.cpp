@@ -2,7 +2,7 @@
 #include "support/door_run.h"
 
 #include "config/door_config.h"
-#include "door/run.h"
+#include "door/run_program.h"
 #include "terminal/keys.h"
 #include "terminal/output.h"
 

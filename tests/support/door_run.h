@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "door/door.h"
+#include "run/door.h"
 #include "support/fake_platform.h"
-#include "support/fixture_text.h"
+#include "board/fixture_text.h"
 
 namespace tovran::testing {
 

@@ -38,11 +38,11 @@ int FakeDosExec::Execute(std::string_view program, std::string_view commandTail,
   const std::string name = Trimmed(program);
   if (name.empty() || missing.count(name) != 0) {
     lastExitCode_ = kNotStartedExitCode;
-    return kDosFileNotFound;
+    return DosNumber(kDosFileNotFound);
   }
   if (archivers.count(name) != 0 && call.args.size() >= 2) {
     std::string listing = Slurp(paths_.Resolve(call.args.back()));
-    std::ofstream out(paths_.ResolveNew(call.args[call.args.size() - 2]),
+    std::ofstream out(paths_.Resolve(call.args[call.args.size() - 2]),
                       std::ios::binary | std::ios::trunc);
     out << ArchiveBytes(listing);
   }
@@ -55,7 +55,7 @@ int FakeDosExec::Execute(std::string_view program, std::string_view commandTail,
     code = it->second;
   }
   lastExitCode_ = code & 0xFF;
-  return kDosOk;
+  return DosNumber(kDosOk);
 }
 
 int FakeDosExec::ResizeMemory(std::uint32_t paragraphs) {
@@ -63,7 +63,7 @@ int FakeDosExec::ResizeMemory(std::uint32_t paragraphs) {
   resizes.push_back(paragraphs);
   if (index == failResizeCall) return kDosNotEnoughMemory;
   block_ = paragraphs;
-  return kDosOk;
+  return DosNumber(kDosOk);
 }
 
 std::int64_t FakeDosExec::FreeSpace(int drive) {

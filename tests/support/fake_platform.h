@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "board/file_bytes.h"
 #include "platform/host_files.h"
 #include "platform/platform.h"
 #include "support/fake_exec.h"
@@ -144,10 +145,5 @@ class TempDir {
  private:
   std::string path_;
 };
-
-// Whole-file helpers for tests.
-std::string ReadFileBytes(const std::string& hostPath);
-void WriteFileBytes(const std::string& hostPath, std::string_view bytes);
-bool FileExists(const std::string& hostPath);
 
 }  // namespace tovran::testing

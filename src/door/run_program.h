@@ -1,0 +1,18 @@
+// The top level of a run: the exit actions, the door, and the one place that catches every
+// way out.
+#pragma once
+
+#include <string>
+
+#include "run/door.h"
+
+namespace tovran {
+
+// Registers the exit actions, runs the door, catches its ending, writes the I/O stop's line,
+// runs the exit actions and returns the exit code.
+int RunProgram(Door& door);
+
+// The line the I/O stop writes: names the error number and the file or step.
+std::string IoStopLine(const IoStop& stop);
+
+}  // namespace tovran

@@ -1,0 +1,210 @@
+// The run's context: the door's state and configuration records, the open files, the serial
+// driver and the exit actions, held by one Door per program run. No behaviour lives here.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "run/records.h"
+#include "platform/platform.h"
+#include "platform/text_files.h"
+#include "serial/serial.h"
+#include "run/swap_state.h"
+#include "util/counted_string.h"
+
+namespace tovran {
+
+constexpr int kMaxArchivers = 20;
+constexpr int kMaxProtocols = 20;
+constexpr int kMaxExcluded = 50;
+constexpr int kColorSlots = 9;
+
+// The nine colour roles, numbered as their places on the configuration's colour line.
+enum class ColorRole : int {
+  kInfoHeading = 1,  // the heading of the caller information screen
+  kInfoLabel = 2,    // its field labels
+  kInfoValue = 3,    // its field values
+  kPrompt = 4,       // prompt text and the brackets around hot-key letters
+  kHotKey = 5,       // hot-key letters inside prompts, and the answers echoed after them
+  kSpare = 6,        // read and mapped like the others, but never selected
+  kProgress = 7,     // the scan progress and scan-complete lines
+  kMessage = 8,      // the running text of the compression and transfer messages
+  kValue = 9,        // file names and other inserted values inside those messages
+};
+
+struct ColorSlot {
+  CountedString<50> ColorNumber;
+  CountedString<50> AnsiCode;
+};
+
+struct ArchiverEntry {
+  CountedString<120> Key;
+  CountedString<120> Extension;
+  CountedString<120> Command;
+};
+
+struct ProtocolEntry {
+  CountedString<120> Key;
+  CountedString<120> Name;
+  CountedString<120> Command;
+};
+
+// The settings of tovran.cfg (or tovranno.cfg). Tables are numbered from 1; element 0 is
+// never used.
+struct DoorConfig {
+  CountedString<40> BbsPath;
+  CountedString<40> ListingPath;
+  CountedString<40> HeaderPath;
+  CountedString<40> FooterPath;
+  CountedString<40> DropFilePath;
+  CountedString<40> ArchiveBase;
+  std::uint8_t ReservedByte = 0;   // line 7, first number
+  std::int32_t ReservedLong = 0;   // line 7, second number
+  std::uint8_t ArchiverCount = 0;
+  std::array<ArchiverEntry, kMaxArchivers + 1> Archivers{};
+  std::uint8_t ProtocolCount = 0;
+  std::array<ProtocolEntry, kMaxProtocols + 1> Protocols{};
+  std::int16_t ExcludedCount = 0;
+  std::array<CountedString<12>, kMaxExcluded + 1> ExcludedDirNames{};
+};
+
+// The single record of the run.
+struct DoorState {
+  // Mode, line and screen.
+  bool SysOpMode = false;
+  CountedString<20> SysOpDateText;
+  std::uint8_t ComPort = 0;
+  bool Remote = false;
+  CountedString<10> AnsiPrefix;
+  bool StatusBarShown = false;
+
+  // Dates and input.
+  CountedString<10> Today;
+  CountedString<20> TypedDate;
+  CountedString<20> ScanDate{" "};
+  char LastKey = ' ';
+  std::uint8_t KeyValue = 0;
+  bool TypingDate = false;
+  bool BackedUp = false;
+
+  // Choices and results.
+  bool ScanSetOnly = false;
+  std::uint8_t ArchiverChoice = 0;
+  std::uint8_t ProtocolChoice = 0;
+  std::uint8_t TransferResult = 0;
+  bool AutoQuit = false;
+  bool CompressListing = true;
+  // The drop file's rate line (line 5, first 10 characters); OpenCallerLine sets its rate.
+  CountedString<10> LineRateText;
+
+  // The caller.
+  CountedString<40> CallerName;
+  std::int16_t UserNumber = 0;
+  CountedString<10> BirthDate;
+  CountedString<10> LastOnDate;
+  UserRecord CallerRecord;
+  CountedString<40> DataPath;
+  SystemRecord System;
+
+  // Colour slots, numbered 1 to 9.
+  std::array<ColorSlot, kColorSlots + 1> ColorSlots{};
+
+  // Key timer.
+  bool KeyTimerStarted = false;
+  std::uint16_t KeyTimerMinute = 0;
+  std::uint16_t KeyTimerSecond = 0;
+
+  // Area scan.
+  std::uint16_t AreaIndex = 0;
+  std::int16_t RecordIndex = 0;
+  std::int32_t AreaKilobytes = 0;
+  std::int32_t AreaFiles = 0;
+  std::int32_t TotalKilobytes = 0;
+  std::int32_t TotalFiles = 0;
+  CountedString<40> AreaTitle;
+  bool AreaGranted = false;
+  bool NoAreaListed = true;
+  bool ScanComplete = false;
+  std::uint16_t ConnectRate = 0;
+  bool ProgressBoxShown = false;
+
+  // Compression and transfer.
+  CountedString<80> ListingName;
+  CountedString<80> ArchiveName;
+  std::int32_t ListingSize = 0;
+  std::int32_t ArchiveSize = 0;
+  CountedString<80> ProgramText;
+  CountedString<80> ArgumentText;
+};
+
+// Every file the door may hold open; CloseAllFiles closes them all.
+struct DoorFiles {
+  FileHandle usersDat = kNoFile;
+  FileHandle renegadeDat = kNoFile;
+  FileHandle fbasesDat = kNoFile;
+  FileHandle dirFile = kNoFile;
+  FileHandle scnFile = kNoFile;
+  FileHandle extendedDat = kNoFile;
+  FileHandle listingForSize = kNoFile;
+  TextWriter listing;
+  TextReader header;
+  TextReader footer;
+  TextReader dropFile;
+  TextReader tovranCfg;
+  TextReader tovranNoCfg;
+};
+
+// The exit actions, run once at every end of the program, the last registered first.
+class ExitChain {
+ public:
+  void Register(std::function<void()> action) { actions_.push_back(std::move(action)); }
+  void RunAll() {
+    while (!actions_.empty()) {
+      auto action = std::move(actions_.back());
+      actions_.pop_back();
+      action();
+    }
+  }
+
+ private:
+  std::vector<std::function<void()>> actions_;
+};
+
+struct Door {
+  explicit Door(Platform& p, std::vector<std::string> arguments = {})
+      : platform(p), args(std::move(arguments)) {}
+  Door(const Door&) = delete;
+  Door& operator=(const Door&) = delete;
+
+  Platform& platform;
+  std::vector<std::string> args;  // the command-line parameters, without the program name
+  DoorState state;
+  DoorConfig config;
+  DoorFiles files;
+  SerialPort serial;
+  SwapState swap;  // the child runner's swap layer
+  ExitChain exits;
+};
+
+// Ways out of the normal flow, each caught in one place.
+struct NewPass {};
+struct ProgramEnd {
+  int exitCode = 0;
+  // The door's memory image was lost while a child ran: the program ends on the spot and its
+  // exit actions must not run.
+  bool skipExitActions = false;
+};
+struct IoStop {
+  int errorNumber = 0;  // the DOS error number, or the run-time error
+  std::string what;     // the file or step that failed
+};
+
+// Throws IoStop with the error's number when err is not kDosOk.
+inline void CheckIo(DosError err, std::string what) {
+  if (err != kDosOk) throw IoStop{DosNumber(err), std::move(what)};
+}
+
+}  // namespace tovran

@@ -1,0 +1,81 @@
+// Closing the door's files and deleting the listing and the archive.
+#include "run/door_files.h"
+
+namespace tovran {
+namespace {
+
+// The BBS's record files, which a retry opens anew.
+void CloseRecordFiles(Files& files, DoorFiles& f) {
+  CloseQuietly(files, f.usersDat);
+  CloseQuietly(files, f.renegadeDat);
+  CloseQuietly(files, f.fbasesDat);
+  CloseQuietly(files, f.dirFile);
+  CloseQuietly(files, f.scnFile);
+  CloseQuietly(files, f.extendedDat);
+}
+
+}  // namespace
+
+void CloseAllFiles(Door& door) {
+  Files& files = *door.platform.files;
+  DoorFiles& f = door.files;
+  CloseRecordFiles(files, f);
+  CloseQuietly(files, f.listingForSize);
+  // Everything is given back here, whatever the state of each file.
+  if (f.listing.IsOpen()) IgnoreError(f.listing.Close());
+  f.header.Close();
+  f.footer.Close();
+  f.dropFile.Close();
+  f.tovranCfg.Close();
+  f.tovranNoCfg.Close();
+  door.platform.screen->SetAttribute(7);
+  if (door.state.SysOpMode) door.platform.screen->WriteLine(kBanner);
+}
+
+void CloseRetryFiles(Door& door) {
+  DoorFiles& f = door.files;
+  CloseRecordFiles(*door.platform.files, f);
+  f.header.Close();
+  f.footer.Close();
+  f.tovranCfg.Close();
+}
+
+void DeleteListing(Door& door) {
+  door.files.listing.Abandon();
+  // A listing that is not there (or cannot go) leaves nothing to do about it.
+  IgnoreError(door.platform.files->Erase(door.config.ListingPath.View()));
+}
+
+DosError OpenRecordFile(Door& door, std::string_view dosPath, FileHandle& handle) {
+  return door.platform.files->Open(dosPath, OpenAccess::kRead, handle);
+}
+
+std::string_view ChosenExtension(const Door& door) {
+  int choice = door.state.ArchiverChoice;
+  if (choice < 1 || choice > kMaxArchivers) return {};
+  return door.config.Archivers[choice].Extension.View();
+}
+
+std::string ArchivePath(const Door& door) {
+  std::string path = door.config.ArchiveBase.Str();
+  path.push_back('.');
+  path.append(ChosenExtension(door));
+  return path;
+}
+
+std::string ArchiveDisplayName(const Door& door) {
+  std::string name = door.state.ArchiveName.Str();
+  name.push_back('.');
+  name.append(ChosenExtension(door));
+  return name;
+}
+
+void DeleteListingAndArchive(Door& door) {
+  DeleteListing(door);
+  // Before an archiver is chosen there is no archive to delete.
+  int choice = door.state.ArchiverChoice;
+  if (choice >= 1 && choice <= kMaxArchivers && !door.config.ArchiveBase.empty())
+    IgnoreError(door.platform.files->Erase(ArchivePath(door)));  // as for the listing
+}
+
+}  // namespace tovran

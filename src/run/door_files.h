@@ -1,0 +1,33 @@
+// The files a run keeps: closing everything the door holds, deleting what a pass made, the
+// paths of the pass's files and the BBS's record files opened for reading.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "run/door.h"
+
+namespace tovran {
+
+// Closes every file the door may hold, errors ignored; local attribute 7; in SysOp mode the
+// program's banner follows on the local screen.
+void CloseAllFiles(Door& door);
+// The BBS's record files and the header, footer and configuration texts, which a retry of the
+// transfer opens anew.
+void CloseRetryFiles(Door& door);
+void DeleteListing(Door& door);
+void DeleteListingAndArchive(Door& door);
+
+// Opens one of the BBS's record files for reading: the door writes none of them.
+DosError OpenRecordFile(Door& door, std::string_view dosPath, FileHandle& handle);
+
+// The Extension of the chosen archiver; empty before one is chosen.
+std::string_view ChosenExtension(const Door& door);
+// The archive file of the chosen archiver: ArchiveBase + "." + Extension.
+std::string ArchivePath(const Door& door);
+// The archive as the caller and the SysOp are told its name: ArchiveName + "." + Extension.
+std::string ArchiveDisplayName(const Door& door);
+
+constexpr std::string_view kBanner = "TOVRAN v4.5";
+
+}  // namespace tovran

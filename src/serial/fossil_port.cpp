@@ -1,0 +1,71 @@
+// The serial port through a FOSSIL driver.
+#include "serial/fossil_port.h"
+
+namespace tovran {
+namespace {
+
+// Only reached once FossilComPort::Open found the FOSSIL.
+Fossil& FossilOf(SerialPort& port) { return *port.platform->fossil; }
+
+}  // namespace
+
+void FossilComPort::Open(SerialPort& port, std::uint16_t comNumber) {
+  Fossil* fossil = port.platform ? port.platform->fossil : nullptr;
+  if (!fossil) return;
+  port.FossilPort = static_cast<std::uint8_t>((comNumber - 1) & 0xFF);
+  if (fossil->Initialize(port.FossilPort) == kFossilSignature) {
+    port.FossilActive = true;
+    fossil->FlowControl(port.FossilPort, 0xF0);
+  }
+}
+
+void FossilComPort::Close(SerialPort& port) const {
+  port.FossilActive = false;
+  FossilOf(port).Release(port.FossilPort);
+}
+
+void FossilComPort::SetBaud(SerialPort& port, std::uint16_t rate) const {
+  // A rate without a line code of its own is left as the FOSSIL has it.
+  if (std::uint8_t code = FossilLineCode(rate)) FossilOf(port).SetRateLine(port.FossilPort, code);
+}
+
+// The framing goes with the rate in function 00h's line code.
+void FossilComPort::SetLine(SerialPort&, std::uint8_t, std::uint8_t) const {}
+
+bool FossilComPort::Carrier(SerialPort& port) const {
+  return (FossilOf(port).Status(port.FossilPort) & kFossilCarrier) != 0;
+}
+
+// Function 01h waits for room itself.
+bool FossilComPort::TxRoom(SerialPort&) const { return true; }
+
+void FossilComPort::WriteChar(SerialPort& port, std::uint8_t byte) const {
+  FossilOf(port).Send(port.FossilPort, byte);
+}
+
+std::uint8_t FossilComPort::ReadChar(SerialPort& port) const {
+  if (InputEmpty(port)) return 0;
+  return FossilOf(port).Receive(port.FossilPort);
+}
+
+bool FossilComPort::InputEmpty(SerialPort& port) const {
+  return FossilOf(port).Peek(port.FossilPort) == 0xFFFF;
+}
+
+bool FossilComPort::OutputEmpty(SerialPort& port) const {
+  return (FossilOf(port).Status(port.FossilPort) & kFossilOutputEmpty) != 0;
+}
+
+void FossilComPort::PurgeInput(SerialPort& port) const {
+  FossilOf(port).PurgeInput(port.FossilPort);
+}
+
+void FossilComPort::PurgeOutput(SerialPort& port) const {
+  FossilOf(port).FlushOutput(port.FossilPort);
+}
+
+void FossilComPort::HoldForChild(SerialPort&) const {}
+
+void FossilComPort::ReleaseAfterChild(SerialPort&) const {}
+
+}  // namespace tovran

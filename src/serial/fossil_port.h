@@ -1,0 +1,33 @@
+// The serial port carried out through a FOSSIL driver (interrupt 14h): each call is one
+// FOSSIL function on the port ComOpen handed it.
+#pragma once
+
+#include <cstdint>
+
+#include "serial/serial.h"
+
+namespace tovran {
+
+class FossilComPort final : public ComPort {
+ public:
+  // Asks the platform's FOSSIL, if there is one, to take COM comNumber; on its signature the
+  // port is the FOSSIL's (SerialPort::FossilActive) with hardware flow control on.
+  static void Open(SerialPort& port, std::uint16_t comNumber);
+
+  void Close(SerialPort& port) const override;
+  void SetBaud(SerialPort& port, std::uint16_t rate) const override;
+  void SetLine(SerialPort& port, std::uint8_t kind, std::uint8_t stopBits) const override;
+  bool Carrier(SerialPort& port) const override;
+  bool TxRoom(SerialPort& port) const override;
+  void WriteChar(SerialPort& port, std::uint8_t byte) const override;
+  std::uint8_t ReadChar(SerialPort& port) const override;
+  bool InputEmpty(SerialPort& port) const override;
+  bool OutputEmpty(SerialPort& port) const override;
+  void PurgeInput(SerialPort& port) const override;
+  void PurgeOutput(SerialPort& port) const override;
+  // A child program drives the FOSSIL's line itself: nothing to hold or give back.
+  void HoldForChild(SerialPort& port) const override;
+  void ReleaseAfterChild(SerialPort& port) const override;
+};
+
+}  // namespace tovran

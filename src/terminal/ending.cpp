@@ -1,0 +1,28 @@
+// The ways home to the BBS.
+#include "terminal/ending.h"
+
+#include "run/door_files.h"
+#include "terminal/output.h"
+
+namespace tovran {
+
+void EndRun(Door& door, PassFiles passFiles) {
+  CloseAllFiles(door);
+  if (passFiles == PassFiles::kDelete) DeleteListingAndArchive(door);
+  RestoreScreen(door);
+  throw ProgramEnd{0};
+}
+
+void ReturnToBbs(Door& door) {
+  WriteLine(door, "");
+  if (!door.state.SysOpMode && !door.state.AnsiPrefix.empty()) {
+    std::string reset = door.state.AnsiPrefix.Str();
+    reset.append("0;37m");
+    WriteLine(door, reset);
+  }
+  EndRun(door);
+}
+
+void CloseDown(Door& door) { EndRun(door, PassFiles::kDelete); }
+
+}  // namespace tovran

@@ -1,0 +1,309 @@
+// The file-area records decoded at their offsets, and the readers on real files: short and
+// missing files, created files, and the handles they leave.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "run/door.h"
+#include "door/listing_fixture.h"
+#include "listing/file_base.h"
+#include "board/bbs_fixture.h"
+#include "support/fake_platform.h"
+
+namespace tovran {
+namespace {
+
+using namespace tovran::testing;
+
+TEST(FileBaseRecords, DecodedAtTheirOffsetsAndNothingElse) {
+  FixtureArea area{"|09Games", "GAMES", "S20", "FA"};
+  area.fillUnused = 0xEE;
+  std::string bytes = EncodeFileBaseRecord(area);
+  ASSERT_EQ(bytes.size(), 237u);
+  FileBaseRecord r = DecodeFileBaseRecord(bytes);
+  EXPECT_EQ(r.name.View(), "|09Games");
+  EXPECT_EQ(r.fileName.View(), "GAMES");
+  EXPECT_EQ(r.acs.View(), "S20");
+  EXPECT_EQ(r.acs2.View(), "FA");
+
+  // A length byte that runs past the record takes no byte beyond offset 236.
+  bytes[206] = static_cast<char>(250);
+  r = DecodeFileBaseRecord(bytes);
+  EXPECT_EQ(r.acs2.size(), 30u);
+  EXPECT_EQ(r.acs2.View().substr(0, 2), "FA");
+  EXPECT_EQ(r.acs2.View().substr(2), std::string(28, '\xEE'));
+}
+
+TEST(FileRecords, DecodedAtTheirOffsetsAndNothingElse) {
+  FixtureFile file{"TOOLS.ZIP", "Handy |03tools", -100, 65535, 14410, 7, 0x05};
+  file.fillUnused = 0xFF;
+  std::string bytes = EncodeFileRecord(file);
+  ASSERT_EQ(bytes.size(), 146u);
+  FileRecord r = DecodeFileRecord(bytes);
+  EXPECT_EQ(r.fileName.View(), "TOOLS.ZIP");
+  EXPECT_EQ(r.description.View(), "Handy |03tools");
+  EXPECT_EQ(r.cts, -100);
+  EXPECT_EQ(r.blocks, 65535);
+  EXPECT_EQ(r.dateNumber, 14410);
+  EXPECT_EQ(r.extendedIndex, 7);
+  EXPECT_EQ(r.status, 0x05);
+
+  FixtureFile none{"A.B", "", 0, 0, 0, -1, 0};
+  EXPECT_EQ(DecodeFileRecord(EncodeFileRecord(none)).extendedIndex, -1);
+}
+
+TEST(ExtendedDescRecords, FourLinesOfFifty) {
+  FixtureExtended ext{{"one", std::string(60, 'x'), "", "four"}};
+  std::string bytes = EncodeExtendedRecord(ext);
+  ASSERT_EQ(bytes.size(), 204u);
+  ExtendedDescRecord r = DecodeExtendedDescRecord(bytes);
+  EXPECT_EQ(r.lines[0].View(), "one");
+  EXPECT_EQ(r.lines[1].View(), std::string(50, 'x'));
+  EXPECT_EQ(r.lines[2].View(), "");
+  EXPECT_EQ(r.lines[3].View(), "four");
+}
+
+class RecordReaders : public ::testing::Test {
+ protected:
+  RecordReaders() : fake(dir.path()), door(fake.Services()) {
+    std::filesystem::create_directories(dir / "DATA");
+    door.state.DataPath = "DATA\\";
+  }
+  std::string Data(std::string_view name) { return dir / ("DATA/" + std::string(name)); }
+
+  TempDir dir;
+  FakePlatform fake;
+  Door door;
+};
+
+TEST_F(RecordReaders, FileBasesInOrderUntilNoWholeRecordIsLeft) {
+  std::string bases = EncodeFileBaseRecord({"One", "ONE"}) + EncodeFileBaseRecord({"Two", "TWO"});
+  // The BBS is half-way through writing a third record.
+  WriteFileBytes(Data("FBASES.dat"), bases + std::string(100, 'x'));
+  FileBaseReader reader(door);
+  reader.Open();
+  ASSERT_FALSE(reader.AtEnd());
+  reader.ReadFileBase(0);
+  EXPECT_EQ(reader.Record().name.View(), "One");
+  ASSERT_FALSE(reader.AtEnd());
+  reader.ReadFileBase(1);
+  EXPECT_EQ(reader.Record().fileName.View(), "TWO");
+  EXPECT_TRUE(reader.AtEnd());
+  EXPECT_EQ(reader.LastReadError(), kDosOk);
+
+  // A record that cannot be read is noted; the buffer keeps the area it held.
+  reader.ReadFileBase(2);
+  EXPECT_EQ(reader.LastReadError(), kDosReadPastEnd);
+  EXPECT_EQ(reader.Record().fileName.View(), "TWO");
+  reader.Close();
+  EXPECT_EQ(door.files.fbasesDat, kNoFile);
+  EXPECT_EQ(fake.files.OpenCount(), 0u);
+}
+
+TEST_F(RecordReaders, EmptyOrMissingFileBases) {
+  WriteFileBytes(Data("FBASES.dat"), "");
+  FileBaseReader reader(door);
+  reader.Open();
+  EXPECT_TRUE(reader.AtEnd());
+  reader.Close();
+
+  std::filesystem::remove(Data("FBASES.dat"));
+  try {
+    reader.Open();
+    FAIL() << "a missing FBASES.dat must stop the program";
+  } catch (const IoStop& stop) {
+    EXPECT_EQ(stop.errorNumber, DosNumber(kDosFileNotFound));
+  }
+  EXPECT_FALSE(FileExists(Data("FBASES.dat")));
+}
+
+// Notes the access every open asks for.
+class AccessLog : public ForwardingFiles {
+ public:
+  using ForwardingFiles::ForwardingFiles;
+  DosError Open(std::string_view path, OpenAccess access, FileHandle& handle) override {
+    opens.emplace_back(std::string(path), access);
+    return ForwardingFiles::Open(path, access, handle);
+  }
+  std::vector<std::pair<std::string, OpenAccess>> opens;
+};
+
+TEST_F(RecordReaders, BbsFilesAreOpenedForReadingOnly) {
+  WriteFileBytes(Data("FBASES.dat"), EncodeFileBaseRecord({"One", "ONE"}));
+  WriteFileBytes(Data("ONE.DIR"), EncodeFileRecord({"A.ZIP", "a"}));
+  WriteFileBytes(Data("ONE.SCN"), "\x01");
+  WriteFileBytes(Data("extended.dat"), EncodeExtendedRecord({{"more", "", "", ""}}));
+  AccessLog log(fake.files);
+  fake.Services().files = &log;
+  auto accessMode = [](FileHandle fd) {
+    int flags = ::fcntl(fd, F_GETFL);
+    return flags & O_ACCMODE;
+  };
+  FileBaseReader bases(door);
+  bases.Open();
+  EXPECT_EQ(accessMode(door.files.fbasesDat), O_RDONLY);
+  FileListReader list(door);
+  list.OpenFileList("ONE");
+  EXPECT_EQ(accessMode(door.files.dirFile), O_RDONLY);
+  list.CloseFileList();
+  bases.Close();
+  EXPECT_EQ(ReadScanFlag(door, "ONE", 1), 1);
+  ExtendedDescRecord r;
+  EXPECT_TRUE(ReadExtendedDescription(door, 0, r));
+
+  // Each is asked for reading, so a host that honours the access cannot write them.
+  using Open = std::pair<std::string, OpenAccess>;
+  EXPECT_EQ(log.opens, (std::vector<Open>{{"DATA\\FBASES.dat", OpenAccess::kRead},
+                                          {"DATA\\ONE.DIR", OpenAccess::kRead},
+                                          {"DATA\\ONE.SCN", OpenAccess::kRead},
+                                          {"DATA\\extended.dat", OpenAccess::kRead}}));
+  EXPECT_EQ(fake.files.OpenCount(), 0u);
+}
+
+TEST_F(RecordReaders, FileListCountsWholeRecords) {
+  std::string dir = EncodeFileRecord({"A.ZIP", "first"}) + EncodeFileRecord({"B.ZIP", "second"});
+  WriteFileBytes(Data("AREA.DIR"), dir + std::string(145, 'x'));
+  FileListReader list(door);
+  list.OpenFileList("AREA");
+  EXPECT_EQ(list.FileCount(), 2);
+  list.ReadFileRecord(1);
+  EXPECT_EQ(list.Record().fileName.View(), "B.ZIP");
+  EXPECT_EQ(list.LastReadError(), kDosOk);
+  // A record that cannot be read leaves an empty slot, never the last file again.
+  list.ReadFileRecord(2);
+  EXPECT_EQ(list.LastReadError(), kDosReadPastEnd);
+  EXPECT_EQ(list.Record().fileName.View(), "");
+  EXPECT_EQ(list.Record().extendedIndex, -1);
+  list.CloseFileList();
+  EXPECT_EQ(door.files.dirFile, kNoFile);
+  EXPECT_EQ(ReadFileBytes(Data("AREA.DIR")), dir + std::string(145, 'x'));
+}
+
+TEST_F(RecordReaders, MissingFileListIsCreatedEmpty) {
+  FileListReader list(door);
+  list.OpenFileList("NEW");
+  EXPECT_EQ(list.FileCount(), 0);
+  list.CloseFileList();
+  ASSERT_TRUE(FileExists(Data("NEW.DIR")));
+  EXPECT_EQ(ReadFileBytes(Data("NEW.DIR")), "");
+  EXPECT_EQ(fake.files.OpenCount(), 0u);
+}
+
+// Lists and scan flags that exist but cannot be opened: refused access, no handle left.
+class RefusingFiles : public ForwardingFiles {
+ public:
+  using ForwardingFiles::ForwardingFiles;
+  DosError Open(std::string_view path, OpenAccess access, FileHandle& handle) override {
+    if (path.find("AREA.") != std::string_view::npos) return refusal;
+    return ForwardingFiles::Open(path, access, handle);
+  }
+  DosError Create(std::string_view path, FileHandle& handle) override {
+    ++creates;
+    return ForwardingFiles::Create(path, handle);
+  }
+  DosError refusal = kDosAccessDenied;
+  int creates = 0;
+};
+
+TEST_F(RecordReaders, OnlyAMissingFileIsCreated) {
+  const std::string records = EncodeFileRecord({"A.ZIP", "first"});
+  WriteFileBytes(Data("AREA.DIR"), records);
+  WriteFileBytes(Data("AREA.SCN"), "\x01");
+  RefusingFiles refusing(fake.files);
+  fake.Services().files = &refusing;
+  for (DosError refusal : {kDosAccessDenied, kDosTooManyOpenFiles}) {
+    refusing.refusal = refusal;
+    FileListReader list(door);
+    try {
+      list.OpenFileList("AREA");
+      FAIL() << "a list that cannot be opened must stop the program";
+    } catch (const IoStop& stop) {
+      EXPECT_EQ(stop.errorNumber, DosNumber(refusal));
+    }
+    try {
+      ReadScanFlag(door, "AREA", 1);
+      FAIL() << "scan flags that cannot be opened must stop the program";
+    } catch (const IoStop& stop) {
+      EXPECT_EQ(stop.errorNumber, DosNumber(refusal));
+    }
+  }
+  EXPECT_EQ(refusing.creates, 0);
+  EXPECT_EQ(ReadFileBytes(Data("AREA.DIR")), records);
+  EXPECT_EQ(ReadFileBytes(Data("AREA.SCN")), "\x01");
+
+  // A missing data directory: the list cannot be created either.
+  door.state.DataPath = "NODATA\\";
+  try {
+    FileListReader(door).OpenFileList("NEW");
+    FAIL() << "a list that cannot be created must stop the program";
+  } catch (const IoStop& stop) {
+    EXPECT_EQ(stop.errorNumber, DosNumber(kDosPathNotFound));
+  }
+  EXPECT_EQ(fake.files.OpenCount(), 0u);
+}
+
+TEST_F(RecordReaders, FileListBeyond32767RecordsIsTheRangeError) {
+  { std::ofstream out(Data("HUGE.DIR"), std::ios::binary); }
+  std::filesystem::resize_file(Data("HUGE.DIR"), 32768u * 146u);
+  FileListReader list(door);
+  list.OpenFileList("HUGE");
+  try {
+    list.FileCount();
+    FAIL() << "more than 32767 records must stop the program";
+  } catch (const IoStop& stop) {
+    EXPECT_EQ(stop.errorNumber, kRangeError);
+  }
+  list.CloseFileList();
+
+  std::filesystem::resize_file(Data("HUGE.DIR"), 32767u * 146u + 145u);
+  list.OpenFileList("HUGE");
+  EXPECT_EQ(list.FileCount(), 32767);
+  list.CloseFileList();
+}
+
+TEST_F(RecordReaders, ScanFlagOfTheCallersByte) {
+  WriteFileBytes(Data("AREA.SCN"), std::string("\x00\x01\x05", 3));
+  struct Case {
+    std::int32_t userNumber;
+    ScanFlag flag;
+  };
+  for (const Case& c : {Case{1, 0}, Case{2, 1}, Case{3, 5}, Case{4, 0}, Case{0, 0}, Case{-1, 0}}) {
+    EXPECT_EQ(ReadScanFlag(door, "AREA", c.userNumber), c.flag) << "user " << c.userNumber;
+    EXPECT_EQ(door.files.scnFile, kNoFile);
+  }
+  EXPECT_EQ(ReadFileBytes(Data("AREA.SCN")), std::string("\x00\x01\x05", 3));
+
+  EXPECT_EQ(ReadScanFlag(door, "FRESH", 1), 0);
+  ASSERT_TRUE(FileExists(Data("FRESH.SCN")));
+  EXPECT_EQ(ReadFileBytes(Data("FRESH.SCN")), "");
+  EXPECT_EQ(fake.files.OpenCount(), 0u);
+}
+
+TEST_F(RecordReaders, ExtendedDescriptionByIndex) {
+  WriteFileBytes(Data("extended.dat"), EncodeExtendedRecord({{"first", "", "", ""}}) +
+                                           EncodeExtendedRecord({{"second", "more", "", ""}}) +
+                                           std::string(100, 'x'));
+  ExtendedDescRecord r;
+  ASSERT_TRUE(ReadExtendedDescription(door, 0, r));
+  EXPECT_EQ(r.lines[0].View(), "first");
+  ASSERT_TRUE(ReadExtendedDescription(door, 1, r));
+  EXPECT_EQ(r.lines[1].View(), "more");
+  EXPECT_FALSE(ReadExtendedDescription(door, 2, r));  // cut short by the end of the file
+  EXPECT_FALSE(ReadExtendedDescription(door, 3, r));
+  EXPECT_FALSE(ReadExtendedDescription(door, -1, r));
+  EXPECT_FALSE(ReadExtendedDescription(door, -5, r));
+  EXPECT_EQ(door.files.extendedDat, kNoFile);
+
+  std::filesystem::remove(Data("extended.dat"));
+  EXPECT_FALSE(ReadExtendedDescription(door, 0, r));
+  EXPECT_FALSE(FileExists(Data("extended.dat")));
+  EXPECT_EQ(fake.files.OpenCount(), 0u);
+}
+
+}  // namespace
+}  // namespace tovran

@@ -1,0 +1,312 @@
+// The host's child program service: the command tail split at blanks, DOS paths in it
+// resolved, programs found, run without a shell, and their standard streams and exit codes.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/host_dos_exec.h"
+#include "platform/host_files.h"
+#include "support/fake_platform.h"
+
+namespace tovran {
+namespace {
+
+using testing::FileExists;
+using testing::ReadFileBytes;
+using testing::TempDir;
+using testing::WriteFileBytes;
+
+const std::string kProbe = std::string(TOVRAN_BUILD_DIR) + "/child_probe";
+
+void MakeExecutable(const std::string& hostPath, mode_t mode = 0755) {
+  WriteFileBytes(hostPath, "#!/bin/true\n");
+  ::chmod(hostPath.c_str(), mode);
+}
+
+std::vector<std::string> ReportArgs(const std::string& report) {
+  std::vector<std::string> args;
+  std::size_t at = 0;
+  while (at < report.size()) {
+    std::size_t end = report.find('\n', at);
+    if (end == std::string::npos) end = report.size();
+    std::string line = report.substr(at, end - at);
+    if (line.rfind("arg=", 0) == 0) args.push_back(line.substr(4));
+    at = end + 1;
+  }
+  return args;
+}
+
+std::string ReportCwd(const std::string& report) {
+  std::size_t at = report.find("cwd=");
+  if (at == std::string::npos) return {};
+  return report.substr(at + 4, report.find('\n', at) - at - 4);
+}
+
+TEST(SplitCommandTail, BlanksSeparateAndEmptyPiecesDrop) {
+  struct Case {
+    const char* tail;
+    std::vector<std::string> pieces;
+  };
+  const Case cases[] = {
+      {"", {}},
+      {"   ", {}},
+      {"-ex D:\\TEMP\\NEWFILES.ZIP D:\\TEMP\\NEWFILES.TXT",
+       {"-ex", "D:\\TEMP\\NEWFILES.ZIP", "D:\\TEMP\\NEWFILES.TXT"}},
+      {" NEWFILES.ZIP NEWFILES.TXT", {"NEWFILES.ZIP", "NEWFILES.TXT"}},
+      {"port  2   sz ", {"port", "2", "sz"}},
+      {"a;b $(x) \"q r\"", {"a;b", "$(x)", "\"q", "r\""}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(SplitCommandTail(c.tail), c.pieces) << c.tail;
+}
+
+TEST(LooksLikeDosPath, DriveOrBackslash) {
+  struct Case {
+    const char* arg;
+    bool dos;
+  };
+  const Case cases[] = {{"D:\\TEMP\\X.ZIP", true},
+                        {"c:", true},
+                        {"TEMP\\X", true},
+                        {"\\X", true},
+                        {"-ex", false},
+                        {"NEWFILES.ZIP", false},
+                        {"/tmp/x", false},
+                        {"1:x", false},
+                        {":x", false},
+                        {"port", false},
+                        {"ab:c", false},
+                        {"%F", false}};
+  for (const Case& c : cases) EXPECT_EQ(LooksLikeDosPath(c.arg), c.dos) << c.arg;
+}
+
+TEST(HostArguments, DosPathsResolvedOthersLiteral) {
+  TempDir tmp;
+  std::filesystem::create_directories(tmp / "d/Temp");
+  WriteFileBytes(tmp / "d/Temp/newfiles.txt", "x");
+  HostDosPaths paths(tmp / "cur");
+  paths.MapDrive('D', tmp / "d");
+  std::vector<std::string> args =
+      HostArguments(paths, "-ex D:\\TEMP\\NEWFILES.ZIP d:\\temp\\NEWFILES.TXT SUB\\A.TXT a;b");
+  ASSERT_EQ(args.size(), 5u);
+  EXPECT_EQ(args[0], "-ex");
+  // A new file keeps its spelling; an existing one is found whatever its case.
+  EXPECT_EQ(args[1], tmp / "d/Temp/NEWFILES.ZIP");
+  EXPECT_EQ(args[2], tmp / "d/Temp/newfiles.txt");
+  EXPECT_EQ(args[3], tmp / "cur/SUB/A.TXT");
+  EXPECT_EQ(args[4], "a;b");
+}
+
+TEST(FindProgram, DirectoriesPathSearchAndDosExtensions) {
+  TempDir tmp;
+  std::filesystem::create_directories(tmp / "bin");
+  std::filesystem::create_directories(tmp / "cur/tools");
+  std::filesystem::create_directories(tmp / "d/BBS");
+  MakeExecutable(tmp / "bin/pkzip");
+  MakeExecutable(tmp / "bin/Mixed");
+  MakeExecutable(tmp / "d/BBS/dsz");
+  MakeExecutable(tmp / "cur/here");
+  MakeExecutable(tmp / "cur/tools/rel");
+  MakeExecutable(tmp / "bin/plain", 0644);
+  HostDosPaths paths(tmp / "cur");
+  paths.MapDrive('D', tmp / "d");
+  const std::string search = "/nonexistent:" + (tmp / "bin") + "::tools";
+  struct Case {
+    const char* program;
+    std::string found;  // empty: not found
+    int error;
+  };
+  const Case cases[] = {
+      {"pkzip", tmp / "bin/pkzip", 0},
+      {"PKZIP.EXE", tmp / "bin/pkzip", 0},
+      {"pkzip.com", tmp / "bin/pkzip", 0},
+      {"PKZIP.BAT ", tmp / "bin/pkzip", 0},  // the blank that ends ProgramText
+      {"  pkzip", tmp / "bin/pkzip", 0},
+      {"MIXED.EXE", "", 2},  // lower-cased, so "Mixed" is not it
+      {"PKZIP", "", 2},      // only a DOS extension is dropped
+      {"D:\\BBS\\DSZ.COM ", tmp / "d/BBS/dsz", 0},
+      {"d:\\bbs\\dsz", tmp / "d/BBS/dsz", 0},
+      {"here", tmp / "cur/here", 0},      // the empty entry is the current directory
+      {"rel", tmp / "cur/tools/rel", 0},  // a relative entry starts there too
+      {"plain", "", 5},                   // there, but not executable
+      {"nothing", "", 2},
+      {"D:\\BBS\\NONE.EXE", "", 2},
+      {"", "", 2},
+      {"   ", "", 2},
+  };
+  for (const Case& c : cases) {
+    ProgramLookup lookup = FindProgram(paths, c.program, search);
+    EXPECT_EQ(lookup.error, c.error) << "'" << c.program << "'";
+    EXPECT_EQ(lookup.hostPath, c.found) << "'" << c.program << "'";
+  }
+}
+
+class HostExecTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(FileExists(kProbe)) << kProbe; }
+  TempDir tmp;
+  HostDosPaths paths{tmp.path()};
+  int lineFd = -1;
+  std::unique_ptr<DosExec> exec = CreateHostDosExec(paths, [this] { return lineFd; });
+};
+
+TEST_F(HostExecTest, ExitCodesOfTheLastChild) {
+  EXPECT_EQ(exec->LastExitCode(), 0);
+  struct Case {
+    std::string program;
+    std::string tail;
+    int result;
+    int exitCode;
+  };
+  const Case cases[] = {
+      {"/bin/false", "", 0, 1},
+      {"/bin/true", "", 0, 0},
+      {kProbe, "--exit 7", 0, 7},
+      {kProbe, "--exit 300", 0, 300 & 0xFF},
+      {kProbe, "--signal 15", 0, 128 + 15},  // ended by a signal: a failure
+      {"/bin/true", "", 0, 0},
+      // Not started after a success: the earlier child's 0 must not stand.
+      {"NOSUCHPROGRAM.EXE", "", 2, 255},
+      {"/bin/true", "", 0, 0},
+      {tmp / "nothing-here", "", 2, 255},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(exec->Execute(c.program, c.tail, ChildStdio::kConsole), c.result) << c.program;
+    EXPECT_EQ(exec->LastExitCode(), c.exitCode) << c.program << " " << c.tail;
+  }
+}
+
+TEST_F(HostExecTest, NotExecutableIsAccessDenied) {
+  WriteFileBytes(tmp / "data", "not a program");
+  ::chmod((tmp / "data").c_str(), 0644);
+  exec->Execute("/bin/true", "", ChildStdio::kConsole);
+  EXPECT_EQ(exec->Execute(tmp / "data", "", ChildStdio::kConsole), DosNumber(kDosAccessDenied));
+  EXPECT_EQ(exec->LastExitCode(), kNotStartedExitCode);
+}
+
+TEST_F(HostExecTest, ArgumentsReachTheChildLiterallyWithoutAShell) {
+  const std::string report = tmp / "report";
+  const std::string tail =
+      "--out " + report + " a;b $(touch${IFS}pwned) `touch${IFS}pwned2` 'q' \"d\" * > x | y && z";
+  ASSERT_EQ(exec->Execute(kProbe, tail, ChildStdio::kConsole), 0);
+  EXPECT_EQ(exec->LastExitCode(), 0);
+  std::string text = ReadFileBytes(report);
+  std::vector<std::string> expected{"--out",
+                                    report,
+                                    "a;b",
+                                    "$(touch${IFS}pwned)",
+                                    "`touch${IFS}pwned2`",
+                                    "'q'",
+                                    "\"d\"",
+                                    "*",
+                                    ">",
+                                    "x",
+                                    "|",
+                                    "y",
+                                    "&&",
+                                    "z"};
+  EXPECT_EQ(ReportArgs(text), expected);
+  EXPECT_FALSE(FileExists(tmp / "pwned"));
+  EXPECT_FALSE(FileExists(tmp / "pwned2"));
+  EXPECT_FALSE(FileExists(tmp / "x"));
+  // The child runs in the door's current directory.
+  EXPECT_EQ(std::filesystem::canonical(ReportCwd(text)), std::filesystem::canonical(tmp.path()));
+}
+
+TEST_F(HostExecTest, DosPathsInTheTailAndTheProgramAreResolved) {
+  std::filesystem::create_directories(tmp / "drive-d/BIN");
+  std::filesystem::copy_file(kProbe, tmp / "drive-d/BIN/probe");
+  HostDosPaths mapped(tmp.path());
+  mapped.MapDrive('D', tmp / "drive-d");
+  auto withDrive = CreateHostDosExec(mapped, [] { return -1; });
+  ASSERT_EQ(withDrive->Execute("D:\\BIN\\PROBE.EXE ",
+                               "--out D:\\REPORT.TXT -ex D:\\TEMP\\NEWFILES.ZIP NEWFILES.TXT",
+                               ChildStdio::kConsole),
+            0);
+  std::vector<std::string> expected{"--out", tmp / "drive-d/REPORT.TXT", "-ex",
+                                    tmp / "drive-d/TEMP/NEWFILES.ZIP", "NEWFILES.TXT"};
+  EXPECT_EQ(ReportArgs(ReadFileBytes(tmp / "drive-d/REPORT.TXT")), expected);
+}
+
+TEST_F(HostExecTest, ProtocolProgramTalksOnTheCallersLine) {
+  int pair[2];
+  ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
+  lineFd = pair[0];
+  ::fcntl(lineFd, F_SETFL, ::fcntl(lineFd, F_GETFL) | O_NONBLOCK);
+  const char hello[] = "hello from the caller\n";
+  ASSERT_EQ(::write(pair[1], hello, sizeof hello - 1), static_cast<ssize_t>(sizeof hello - 1));
+  ASSERT_EQ(exec->Execute(kProbe, "--echo --out " + (tmp / "r"), ChildStdio::kCallerLine), 0);
+  EXPECT_EQ(exec->LastExitCode(), 0);
+  char buffer[256] = {};
+  ssize_t n = ::read(pair[1], buffer, sizeof buffer - 1);
+  EXPECT_EQ(std::string(buffer, n > 0 ? static_cast<std::size_t>(n) : 0),
+            "echo=hello from the caller\n");
+  // The door's own way of reading the line is put back.
+  EXPECT_NE(::fcntl(lineFd, F_GETFL) & O_NONBLOCK, 0);
+  ::close(pair[0]);
+  ::close(pair[1]);
+}
+
+// A local program's output never reaches the caller, even when the door's standard output is
+// the caller's line; without a line it goes to the door's standard output.
+TEST_F(HostExecTest, LocalProgramOutputStaysOffTheCallersLine) {
+  int pipeFds[2];
+  ASSERT_EQ(::pipe(pipeFds), 0);
+  int savedOut = ::dup(1);
+  ::dup2(pipeFds[1], 1);
+  lineFd = 1;
+  int withLine = exec->Execute(kProbe, "first", ChildStdio::kConsole);
+  lineFd = -1;
+  int withoutLine = exec->Execute(kProbe, "second", ChildStdio::kConsole);
+  ::dup2(savedOut, 1);
+  ::close(savedOut);
+  ::close(pipeFds[1]);
+  std::string got;
+  char buffer[512];
+  ssize_t n;
+  while ((n = ::read(pipeFds[0], buffer, sizeof buffer)) > 0) got.append(buffer, n);
+  ::close(pipeFds[0]);
+  EXPECT_EQ(withLine, 0);
+  EXPECT_EQ(withoutLine, 0);
+  EXPECT_EQ(ReportArgs(got), std::vector<std::string>{"second"});
+}
+
+TEST(HostExecDrives, CurrentDriveAndFreeSpace) {
+  TempDir tmp;
+  std::filesystem::create_directories(tmp / "c/doors/tovran");
+  HostDosPaths paths(tmp / "c/doors/tovran");
+  auto exec = CreateHostDosExec(paths, [] { return -1; });
+  // No drive holds the current directory: the door's drive is C.
+  EXPECT_EQ(exec->CurrentDrive(), 'C');
+  paths.MapDrive('E', tmp / "c");
+  EXPECT_EQ(exec->CurrentDrive(), 'E');
+  paths.MapDrive('F', tmp / "c/doors");
+  EXPECT_EQ(exec->CurrentDrive(), 'F');
+  paths.MapDrive('G', tmp / "missing");
+  EXPECT_GT(exec->FreeSpace(0), 0);
+  EXPECT_EQ(exec->FreeSpace(0), exec->FreeSpace('F' - 'A' + 1));
+  EXPECT_GT(exec->FreeSpace('E' - 'A' + 1), 0);
+  EXPECT_EQ(exec->FreeSpace('G' - 'A' + 1), -1);
+  EXPECT_EQ(exec->FreeSpace(27), -1);
+  EXPECT_EQ(exec->FreeSpace(-1), -1);
+}
+
+TEST(HostExecMemory, ResizeIsAnswered) {
+  TempDir tmp;
+  HostDosPaths paths(tmp.path());
+  auto exec = CreateHostDosExec(paths, [] { return -1; });
+  std::uint32_t block = exec->MemoryBlockParagraphs();
+  EXPECT_GT(block, 0u);
+  EXPECT_EQ(exec->ResizeMemory(0x800), 0);
+  EXPECT_EQ(exec->MemoryBlockParagraphs(), 0x800u);
+  EXPECT_EQ(exec->ResizeMemory(block), 0);
+  EXPECT_EQ(exec->MemoryBlockParagraphs(), block);
+}
+
+}  // namespace
+}  // namespace tovran

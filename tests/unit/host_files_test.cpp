@@ -1,0 +1,320 @@
+// The host's DOS file services, path resolver and text files, on real files in a temporary
+// directory.
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/host_files.h"
+#include "platform/text_files.h"
+#include "support/fake_platform.h"
+
+namespace tovran {
+namespace {
+
+using testing::FileExists;
+using testing::ReadFileBytes;
+using testing::TempDir;
+using testing::WriteFileBytes;
+
+std::vector<std::string> Entries(const std::string& dir) {
+  std::vector<std::string> names;
+  if (DIR* d = ::opendir(dir.c_str())) {
+    while (dirent* e = ::readdir(d)) {
+      std::string name = e->d_name;
+      if (name != "." && name != "..") names.push_back(name);
+    }
+    ::closedir(d);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+bool HaveDevFull() {
+  struct stat st;
+  return ::stat("/dev/full", &st) == 0 && S_ISCHR(st.st_mode);
+}
+
+class HostFilesTest : public ::testing::Test {
+ protected:
+  HostFilesTest() : paths(dir.path()), files(paths) {}
+  TempDir dir;
+  HostDosPaths paths;
+  HostFiles files;
+};
+
+TEST_F(HostFilesTest, FailuresGiveTheirDosErrorNumbers) {
+  ::mkdir((dir / "data").c_str(), 0755);
+  WriteFileBytes(dir / "data/ten.dat", "0123456789");
+  FileHandle h = kNoFile;
+
+  EXPECT_EQ(files.Open("DATA\\NOFILE.DAT", OpenAccess::kRead, h), kDosFileNotFound);
+  EXPECT_EQ(h, kNoFile);
+  EXPECT_EQ(files.Open("NODIR\\FILE.DAT", OpenAccess::kRead, h), kDosPathNotFound);
+  EXPECT_EQ(files.Open("DATA\\TEN.DAT\\X", OpenAccess::kRead, h), kDosPathNotFound);
+  EXPECT_EQ(files.Create("NODIR\\NEW.TXT", h), kDosPathNotFound);
+  EXPECT_EQ(files.Open("DATA", OpenAccess::kRead, h), kDosAccessDenied);
+  EXPECT_EQ(files.Erase("DATA\\NOFILE.DAT"), kDosFileNotFound);
+
+  // A record that runs past the end, or lies wholly beyond it, is a read past the end.
+  ASSERT_EQ(files.Open("DATA\\TEN.DAT", OpenAccess::kRead, h), kDosOk);
+  char record[4];
+  EXPECT_EQ(ReadRecord(files, h, 1, 4, record), kDosOk);
+  EXPECT_EQ(std::string(record, 4), "4567");
+  EXPECT_EQ(ReadRecord(files, h, 2, 4, record), kDosReadPastEnd);
+  EXPECT_EQ(ReadRecord(files, h, 9, 4, record), kDosReadPastEnd);
+  std::size_t got = 99;
+  ASSERT_EQ(files.Seek(h, 10), kDosOk);
+  EXPECT_EQ(files.Read(h, record, 4, got), kDosOk);
+  EXPECT_EQ(got, 0u);
+  EXPECT_EQ(files.Close(h), kDosOk);
+
+  // A handle that is not open, never was, or was closed already.
+  for (FileHandle bad : {h, FileHandle{12345}, kNoFile}) {
+    std::int64_t n = 0;
+    EXPECT_EQ(files.Read(bad, record, 4, got), kDosFileNotOpen) << bad;
+    EXPECT_EQ(files.Write(bad, "x", 1), kDosFileNotOpen) << bad;
+    EXPECT_EQ(files.Seek(bad, 0), kDosFileNotOpen) << bad;
+    EXPECT_EQ(files.Size(bad, n), kDosFileNotOpen) << bad;
+    EXPECT_EQ(files.Position(bad, n), kDosFileNotOpen) << bad;
+    EXPECT_EQ(files.Close(bad), kDosFileNotOpen) << bad;
+    EXPECT_EQ(ReadRecord(files, bad, 0, 4, record), kDosFileNotOpen) << bad;
+  }
+  EXPECT_EQ(files.OpenCount(), 0u);
+}
+
+TEST_F(HostFilesTest, WriteToAFullDiskFails) {
+  if (!HaveDevFull()) GTEST_SKIP() << "no /dev/full";
+  FileHandle h = kNoFile;
+  ASSERT_EQ(files.Open("/dev/full", OpenAccess::kWrite, h), kDosOk);
+  EXPECT_EQ(files.Write(h, "abc", 3), kDosWriteFailed);
+  EXPECT_EQ(files.Close(h), kDosOk);
+}
+
+TEST_F(HostFilesTest, CreateWriteSizeAndAttributes) {
+  FileHandle h = kNoFile;
+  ASSERT_EQ(files.Create("LIST.TXT", h), kDosOk);
+  ASSERT_EQ(files.Write(h, "hello", 5), kDosOk);
+  std::int64_t size = 0, at = 0;
+  EXPECT_EQ(files.Size(h, size), kDosOk);
+  EXPECT_EQ(size, 5);
+  EXPECT_EQ(files.Position(h, at), kDosOk);
+  EXPECT_EQ(at, 5);
+  ASSERT_EQ(files.Close(h), kDosOk);
+  EXPECT_EQ(ReadFileBytes(dir / "LIST.TXT"), "hello");
+
+  // Creating it again empties it.
+  ASSERT_EQ(files.Create("LIST.TXT", h), kDosOk);
+  ASSERT_EQ(files.Close(h), kDosOk);
+  EXPECT_EQ(ReadFileBytes(dir / "LIST.TXT"), "");
+
+  struct stat st;
+  ASSERT_EQ(files.SetAttributes("LIST.TXT", kAttrReadOnly), kDosOk);
+  ASSERT_EQ(::stat((dir / "LIST.TXT").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0222, 0u);
+  ASSERT_EQ(files.SetAttributes("LIST.TXT", kAttrNormal), kDosOk);
+  ASSERT_EQ(::stat((dir / "LIST.TXT").c_str(), &st), 0);
+  EXPECT_NE(st.st_mode & 0200, 0u);
+  EXPECT_EQ(files.SetAttributes("GONE.TXT", kAttrNormal), kDosFileNotFound);
+
+  EXPECT_EQ(files.Erase("list.txt"), kDosOk);
+  EXPECT_FALSE(FileExists(dir / "LIST.TXT"));
+}
+
+TEST_F(HostFilesTest, EachOpenGetsTheAccessAskedFor) {
+  WriteFileBytes(dir / "rec.dat", "abcd");
+  FileHandle h = kNoFile;
+  char buffer[4];
+  std::size_t got = 0;
+
+  // For reading: the handle cannot write.
+  ASSERT_EQ(files.Open("REC.DAT", OpenAccess::kRead, h), kDosOk);
+  EXPECT_EQ(files.Write(h, "x", 1), kDosAccessDenied);
+  EXPECT_EQ(files.Read(h, buffer, 4, got), kDosOk);
+  EXPECT_EQ(std::string(buffer, got), "abcd");
+  ASSERT_EQ(files.Close(h), kDosOk);
+  EXPECT_EQ(ReadFileBytes(dir / "rec.dat"), "abcd");
+
+  // For writing: the handle cannot read; what it writes goes over the start, nothing is cut.
+  ASSERT_EQ(files.Open("REC.DAT", OpenAccess::kWrite, h), kDosOk);
+  EXPECT_EQ(files.Read(h, buffer, 4, got), kDosAccessDenied);
+  EXPECT_EQ(files.Write(h, "W", 1), kDosOk);
+  ASSERT_EQ(files.Close(h), kDosOk);
+  EXPECT_EQ(ReadFileBytes(dir / "rec.dat"), "Wbcd");
+
+  // For both.
+  ASSERT_EQ(files.Open("REC.DAT", OpenAccess::kReadWrite, h), kDosOk);
+  EXPECT_EQ(files.Read(h, buffer, 2, got), kDosOk);
+  EXPECT_EQ(std::string(buffer, got), "Wb");
+  EXPECT_EQ(files.Write(h, "RW", 2), kDosOk);
+  ASSERT_EQ(files.Close(h), kDosOk);
+  EXPECT_EQ(ReadFileBytes(dir / "rec.dat"), "WbRW");
+  EXPECT_EQ(files.OpenCount(), 0u);
+}
+
+TEST_F(HostFilesTest, CheckedCloseForgetsTheHandleAndReportsTheClose) {
+  FileHandle h = kNoFile;
+  EXPECT_EQ(CloseChecked(files, h), kDosOk);  // nothing open, nothing to report
+  ASSERT_EQ(files.Create("A.TXT", h), kDosOk);
+  const FileHandle was = h;
+  EXPECT_EQ(CloseChecked(files, h), kDosOk);
+  EXPECT_EQ(h, kNoFile);
+  EXPECT_EQ(files.OpenCount(), 0u);
+
+  // A close that fails is reported, and the handle is forgotten all the same.
+  h = was;
+  EXPECT_EQ(CloseChecked(files, h), kDosFileNotOpen);
+  EXPECT_EQ(h, kNoFile);
+  // The quiet close reports nothing and forgets it too.
+  h = was;
+  CloseQuietly(files, h);
+  EXPECT_EQ(h, kNoFile);
+
+  // Of two steps that both ran, the first failure is the one reported.
+  EXPECT_EQ(FirstError(kDosReadPastEnd, kDosFileNotOpen), kDosReadPastEnd);
+  EXPECT_EQ(FirstError(kDosOk, kDosFileNotOpen), kDosFileNotOpen);
+  EXPECT_EQ(FirstError(kDosOk, kDosOk), kDosOk);
+}
+
+TEST(HostDosPaths, DrivesBackslashesAndCase) {
+  TempDir dir;
+  ::mkdir((dir / "bbs").c_str(), 0755);
+  ::mkdir((dir / "bbs/data").c_str(), 0755);
+  WriteFileBytes(dir / "bbs/data/users.dat", "");
+  WriteFileBytes(dir / "bbs/data/Exact.Dat", "");
+  HostDosPaths paths(dir / "bbs");
+  paths.MapDrive('c', dir.path());
+
+  struct Case {
+    const char* dos;
+    std::string host;
+  };
+  const Case cases[] = {
+      {"C:\\BBS\\DATA\\USERS.DAT", dir / "bbs/data/users.dat"},
+      {"c:\\Bbs\\Data\\Users.Dat", dir / "bbs/data/users.dat"},
+      {"C:/bbs/data/users.dat", dir / "bbs/data/users.dat"},
+      {"C:\\BBS\\DATA\\Exact.Dat", dir / "bbs/data/Exact.Dat"},
+      {"C:\\BBS\\DATA\\EXACT.DAT", dir / "bbs/data/Exact.Dat"},
+      // Without a drive the door's current directory is the start.
+      {"DATA\\USERS.DAT", dir / "bbs/data/users.dat"},
+      // Nothing matches: the spelling given is kept.
+      {"C:\\BBS\\NEWDIR\\FILE.TXT", dir / "bbs/NEWDIR/FILE.TXT"},
+      {"C:\\BBS\\DATA\\", dir / "bbs/data/"},
+      // An unmapped drive letter stands for the host's root.
+      {"Q:\\", "/"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(paths.Resolve(c.dos), c.host) << c.dos;
+}
+
+TEST(HostDosPaths, DrivesFromTheEnvironment) {
+  TempDir dir;
+  ::mkdir((dir / "files").c_str(), 0755);
+  ::setenv("TOVRAN_DRIVE_D", dir.path().c_str(), 1);
+  ::setenv("TOVRAN_DRIVE_e", "/nowhere", 1);  // only upper-case letters are read
+  HostDosPaths paths;
+  paths.MapDrivesFromEnvironment();
+  ::unsetenv("TOVRAN_DRIVE_D");
+  ::unsetenv("TOVRAN_DRIVE_e");
+  EXPECT_EQ(paths.Resolve("D:\\FILES"), dir / "files");
+  EXPECT_EQ(paths.Resolve("d:\\Files"), dir / "files");
+  EXPECT_EQ(paths.Resolve("E:\\X"), "/X");
+}
+
+TEST_F(HostFilesTest, NewFilesKeepTheirSpellingWithoutMakingTwins) {
+  ::mkdir((dir / "listing").c_str(), 0755);
+  WriteFileBytes(dir / "listing/readme.txt", "old");
+  FileHandle h = kNoFile;
+
+  // The directory is found whatever its case; the new file is spelled as asked.
+  ASSERT_EQ(files.Create("LISTING\\New.TXT", h), kDosOk);
+  ASSERT_EQ(files.Write(h, "new", 3), kDosOk);
+  ASSERT_EQ(files.Close(h), kDosOk);
+  // An existing file in another case is the one created over.
+  ASSERT_EQ(files.Create("Listing\\README.TXT", h), kDosOk);
+  ASSERT_EQ(files.Write(h, "fresh", 5), kDosOk);
+  ASSERT_EQ(files.Close(h), kDosOk);
+
+  EXPECT_EQ(Entries(dir / "listing"), (std::vector<std::string>{"New.TXT", "readme.txt"}));
+  EXPECT_EQ(ReadFileBytes(dir / "listing/readme.txt"), "fresh");
+  EXPECT_EQ(paths.Resolve("listing\\NEW.txt"), dir / "listing/New.TXT");
+  EXPECT_EQ(Entries(dir.path()), (std::vector<std::string>{"listing"}));
+}
+
+TEST_F(HostFilesTest, TextReaderLines) {
+  struct Case {
+    const char* name;
+    std::string content;
+    std::size_t capacity;
+    std::vector<std::string> lines;  // the lines read before the end
+  };
+  const Case cases[] = {
+      {"crlf", "one\r\ntwo\r\n", 255, {"one", "two"}},
+      {"lf", "one\ntwo\n", 255, {"one", "two"}},
+      {"cr", "one\rtwo\r", 255, {"one", "two"}},
+      {"empty lines", "\r\n\n\rx", 255, {"", "", "", "x"}},
+      {"no final line end", "one\r\nlast", 255, {"one", "last"}},
+      {"ctrl-z ends the file", "one\r\ntwo\x1a" "three\r\n", 255, {"one", "two"}},
+      {"capacity cuts, the rest of the line is skipped", "abcdefgh\r\nxyz\r\n", 3, {"abc", "xyz"}},
+      {"empty file", "", 255, {}},
+  };
+  for (const Case& c : cases) {
+    WriteFileBytes(dir / "t.txt", c.content);
+    TextReader reader;
+    ASSERT_EQ(reader.Open(files, "T.TXT"), kDosOk) << c.name;
+    EXPECT_TRUE(reader.IsOpen());
+    std::vector<std::string> got;
+    while (!reader.AtEnd()) got.push_back(reader.ReadLine(c.capacity));
+    EXPECT_EQ(got, c.lines) << c.name;
+    // Past the end every line is empty.
+    EXPECT_EQ(reader.ReadLine(), "") << c.name;
+    EXPECT_EQ(reader.ReadLine(), "") << c.name;
+    reader.Close();
+    EXPECT_FALSE(reader.IsOpen());
+  }
+  TextReader reader;
+  EXPECT_EQ(reader.Open(files, "MISSING.TXT"), kDosFileNotFound);
+  EXPECT_FALSE(reader.IsOpen());
+  EXPECT_EQ(files.OpenCount(), 0u);
+}
+
+TEST_F(HostFilesTest, TextWriterWritesCrLfLines) {
+  TextWriter writer;
+  EXPECT_EQ(writer.Write("x"), kDosFileNotOpen);
+  ASSERT_EQ(writer.Create(files, "OUT.TXT"), kDosOk);
+  ASSERT_EQ(writer.WriteLine("first"), kDosOk);
+  ASSERT_EQ(writer.Write("sec"), kDosOk);
+  ASSERT_EQ(writer.WriteLine("ond"), kDosOk);
+  std::string big(5000, 'z');
+  ASSERT_EQ(writer.Write(big), kDosOk);
+  ASSERT_EQ(writer.Close(), kDosOk);
+  EXPECT_FALSE(writer.IsOpen());
+  EXPECT_EQ(ReadFileBytes(dir / "OUT.TXT"), "first\r\nsecond\r\n" + big);
+  EXPECT_EQ(writer.Close(), kDosFileNotOpen);
+  EXPECT_EQ(files.OpenCount(), 0u);
+}
+
+TEST_F(HostFilesTest, TextWriterReportsAFullDisk) {
+  if (!HaveDevFull()) GTEST_SKIP() << "no /dev/full";
+  TextWriter writer;
+  ASSERT_EQ(writer.Create(files, "/dev/full"), kDosOk);
+  // Small writes only fill the buffer; the failure shows when it goes to the disk.
+  EXPECT_EQ(writer.WriteLine("line"), kDosOk);
+  EXPECT_EQ(writer.Flush(), kDosWriteFailed);
+  EXPECT_EQ(writer.WriteLine("more"), kDosOk);
+  EXPECT_EQ(writer.Close(), kDosWriteFailed);
+  EXPECT_FALSE(writer.IsOpen());
+  // A write large enough to go out at once fails at once.
+  ASSERT_EQ(writer.Create(files, "/dev/full"), kDosOk);
+  EXPECT_EQ(writer.Write(std::string(5000, 'z')), kDosWriteFailed);
+  writer.Abandon();
+  EXPECT_EQ(files.OpenCount(), 0u);
+}
+
+}  // namespace
+}  // namespace tovran
