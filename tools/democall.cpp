@@ -32,7 +32,7 @@
 #include <vector>
 
 #include "platform/host_screen.h"
-#include "support/fixture_text.h"
+#include "board/fixture_text.h"
 
 extern char** environ;
 
