@@ -2,7 +2,13 @@
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?= -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
-.PHONY: all bootstrap build test test-asan bench clean
+PREFIX ?= /usr/local
+DESTDIR ?=
+BINDIR = $(DESTDIR)$(PREFIX)/bin
+MAN1DIR = $(DESTDIR)$(PREFIX)/share/man/man1
+DOCDIR = $(DESTDIR)$(PREFIX)/share/doc/tovran
+
+.PHONY: all bootstrap build test test-asan bench demo demo-call install uninstall clean
 
 all: build
 
@@ -27,6 +33,27 @@ test-asan: bootstrap build-asan/build.ninja
 
 bench: build
 	@if [ -x build/tovran_bench ]; then build/tovran_bench; else echo "no benchmarks built (Google Benchmark missing)"; fi
+
+# One whole call of a scripted caller on the demo board; the last line names the archive.
+demo: build
+	@build/democall examples/demo build/demo build/tovran
+
+# The demo board as a local call on this terminal; the listing is copied, not sent.
+demo-call: build
+	@build/democall --local examples/demo build/demo-call build/tovran
+
+install: build
+	install -d $(BINDIR) $(MAN1DIR) $(DOCDIR)/examples
+	install -m 755 build/tovran $(BINDIR)/tovran
+	install -m 755 build/bbsfixture $(BINDIR)/bbsfixture
+	install -m 644 doc/tovran.1 $(MAN1DIR)/tovran.1
+	install -m 644 README.md $(DOCDIR)/README.md
+	install -m 644 examples/demo/board.txt examples/demo/tovran.cfg examples/demo/local.cfg \
+	  examples/demo/header.txt examples/demo/footer.txt $(DOCDIR)/examples
+
+uninstall:
+	rm -f $(BINDIR)/tovran $(BINDIR)/bbsfixture $(MAN1DIR)/tovran.1
+	rm -rf $(DOCDIR)
 
 clean:
 	rm -rf build build-asan

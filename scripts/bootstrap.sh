@@ -2,7 +2,7 @@
 # Makes sure the Debian packages the build and the tests need are installed.
 # As root it installs what is missing with apt-get; otherwise it names the packages.
 set -u
-need="cmake ninja-build g++ libgtest-dev libbenchmark-dev libvterm-dev lrzsz zip"
+need="cmake ninja-build g++ libgtest-dev libbenchmark-dev libvterm-dev lrzsz zip unzip man-db"
 missing=""
 for pkg in $need; do
   if ! dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed"; then

@@ -29,8 +29,8 @@ constexpr const char* kHelpText =
     "  TOVRAN_LOG=FILE        append a line per event of the call to FILE\n"
     "\n"
     "Exit codes: 0 every normal end; 2, 3, 4, 5, 100, 101, 103 the DOS error of a\n"
-    "file the door needs (see the message); 253 to 255 a child program could not be\n"
-    "run. See tovran(1).\n";
+    "file the door needs (the message names it); 253 to 255 the door's memory could\n"
+    "not be brought back after a child program. See tovran(1).\n";
 
 // True when the parameters ask only for the help or the version text (printed here).
 bool AnswerInformationRequest(const std::vector<std::string>& args) {
