@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "support/caller_line.h"
 #include "support/captured_run.h"
 #include "support/fake_platform.h"
 
@@ -147,6 +148,12 @@ TEST_F(BbsFixtureTool, ErrorsAndUsage) {
   WriteFileBytes(dir / "bad.txt", "[system]\ndataDirectory = DATA\\\n\n[file]\nfileName = A.TXT\n");
   WriteFileBytes(dir / "badkey.txt", "[area]\nname = Files\ncolour = 3\n");
   WriteFileBytes(dir / "good.txt", "[system]\ndataDirectory = DATA\\\n");
+  WriteFileBytes(dir / "badsl.txt", "[user]\nuserName = JANE ROE\n\nsl = 300\n");
+  WriteFileBytes(dir / "badansi.txt", "[user]\nansi = maybe\n");
+  WriteFileBytes(dir / "baddate.txt", "[area]\nfileName = A\n[file]\n# a comment\ndate = 6/15/94\n");
+  WriteFileBytes(dir / "badscan.txt", "[area]\nscanFlags = 1 256\n");
+  WriteFileBytes(dir / "badsection.txt", "\n[users]\n");
+  WriteFileBytes(dir / "noequals.txt", "[drop]\nportLine COM1\n");
   WriteFileBytes(dir / "afile", "");
   const struct {
     std::vector<std::string> args;
@@ -159,6 +166,13 @@ TEST_F(BbsFixtureTool, ErrorsAndUsage) {
       {{dir / "missing.txt", dir / "out"}, 1, "cannot read"},
       {{dir / "bad.txt", dir / "out"}, 1, "bad.txt: line 4: a [file] belongs to an [area]"},
       {{dir / "badkey.txt", dir / "out"}, 1, "badkey.txt: line 3: unknown key colour"},
+      {{dir / "badsl.txt", dir / "out"}, 1, "badsl.txt: line 4: sl: out of range: 300"},
+      {{dir / "badansi.txt", dir / "out"}, 1,
+       "badansi.txt: line 2: ansi: expected yes or no, got \"maybe\""},
+      {{dir / "baddate.txt", dir / "out"}, 1, "baddate.txt: line 5: date: expected MM/DD/YY"},
+      {{dir / "badscan.txt", dir / "out"}, 1, "badscan.txt: line 2: scanFlags: not a byte: \"256\""},
+      {{dir / "badsection.txt", dir / "out"}, 1, "badsection.txt: line 2: unknown section [users]"},
+      {{dir / "noequals.txt", dir / "out"}, 1, "noequals.txt: line 2: expected key = value"},
       {{dir / "good.txt", dir / "afile/out"}, 1, "cannot write the BBS below"},
   };
   for (const auto& c : kCases) {
@@ -169,6 +183,50 @@ TEST_F(BbsFixtureTool, ErrorsAndUsage) {
   }
   // A description with a fault writes nothing.
   EXPECT_FALSE(std::filesystem::exists(dir / "out"));
+}
+
+// A board described with host paths (as a SysOp on Linux writes them): the files land where
+// the paths say and the configs name them as written, so the door runs on them as they are.
+TEST_F(BbsFixtureTool, PosixPathsGiveABoardTheDoorRunsOnWithoutDriveSettings) {
+  const std::string root = std::filesystem::canonical(dir.path()).string();
+  const std::string description = "[system]\ndataDirectory = " + root + "/bbs/data/\n" +
+                                  "[user]\nuserName = JANE ROE\nlocation = Shelbyville\n"
+                                  "[area]\nname = \"General Files\"\nfileName = GENERAL\n"
+                                  "[file]\nfileName = README.TXT\ndescription = Read this first\n"
+                                  "blocks = 16\ndate = 06/15/94\n"
+                                  "[drop]\nportLine = COM1\nfirstName = Jane\nlastName = Roe\n"
+                                  "[config]\nbbsPath = " + root + "/bbs/\n" +
+                                  "dropFilePath = " + root + "/bbs/DOR1.DEF\n" +
+                                  "[sysop]\nbbsPath = " + root + "/bbs/\n" +
+                                  "listingPath = " + root + "/l/ALL.TXT\n" +
+                                  "headerPath = " + root + "/h.txt\n";
+  WriteFileBytes(dir / "board.txt", description);
+  WriteFileBytes(dir / "h.txt", "Our files\r\n");
+  ToolResult run = RunTool({dir / "board.txt", dir / "out"});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_NE(run.out.find("without TOVRAN_DRIVE_ settings"), std::string::npos) << run.out;
+  EXPECT_TRUE(std::filesystem::exists(root + "/bbs/renegade.dat"));
+  EXPECT_TRUE(std::filesystem::exists(root + "/bbs/data/users.dat"));
+  EXPECT_TRUE(std::filesystem::exists(root + "/bbs/DOR1.DEF"));
+  EXPECT_TRUE(std::filesystem::is_directory(root + "/l"));
+  EXPECT_FALSE(std::filesystem::exists(dir / "out" + root)) << "nothing is written below OUTPUT_DIR";
+
+  // The SysOp's listing, with no drive settings at all.
+  const std::map<std::string, std::string> noDrives{{"TOVRAN_DRIVE_C", ""}, {"TOVRAN_DRIVE_D", ""}};
+  CapturedRun sysop = RunCaptured(TOVRAN_BINARY, {"/S"}, dir / "out", noDrives);
+  ASSERT_EQ(sysop.exitCode, 0) << sysop.err;
+  std::string listing = ReadFileBytes(root + "/l/ALL.TXT");
+  EXPECT_EQ(listing.rfind("\r\n\r\nOur files\r\n", 0), 0u) << listing;
+  EXPECT_NE(listing.find("README.TXT"), std::string::npos) << listing;
+
+  // The caller of the drop file, found in users.dat through renegade.dat's data directory.
+  PtyPair pty;
+  DoorProcess door(TOVRAN_BINARY, dir / "out", {{"TOVRAN_COM1", pty.slavePath()}});
+  std::string shown = pty.ReadUntil("uit to BBS :");
+  EXPECT_NE(shown.find("JANE ROE"), std::string::npos) << shown << door.Log();
+  EXPECT_NE(shown.find("Shelbyville"), std::string::npos) << shown;
+  pty.HangUp();
+  EXPECT_EQ(door.WaitForExit(), 0) << door.Log();
 }
 
 }  // namespace
