@@ -185,6 +185,33 @@ TEST_F(BbsFixtureTool, ErrorsAndUsage) {
   EXPECT_FALSE(std::filesystem::exists(dir / "out"));
 }
 
+// The complete description the README shows is a board the door runs on: the tool takes it
+// and the SysOp's listing of it is made and compressed.
+TEST_F(BbsFixtureTool, TheReadmesExampleIsAWholeBoard) {
+  std::string readme = ReadFileBytes(std::string(TOVRAN_SOURCE_DIR) + "/README.md");
+  std::size_t from = readme.find("A complete description");
+  std::size_t to = readme.find("Every key, with its default");
+  ASSERT_NE(from, std::string::npos);
+  ASSERT_NE(to, std::string::npos);
+  std::string description;
+  std::size_t at = from;
+  while (at < to) {
+    std::size_t end = readme.find('\n', at);
+    std::string line = readme.substr(at, end - at);
+    if (line.rfind("    ", 0) == 0) description += line.substr(4) + "\n";
+    at = end + 1;
+  }
+  WriteFileBytes(dir / "board.txt", description);
+  ToolResult run = RunTool({dir / "board.txt", dir / "out"});
+  ASSERT_EQ(run.exitCode, 0) << run.err << description;
+  const std::string out = std::filesystem::canonical(dir / "out").string();
+  EXPECT_NE(run.out.find("TOVRAN_DRIVE_C=" + out + "/C\n"), std::string::npos) << run.out;
+  CapturedRun sysop = RunCaptured(TOVRAN_BINARY, {"/S"}, out, {{"TOVRAN_DRIVE_C", out + "/C"}});
+  ASSERT_EQ(sysop.exitCode, 0) << sysop.err;
+  EXPECT_TRUE(std::filesystem::exists(out + "/C/TEMP/ALLFILES.ZIP"));
+  EXPECT_FALSE(std::filesystem::exists(out + "/C/TEMP/ALLFILES.TXT")) << "compressed, then deleted";
+}
+
 // A board described with host paths (as a SysOp on Linux writes them): the files land where
 // the paths say and the configs name them as written, so the door runs on them as they are.
 TEST_F(BbsFixtureTool, PosixPathsGiveABoardTheDoorRunsOnWithoutDriveSettings) {
