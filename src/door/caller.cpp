@@ -72,12 +72,18 @@ void FindCaller(Door& door) {
   FileHandle& handle = door.files.usersDat;
   CheckIo(OpenRecordFile(door, path, handle), path);
   // No end test of its own: a name that is not there ends in the read past the last record.
-  for (std::int64_t n = 1;; ++n) {
-    s.CallerRecord = DecodeUserRecord(ReadUserRecord(door, path, n, handle));
-    if (s.CallerRecord.userName.View().substr(0, 40) == s.CallerName.View()) {
-      s.UserNumber = static_cast<std::int16_t>(n);
-      break;
+  try {
+    for (std::int64_t n = 1;; ++n) {
+      s.CallerRecord = DecodeUserRecord(ReadUserRecord(door, path, n, handle));
+      if (s.CallerRecord.userName.View().substr(0, 40) == s.CallerName.View()) {
+        s.UserNumber = static_cast<std::int16_t>(n);
+        break;
+      }
     }
+  } catch (IoStop& stop) {
+    if (stop.errorNumber == DosNumber(kDosReadPastEnd))
+      stop.hint = "caller " + s.CallerName.Str() + " is not in users.dat";
+    throw;
   }
   s.BirthDate = s.CallerRecord.birthDate.View();
   s.LastOnDate = s.CallerRecord.lastOnDate.View();

@@ -26,6 +26,21 @@ std::string_view DosErrorText(int err) {
 
 }  // namespace
 
+std::vector<std::string> IoStopHints(const IoStop& stop, const DosPaths* paths) {
+  std::vector<std::string> hints;
+  if (!stop.hint.empty()) hints.push_back(stop.hint);
+  // Most stops name the DOS path that failed; where it led on this machine is the first thing
+  // to check.
+  const bool namesPath = !stop.what.empty() && stop.what.find(": ") == std::string::npos &&
+                         stop.errorNumber != DosNumber(kDosTooManyOpenFiles) &&
+                         stop.errorNumber != DosNumber(kDosFileNotOpen);
+  if (paths && namesPath) {
+    if (std::string where = DescribeDosPath(*paths, stop.what); !where.empty())
+      hints.push_back(where);
+  }
+  return hints;
+}
+
 std::string IoStopLine(const IoStop& stop) {
   std::string line = "Runtime error " + IntToText(stop.errorNumber) + " (";
   line.append(DosErrorText(stop.errorNumber));
@@ -50,12 +65,15 @@ int RunProgram(Door& door) {
     // own exit actions stay out. The platform still gives back the terminal and the line.
     runExitActions = !end.skipExitActions;
   } catch (const IoStop& stop) {
-    std::string line = IoStopLine(stop);
+    std::vector<std::string> lines{IoStopLine(stop)};
+    for (std::string& hint : IoStopHints(stop, door.platform.paths)) lines.push_back(std::move(hint));
     TextScreen& screen = *door.platform.screen;
     screen.SetAttribute(7);
-    screen.WriteLine(line);
+    for (const std::string& line : lines) screen.WriteLine(line);
     screen.Present();
-    if (door.platform.headless) std::fprintf(stderr, "%s\n", line.c_str());
+    if (door.platform.headless) {
+      for (const std::string& line : lines) std::fprintf(stderr, "%s\n", line.c_str());
+    }
     exitCode = stop.errorNumber;
   }
   if (runExitActions) door.exits.RunAll();

@@ -84,6 +84,12 @@ void HostDosPaths::MapDrivesFromEnvironment() {
   }
 }
 
+std::optional<std::string> HostDosPaths::DriveFolder(char letter) const {
+  auto it = drives_.find(AsciiUpper(letter));
+  if (it == drives_.end()) return std::nullopt;
+  return it->second;
+}
+
 std::string HostDosPaths::Resolve(std::string_view dosPath) const {
   std::string path(dosPath);
   for (char& c : path) {

@@ -18,6 +18,7 @@ class HostDosPaths : public DosPaths {
   // Reads every TOVRAN_DRIVE_<letter> setting of the environment.
   void MapDrivesFromEnvironment();
   std::string Resolve(std::string_view dosPath) const override;
+  std::optional<std::string> DriveFolder(char letter) const override;
   const std::string& CurrentDirectory() const { return current_; }
 
  private:
