@@ -73,6 +73,7 @@ class ConsoleChildExec : public DosExec {
   std::int64_t FreeSpace(int drive) override { return inner_->FreeSpace(drive); }
   char CurrentDrive() override { return inner_->CurrentDrive(); }
   int LastExitCode() const override { return inner_->LastExitCode(); }
+  std::string LastProblem() const override { return inner_->LastProblem(); }
 
  private:
   std::unique_ptr<DosExec> inner_;

@@ -2,6 +2,7 @@
 // action.
 #include "transfer/child_runner.h"
 
+#include <cstdio>
 #include <string>
 
 #include "serial/serial.h"
@@ -13,6 +14,20 @@ namespace {
 // The door stays in memory while the child runs.
 void PlainRun(Door& door, std::string_view program, std::string_view arguments, ChildStdio stdio) {
   door.platform.exec->Execute(program, arguments.substr(0, kCommandTailMax), stdio);
+}
+
+// A program that could not be started is named for the SysOp, with where it was looked for;
+// the step that wanted it then fails as it would without it.
+void ReportChildProblem(Door& door) {
+  std::string problem = door.platform.exec->LastProblem();
+  if (problem.empty()) return;
+  TextScreen& screen = *door.platform.screen;
+  const std::uint8_t attribute = screen.Attribute();
+  screen.SetAttribute(12);
+  screen.WriteLine(problem);
+  screen.SetAttribute(attribute);
+  screen.Present();
+  if (door.platform.headless) std::fprintf(stderr, "tovran: %s\n", problem.c_str());
 }
 
 }  // namespace
@@ -49,6 +64,7 @@ void RunChild(Door& door, std::string_view program, std::string_view arguments, 
   }
   ComReleaseAfterChild(door.serial);
   SwapRelease(door);
+  ReportChildProblem(door);
 }
 
 }  // namespace tovran

@@ -26,7 +26,19 @@ struct MessageCase {
   // Texts standard error must hold, "DIR" again the board's folder.
   std::vector<std::string> says;
   bool writeBoard = true;
+  std::vector<std::string> args = {};
 };
+
+// The SysOp's listing compressed by the archiver program named (DIR: the board's folder).
+std::function<void(FixtureSet&)> SysOpArchiver(std::string program) {
+  return [program](FixtureSet& f) {
+    SysOpCfg sysop;
+    sysop.bbsPath = "RG\\";
+    sysop.archiveBase = "ALL";
+    sysop.archiverLine = "ZIP," + program + " -q";
+    f.sysopConfig = sysop;
+  };
+}
 
 std::string WithDir(std::string text, const std::string& dir) {
   for (std::size_t at; (at = text.find("DIR")) != std::string::npos;) text.replace(at, 3, dir);
@@ -63,6 +75,14 @@ TEST(SysOpMessages, SayWhatToFix) {
         "caller JANE ROE is not in users.dat\n",
         "RG\\DATA\\users.dat is DIR/RG/DATA/users.dat here (relative to the door's current "
         "folder)\n"}},
+      {"archiver that does not exist", SysOpArchiver("/nonexistent/zip"), {}, 2,
+       {"tovran: cannot run /nonexistent/zip: /nonexistent/zip does not exist\n",
+        "Runtime error 2 (file not found): ALL.ZIP\n"},
+       true, {"/S"}},
+      {"archiver that is not executable", SysOpArchiver("DIR/zip.sh"), {}, 2,
+       {"tovran: cannot run DIR/zip.sh: DIR/zip.sh, but not executable\n"}, true, {"/S"}},
+      {"archiver not in the search path", SysOpArchiver("nosuchzip"), {{"PATH", "/usr/bin:/bin"}},
+       2, {"tovran: cannot run nosuchzip: not found in PATH (/usr/bin:/bin)\n"}, true, {"/S"}},
   };
   for (const MessageCase& c : kCases) {
     TempDir dir;
@@ -70,16 +90,44 @@ TEST(SysOpMessages, SayWhatToFix) {
     FixtureSet set = CallerFixture();
     set.drop.portLine = "COM0";
     if (c.board) c.board(set);
+    if (set.sysopConfig) set.sysopConfig->archiverLine = WithDir(set.sysopConfig->archiverLine, root);
     if (c.writeBoard) WriteFixtureSet(set, root);
+    WriteFileBytes(root + "/zip.sh", "#!/bin/sh\nexit 0\n");  // not executable: mode 644
     std::map<std::string, std::string> settings{{"TOVRAN_COM1", ""}, {"TOVRAN_DRIVE_C", ""}};
     for (const auto& [name, value] : c.settings) settings[name] = WithDir(value, root);
-    CapturedRun run = RunCaptured(TOVRAN_BINARY, {}, root, settings);
+    CapturedRun run = RunCaptured(TOVRAN_BINARY, c.args, root, settings);
     EXPECT_EQ(run.exitCode, c.exitCode) << c.name << "\n" << run.err;
     for (const std::string& text : c.says) {
       EXPECT_NE(run.err.find(WithDir(text, root)), std::string::npos)
           << c.name << ": " << WithDir(text, root) << "\n" << run.err;
     }
   }
+}
+
+// A protocol program that is not there: the SysOp is told which and where it was looked for,
+// and the caller gets the failed transfer with its prompt, as with any protocol that fails.
+TEST(SysOpMessages, MissingProtocolIsNamedAndTheTransferFails) {
+  TempDir dir;
+  FixtureSet set = CallerFixture();
+  set.config.protocols = {"Z,Zmodem,nosuchsz %F"};
+  WriteFixtureSet(set, dir.path());
+  PtyPair pty;
+  std::map<std::string, std::string> settings = DriveSettings(set, dir.path());
+  settings["TOVRAN_COM1"] = pty.slavePath();
+  DoorProcess door(TOVRAN_BINARY, dir.path(), settings);
+  ASSERT_NE(pty.ReadUntil("uit to BBS :").find("uit to BBS :"), std::string::npos) << door.Log();
+  pty.Type("M");
+  ASSERT_NE(pty.ReadUntil("to Quit :").find("to Quit :"), std::string::npos);
+  pty.Type("A");
+  ASSERT_NE(pty.ReadUntil("to Quit :").find("to Quit :"), std::string::npos);
+  pty.Type("A");
+  std::string shown = pty.ReadUntil("uit to BBS :");
+  EXPECT_NE(shown.find(" Transfer Failed..."), std::string::npos) << shown;
+  EXPECT_NE(shown.find("ry Transfer of "), std::string::npos) << shown;
+  pty.HangUp();
+  EXPECT_EQ(door.WaitForExit(), 0);
+  EXPECT_NE(door.Log().find("tovran: cannot run nosuchsz: not found in PATH ("), std::string::npos)
+      << door.Log();
 }
 
 }  // namespace
