@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace tovran {
 
@@ -27,6 +28,9 @@ class Fossil {
   virtual void PurgeInput(std::uint8_t port) = 0;                          // 0Ah
   virtual std::uint16_t Peek(std::uint8_t port) = 0;                       // 0Ch, FFFFh = nothing
   virtual void FlowControl(std::uint8_t port, std::uint8_t mode) = 0;      // 0Fh
+  // Why the last Initialize found no line, in words for the SysOp; empty when it found one
+  // or had none to look for.
+  virtual std::string LastProblem() const { return ""; }
 };
 
 }  // namespace tovran

@@ -34,6 +34,7 @@ class HostFossil : public Fossil {
   void PurgeInput(std::uint8_t port) override;
   std::uint16_t Peek(std::uint8_t port) override;
   void FlowControl(std::uint8_t port, std::uint8_t mode) override;
+  std::string LastProblem() const override { return problem_; }
 
   // The descriptor of the port initialised last and not yet released, -1 for none.
   int ActiveFd() const;
@@ -58,6 +59,7 @@ class HostFossil : public Fossil {
   FdWatch* watch_;
   std::map<std::uint8_t, Port> ports_;
   int activePort_ = -1;
+  std::string problem_;
 };
 
 }  // namespace tovran

@@ -101,6 +101,10 @@ void OpenCallerLine(Door& door) {
   if (s.ComPort == 0) return;
   std::uint16_t result = 0;
   ComOpen(door.serial, s.ComPort, result, true);
+  if (door.platform.fossil) {
+    if (std::string problem = door.platform.fossil->LastProblem(); !problem.empty())
+      TellSysOp(door, problem);
+  }
   if (std::uint16_t rate = LineRateFromText(s.LineRateText)) ComSetBaud(door.serial, rate);
   ComSetLine(door.serial, 0, 1);
   ClearLine(door);

@@ -2,10 +2,10 @@
 // action.
 #include "transfer/child_runner.h"
 
-#include <cstdio>
 #include <string>
 
 #include "serial/serial.h"
+#include "terminal/output.h"
 #include "transfer/swap.h"
 
 namespace tovran {
@@ -20,14 +20,7 @@ void PlainRun(Door& door, std::string_view program, std::string_view arguments, 
 // the step that wanted it then fails as it would without it.
 void ReportChildProblem(Door& door) {
   std::string problem = door.platform.exec->LastProblem();
-  if (problem.empty()) return;
-  TextScreen& screen = *door.platform.screen;
-  const std::uint8_t attribute = screen.Attribute();
-  screen.SetAttribute(12);
-  screen.WriteLine(problem);
-  screen.SetAttribute(attribute);
-  screen.Present();
-  if (door.platform.headless) std::fprintf(stderr, "tovran: %s\n", problem.c_str());
+  if (!problem.empty()) TellSysOp(door, problem);
 }
 
 }  // namespace

@@ -1,6 +1,9 @@
 // What the door tells the SysOp when a run goes wrong, as he sees it on standard error of a
 // headless run: the error line with its exit code, and the lines that say what to fix.
 #include <gtest/gtest.h>
+#include <poll.h>
+
+#include <csignal>
 
 #include <filesystem>
 #include <functional>
@@ -102,6 +105,25 @@ TEST(SysOpMessages, SayWhatToFix) {
           << c.name << ": " << WithDir(text, root) << "\n" << run.err;
     }
   }
+}
+
+// A caller's line that cannot be opened is named with the reason; the run goes on as a local
+// one (here it is stopped from outside, as nobody is at the console).
+TEST(SysOpMessages, LineThatCannotBeOpenedIsNamedAndTheRunGoesOnLocally) {
+  TempDir dir;
+  FixtureSet set = CallerFixture();
+  WriteFixtureSet(set, dir.path());
+  const std::string device = dir / "no-such-tty";
+  DoorProcess door(TOVRAN_BINARY, dir.path(), {{"TOVRAN_COM1", device}});
+  const std::string expected = "tovran: COM1: TOVRAN_COM1=" + device +
+                               " cannot be opened: No such file or directory; the call goes on "
+                               "at the local console only\n";
+  for (int i = 0; i < 500 && door.Log().find(expected) == std::string::npos; ++i)
+    ::poll(nullptr, 0, 10);
+  EXPECT_NE(door.Log().find(expected), std::string::npos) << door.Log();
+  EXPECT_FALSE(door.WaitForExit(200).has_value()) << "the run goes on";
+  door.Signal(SIGTERM);
+  EXPECT_EQ(door.WaitForExit(), 0) << door.Log();
 }
 
 // A protocol program that is not there: the SysOp is told which and where it was looked for,
