@@ -2,6 +2,7 @@
 #include "platform/host_platform.h"
 
 #include <fcntl.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -93,6 +94,7 @@ class BasicHostPlatform : public HostPlatform {
     }
     raw_ = EnterRawMode(console_.keyboardFd, console_.screenFd);
     screen_ = std::make_unique<HostScreen>(console_.screenFd);
+    if (screen_->Rendering()) CheckConsoleTerminal();
     keyboard_ = std::make_unique<HostKeyboard>(raw_ ? console_.keyboardFd : -1);
     clock_ = std::make_unique<HostClock>([this] { screen_->Present(); });
     idle_.Attach(keyboard_.get(), screen_.get());
@@ -126,9 +128,22 @@ class BasicHostPlatform : public HostPlatform {
     restored_ = true;
     screen_->Finish();
     if (raw_) LeaveRawMode();
+    // Said again once the terminal is the SysOp's again, where the first saying was drawn over.
+    if (!sizeWarning_.empty()) std::fprintf(stderr, "tovran: %s\n", sizeWarning_.c_str());
   }
 
  private:
+  // A terminal too small for the PC's screen is warned about; one whose locale is not UTF-8
+  // gets the screen in ASCII stand-ins instead of bytes it cannot show.
+  void CheckConsoleTerminal() {
+    if (!LocaleIsUtf8(std::getenv("LC_ALL"), std::getenv("LC_CTYPE"), std::getenv("LANG")))
+      screen_->SetAscii(true);
+    winsize size{};
+    if (::ioctl(console_.screenFd, TIOCGWINSZ, &size) == 0)
+      sizeWarning_ = ConsoleSizeWarning(size.ws_col, size.ws_row);
+    if (!sizeWarning_.empty()) std::fprintf(stderr, "tovran: %s\n", sizeWarning_.c_str());
+  }
+
   HostDosPaths paths_;
   HostFiles files_;
   HostIdleWait idle_;
@@ -141,6 +156,7 @@ class BasicHostPlatform : public HostPlatform {
   std::unique_ptr<EmulatedEms> ems_;
   Platform services_;
   bool raw_ = false;
+  std::string sizeWarning_;
   bool restored_ = false;
 };
 
