@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "door/run_door.h"
+#include "run/call_log.h"
 #include "terminal/output.h"
 #include "transfer/child_runner.h"
 #include "util/text.h"
@@ -61,6 +62,7 @@ int RunProgram(Door& door) {
     RunDoor(door);
   } catch (const ProgramEnd& end) {
     exitCode = end.exitCode;
+    if (end.skipExitActions) LogEvent(door, "the door's memory was lost while a child ran");
     // The image came back wrong or not at all: the door's records cannot be trusted, so its
     // own exit actions stay out. The platform still gives back the terminal and the line.
     runExitActions = !end.skipExitActions;
@@ -70,12 +72,16 @@ int RunProgram(Door& door) {
     TextScreen& screen = *door.platform.screen;
     screen.SetAttribute(7);
     for (const std::string& line : lines) screen.WriteLine(line);
+    std::string event = "I/O stop: " + lines.front();
+    for (std::size_t i = 1; i < lines.size(); ++i) event += "; " + lines[i];
+    LogEvent(door, event);
     screen.Present();
     if (door.platform.headless) {
       for (const std::string& line : lines) std::fprintf(stderr, "%s\n", line.c_str());
     }
     exitCode = stop.errorNumber;
   }
+  LogEvent(door, "end: exit code " + std::to_string(exitCode));
   if (runExitActions) door.exits.RunAll();
   return exitCode;
 }

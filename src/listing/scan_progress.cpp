@@ -255,7 +255,8 @@ void NoFilesPrompt(Door& door) {
 bool AbortCheck(Door& door) {
   DoorState& s = door.state;
   Keyboard& keyboard = *door.platform.keyboard;
-  if (door.platform.process && door.platform.process->StopRequested()) CloseDown(door);
+  if (door.platform.process && door.platform.process->StopRequested())
+    CloseDown(door, "stopped by a signal");
   // Whatever the caller sent is consumed here; only Esc goes on.
   if (!keyboard.KeyPressed() && ComReadChar(door.serial) != kEsc) return false;
 

@@ -31,6 +31,12 @@ class Fossil {
   // Why the last Initialize found no line, in words for the SysOp; empty when it found one
   // or had none to look for.
   virtual std::string LastProblem() const { return ""; }
+  // The host line behind an initialised port (a device path or "fd:N"), for the SysOp's log;
+  // empty when none is open there.
+  virtual std::string LineName(std::uint8_t port) const {
+    (void)port;
+    return "";
+  }
 };
 
 }  // namespace tovran

@@ -95,6 +95,11 @@ std::uint16_t HostFossil::Initialize(std::uint8_t port) {
   return kFossilSignature;
 }
 
+std::string HostFossil::LineName(std::uint8_t port) const {
+  if (ports_.find(port) == ports_.end() || !lineFor_) return "";
+  return lineFor_(port).value_or("");
+}
+
 void HostFossil::Release(std::uint8_t port) {
   auto it = ports_.find(port);
   if (it == ports_.end()) return;

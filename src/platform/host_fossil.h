@@ -35,6 +35,7 @@ class HostFossil : public Fossil {
   std::uint16_t Peek(std::uint8_t port) override;
   void FlowControl(std::uint8_t port, std::uint8_t mode) override;
   std::string LastProblem() const override { return problem_; }
+  std::string LineName(std::uint8_t port) const override;
 
   // The descriptor of the port initialised last and not yet released, -1 for none.
   int ActiveFd() const;

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/call_log.h"
 #include "platform/ems_emulated.h"
 #include "platform/host_clock.h"
 #include "platform/host_dos_exec.h"
@@ -101,6 +102,12 @@ class BasicHostPlatform : public HostPlatform {
     exec_ = std::make_unique<ConsoleChildExec>(CreateHostDosExec(paths_, line_.activeLineFd),
                                                *screen_, console_, raw_);
     ems_ = CreateEmsFromEnvironment();
+    if (const char* logPath = std::getenv("TOVRAN_LOG"); logPath && *logPath) {
+      log_ = std::make_unique<FileCallLog>(logPath, [this](const std::string& why) {
+        // Said where it cannot spoil the console; the door goes on without the log.
+        if (!screen_->Rendering()) std::fprintf(stderr, "tovran: %s\n", why.c_str());
+      });
+    }
 
     services_.files = &files_;
     services_.paths = &paths_;
@@ -113,6 +120,7 @@ class BasicHostPlatform : public HostPlatform {
     services_.idle = &idle_;
     services_.exec = exec_.get();
     services_.ems = ems_.get();
+    services_.log = log_.get();
     services_.headless = !screen_->Rendering();
   }
 
@@ -156,6 +164,7 @@ class BasicHostPlatform : public HostPlatform {
   std::unique_ptr<EmulatedEms> ems_;
   Platform services_;
   bool raw_ = false;
+  std::unique_ptr<FileCallLog> log_;
   std::string sizeWarning_;
   bool restored_ = false;
 };

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <string>
 
+#include "run/call_log.h"
 #include "run/door_files.h"
 #include "platform/dos_exec.h"
 #include "terminal/ending.h"
@@ -149,8 +150,12 @@ void SendAttempt(Door& door) {
     RunChild(door, s.ProgramText, s.ArgumentText, ChildStdio::kCallerLine);
     s.TransferResult = static_cast<std::uint8_t>(
         door.platform.exec ? door.platform.exec->LastExitCode() : kNotStartedExitCode);
+    LogEvent(door, "protocol " + ChosenProtocol(door).Name.Str() + ": " +
+                       s.ProgramText.Str() + s.ArgumentText.Str() +
+                       ", exit code " + std::to_string(s.TransferResult));
   } else {
     s.TransferResult = kNotStartedExitCode;
+    LogEvent(door, "protocol: none configured");
   }
 
   ClearLineIfCarrier(door);
