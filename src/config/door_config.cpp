@@ -143,7 +143,10 @@ void LoadConfig(Door& door) {
     door.state.AutoQuit = true;
   }
   ReadExcludedNames(file, config);
+  // A read that failed part way ended the file early: that is a failed step, not its end.
+  DosError err = file.LastError();
   file.Close();
+  CheckIo(err, std::string(kConfigName));
 }
 
 void OpenDropFile(Door& door) {

@@ -75,7 +75,10 @@ void LoadSysOpConfig(Door& door) {
   // The table holds 50 names; the scan looks at no more than that.
   int names = c.ExcludedCount < kMaxExcluded ? c.ExcludedCount : kMaxExcluded;
   for (int j = 1; j <= names; ++j) c.ExcludedDirNames[j] = ExcludedDirName(cfg.ReadLine(12));
+  // A read that failed part way ended the file early: that is a failed step, not its end.
+  DosError err = cfg.LastError();
   cfg.Close();
+  CheckIo(err, std::string(kSysOpConfigName));
 }
 
 }  // namespace tovran

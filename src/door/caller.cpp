@@ -2,8 +2,10 @@
 #include "door/caller.h"
 
 #include <array>
+#include <limits>
 
 #include "run/door_files.h"
+#include "terminal/ending.h"
 #include "terminal/output.h"
 #include "util/text.h"
 
@@ -11,6 +13,8 @@ namespace tovran {
 namespace {
 
 constexpr std::string_view kEscBracket = "\x1b[";
+constexpr std::int64_t kMaxUserNumber = std::numeric_limits<std::int32_t>::max();
+constexpr std::int64_t kStopCheckRecords = 4096;
 
 // Reads record n of users.dat into the caller's record: open, seek, read, close, each checked.
 std::string ReadUserRecord(Door& door, const std::string& path, std::int64_t n,
@@ -62,7 +66,10 @@ void ReadDropFile(Door& door, DropFilePart part) {
   drop.ReadLine(0);
   std::string firstName = drop.ReadLine(40);
   std::string lastName = drop.ReadLine(40);
+  // A read that failed part way ended the file early: that is a failed step, not its end.
+  DosError err = drop.LastError();
   drop.Close();
+  CheckIo(err, door.config.DropFilePath.Str());
   door.state.CallerName = CallerNameFrom(firstName, lastName);
 }
 
@@ -72,11 +79,17 @@ void FindCaller(Door& door) {
   FileHandle& handle = door.files.usersDat;
   CheckIo(OpenRecordFile(door, path, handle), path);
   // No end test of its own: a name that is not there ends in the read past the last record.
+  // A record number UserNumber cannot hold ends the same way, never as another user.
   try {
     for (std::int64_t n = 1;; ++n) {
+      if (n > kMaxUserNumber) throw IoStop{DosNumber(kDosReadPastEnd), path};
+      // A users.dat of millions of records takes a while: a request to stop is answered.
+      if (n % kStopCheckRecords == 0 && door.platform.process &&
+          door.platform.process->StopRequested())
+        CloseDown(door, "stopped by a signal");
       s.CallerRecord = DecodeUserRecord(ReadUserRecord(door, path, n, handle));
       if (s.CallerRecord.userName.View().substr(0, 40) == s.CallerName.View()) {
-        s.UserNumber = static_cast<std::int16_t>(n);
+        s.UserNumber = static_cast<std::int32_t>(n);
         break;
       }
     }

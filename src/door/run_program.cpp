@@ -5,6 +5,7 @@
 
 #include "door/run_door.h"
 #include "run/call_log.h"
+#include "run/door_files.h"
 #include "terminal/output.h"
 #include "transfer/child_runner.h"
 #include "util/text.h"
@@ -57,6 +58,7 @@ int RunProgram(Door& door) {
   door.exits.Register([&door] { ComExitAction(door.serial); });
   ChildRunnerStartup(door);
   int exitCode = 0;
+  std::vector<std::string> errorLines;
   bool runExitActions = true;
   try {
     RunDoor(door);
@@ -72,17 +74,24 @@ int RunProgram(Door& door) {
     TextScreen& screen = *door.platform.screen;
     screen.SetAttribute(7);
     for (const std::string& line : lines) screen.WriteLine(line);
+    screen.Present();
     std::string event = "I/O stop: " + lines.front();
     for (std::size_t i = 1; i < lines.size(); ++i) event += "; " + lines[i];
     LogEvent(door, event);
-    screen.Present();
-    if (door.platform.headless) {
-      for (const std::string& line : lines) std::fprintf(stderr, "%s\n", line.c_str());
-    }
+    errorLines = std::move(lines);
     exitCode = stop.errorNumber;
   }
   LogEvent(door, "end: exit code " + std::to_string(exitCode));
-  if (runExitActions) door.exits.RunAll();
+  if (runExitActions) {
+    // A listing still open for writing was not written whole: none is left to be offered.
+    if (door.files.listing.IsOpen()) DeleteListing(door);
+    door.exits.RunAll();
+  }
+  // After the exit actions, so the SysOp's console is back in its own modes; a SysOp run is
+  // often a script's, which has only standard error to go by.
+  if (!errorLines.empty() && (door.platform.headless || door.state.SysOpMode)) {
+    for (const std::string& line : errorLines) std::fprintf(stderr, "%s\n", line.c_str());
+  }
   return exitCode;
 }
 

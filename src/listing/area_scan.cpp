@@ -163,6 +163,9 @@ void ScanArea(Door& door, FileBaseReader& bases) {
   PollAbort(door);
   // A copy: the reader's buffer is the next area's once the scan moves on.
   const FileBaseRecord area = bases.Record();
+  // A name that would lead out of the data directory is not opened, nor created: the area is
+  // passed over like a record that could not be read.
+  if (!AreaFileNameUsable(area.fileName.View())) return;
   if (!s.SysOpMode) {
     // Read, and a missing file created, whether or not only the scan set is listed.
     ScanFlag flag = ReadScanFlag(door, area.fileName.View(), s.UserNumber);
@@ -218,6 +221,8 @@ void WriteGrandTotal(Door& door, const std::string& total) {
 void AreaScan(Door& door) {
   DoorState& s = door.state;
   if (!s.SysOpMode) WriteLine(door, "");
+  // Before the listing is emptied: a listing that another door is writing stays whole.
+  LockPassFile(door, door.config.ListingPath.Str(), true, door.files.listingLock);
   CheckIo(door.files.listing.Create(*door.platform.files, door.config.ListingPath.View()),
           door.config.ListingPath.Str());
   WriteHeaderAndTitle(door);
@@ -247,7 +252,7 @@ void AreaScan(Door& door) {
     WriteLine(door, total);
   }
   WriteGrandTotal(door, total);
-  CheckIo(door.files.listing.Close(), door.config.ListingPath.Str());
+  if (DosError err = door.files.listing.Close(); err != kDosOk) ListingWriteFailed(door, err);
   WriteLine(door, "");
   door.platform.screen->Present();
 }

@@ -54,13 +54,20 @@ ExtendedDescRecord DecodeExtendedDescRecord(std::string_view b) {
   return r;
 }
 
+bool AreaFileNameUsable(std::string_view fileName) {
+  for (std::string_view bad : {"\\", "/", ":", ".."}) {
+    if (fileName.find(bad) != std::string_view::npos) return false;
+  }
+  return fileName.find('\0') == std::string_view::npos;
+}
+
 void FileBaseReader::Open() {
   std::string path = DataFile(door_, "FBASES.dat");
   CloseQuietly(*door_.platform.files, door_.files.fbasesDat);
   CheckIo(OpenRecordFile(door_, path, door_.files.fbasesDat), path);
 }
 
-void FileBaseReader::ReadFileBase(std::uint16_t k) {
+void FileBaseReader::ReadFileBase(std::int64_t k) {
   char buffer[kFileBaseRecordSize];
   lastReadError_ =
       ReadRecord(*door_.platform.files, door_.files.fbasesDat, k, kFileBaseRecordSize, buffer);

@@ -61,6 +61,9 @@ FileBaseRecord DecodeFileBaseRecord(std::string_view bytes);
 FileRecord DecodeFileRecord(std::string_view bytes);
 ExtendedDescRecord DecodeExtendedDescRecord(std::string_view bytes);
 
+// An area's fileName names files in the data directory only: no "\\", "/", ":", ".." or NUL.
+bool AreaFileNameUsable(std::string_view fileName);
+
 // DataPath + "FBASES.dat", read one area at a time in order. The handle lives in the door's
 // file table, so every way out closes it.
 class FileBaseReader {
@@ -70,7 +73,7 @@ class FileBaseReader {
   void Open();
   // Reads record k into the buffer. A failed read is noted and otherwise ignored: the buffer
   // keeps the area it held.
-  void ReadFileBase(std::uint16_t k);
+  void ReadFileBase(std::int64_t k);
   // True when no whole record is left after the last read, as a file of records counts them.
   bool AtEnd();
   void Close();

@@ -64,11 +64,11 @@ std::string AreaTitleText(std::string_view areaTitle) {
   return text;
 }
 
-std::string GrandTotalText(std::int32_t kilobytes, std::int32_t files) {
+std::string GrandTotalText(std::int64_t kilobytes, std::int64_t files) {
   return "TOTAL of " + IntToText(kilobytes) + "k in " + IntToText(files) + " file(s)";
 }
 
-std::string AreaTotalsText(std::int32_t kilobytes, std::int32_t files) {
+std::string AreaTotalsText(std::int64_t kilobytes, std::int64_t files) {
   return RightAlign(IntToText(kilobytes), 14) + "k  in " + IntToText(files) + " file(s)";
 }
 

@@ -33,8 +33,8 @@ std::string ExtendedLine(std::string_view line);
 // The area title line, before centring to 78.
 std::string AreaTitleText(std::string_view areaTitle);
 // "TOTAL of ...k in ... file(s)", before centring to 77.
-std::string GrandTotalText(std::int32_t kilobytes, std::int32_t files);
+std::string GrandTotalText(std::int64_t kilobytes, std::int64_t files);
 // The middle line of an area totals block, after "TOTALS: ".
-std::string AreaTotalsText(std::int32_t kilobytes, std::int32_t files);
+std::string AreaTotalsText(std::int64_t kilobytes, std::int64_t files);
 
 }  // namespace tovran

@@ -28,6 +28,18 @@ constexpr std::string_view kScanCompleteText =
     "                        --- File Scan is Complete ---";
 constexpr std::string_view kDiskFullText = "TOVRAN Error: The BBS Drive has run out of Space!!!";
 
+// What a SysOp run that found no room for the listing says: the path as configured, and where
+// it lies on the host when that reads otherwise.
+std::string NoSpaceText(const Door& door) {
+  std::string path = door.config.ListingPath.Str();
+  std::string text = "no space left on the drive for " + path;
+  if (door.platform.paths) {
+    std::string host = door.platform.paths->Resolve(path);
+    if (host != path) text.append(" (" + host + ")");
+  }
+  return text;
+}
+
 char UpperKey(std::uint8_t c) { return AsciiUpper(static_cast<char>(c)); }
 
 std::string FrameTopRight() {
@@ -257,8 +269,11 @@ bool AbortCheck(Door& door) {
   Keyboard& keyboard = *door.platform.keyboard;
   if (door.platform.process && door.platform.process->StopRequested())
     CloseDown(door, "stopped by a signal");
+  // The carrier is asked at every check, so a caller who hangs up mid-scan ends the run at
+  // once rather than at the next byte that happens to come.
+  bool carrierLost = !s.SysOpMode && s.Remote && !ComCarrier(door.serial);
   // Whatever the caller sent is consumed here; only Esc goes on.
-  if (!keyboard.KeyPressed() && ComReadChar(door.serial) != kEsc) return false;
+  if (!carrierLost && !keyboard.KeyPressed() && ComReadChar(door.serial) != kEsc) return false;
 
   if (s.SysOpMode) {
     if (keyboard.KeyPressed()) s.LastKey = UpperKey(keyboard.ReadKey());
@@ -305,7 +320,9 @@ void DiskFullStop(Door& door) {
     for (int i = 0; i < 3; ++i) screen.WriteLine("");
     LocalWriteLine(door, kLightBlue, kDiskFullText);
     screen.WriteLine("");
-    ReturnToBbs(door);
+    // No caller waits for the door here, but perhaps a script does: the run does not end as
+    // a success.
+    throw IoStop{DosNumber(kDosWriteFailed), NoSpaceText(door)};
   }
   ShowStatusBar(door);
   for (int i = 0; i < 3; ++i) WriteLine(door, "");
@@ -319,11 +336,19 @@ void DiskFullStop(Door& door) {
 }
 
 void ListingWrite(Door& door, std::string_view text) {
-  CheckIo(door.files.listing.Write(text), door.config.ListingPath.Str());
+  if (DosError err = door.files.listing.Write(text); err != kDosOk) ListingWriteFailed(door, err);
 }
 
 void ListingWriteLine(Door& door, std::string_view text) {
-  CheckIo(door.files.listing.WriteLine(text), door.config.ListingPath.Str());
+  if (DosError err = door.files.listing.WriteLine(text); err != kDosOk)
+    ListingWriteFailed(door, err);
+}
+
+void ListingWriteFailed(Door& door, DosError err) {
+  DeleteListing(door);
+  if (door.state.SysOpMode && err == kDosWriteFailed)
+    throw IoStop{DosNumber(err), NoSpaceText(door)};
+  throw IoStop{DosNumber(err), door.config.ListingPath.Str()};
 }
 
 }  // namespace tovran

@@ -43,5 +43,8 @@ void GuardedListingWrite(Door& door, std::string_view text, bool lineEnd);
 // Every other write to the listing: a failure is the run-time I/O stop.
 void ListingWrite(Door& door, std::string_view text);
 void ListingWriteLine(Door& door, std::string_view text);
+// The listing could not be written whole (error err): it is deleted, and the run ends through
+// the run-time I/O stop; a SysOp run that found no room says so.
+[[noreturn]] void ListingWriteFailed(Door& door, DosError err);
 
 }  // namespace tovran

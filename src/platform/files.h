@@ -71,6 +71,14 @@ class Files {
   virtual DosError Close(FileHandle handle) = 0;
   virtual DosError Erase(std::string_view dosPath) = 0;
   virtual DosError SetAttributes(std::string_view dosPath, std::uint8_t attributes) = 0;
+  // Opens dosPath (created empty when missing and create is set) and takes an exclusive
+  // advisory lock on it, held until the handle is closed: kDosAccessDenied when another holder
+  // has it, kDosFileNotFound when it is missing and not to be created. Where there is nothing
+  // to lock (a device, services without locks), handle stays kNoFile and the answer is kDosOk.
+  virtual DosError OpenLocked(std::string_view /*dosPath*/, bool /*create*/, FileHandle& handle) {
+    handle = kNoFile;
+    return kDosOk;
+  }
 };
 
 // Positions at record index of recordSize bytes and reads the whole record: a short read is

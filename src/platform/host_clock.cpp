@@ -6,6 +6,8 @@
 #include <cerrno>
 #include <chrono>
 
+#include "platform/host_signals.h"
+
 namespace tovran {
 
 std::int64_t SteadyMs() {
@@ -40,8 +42,10 @@ void HostClock::Pause(int milliseconds) {
   if (beforePause_) beforePause_();
   if (milliseconds <= 0) return;
   timespec left{milliseconds / 1000, static_cast<long>(milliseconds % 1000) * 1000000L};
-  // A signal cuts the sleep short; the rest is slept after it.
+  // A signal cuts the sleep short; the rest is slept after it, unless the run is to end: a
+  // pause between screens never holds up a request to stop.
   while (nanosleep(&left, &left) != 0 && errno == EINTR) {
+    if (StopSignalled() || HangupSignalled()) return;
   }
 }
 

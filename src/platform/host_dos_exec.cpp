@@ -17,6 +17,8 @@
 #include <filesystem>
 
 #include "platform/files.h"
+#include "platform/host_line_relay.h"
+#include "platform/host_serial_line.h"
 #include "util/ascii.h"
 
 extern char** environ;
@@ -132,8 +134,11 @@ struct SpawnSetup {
 
 class HostDosExec : public DosExec {
  public:
-  HostDosExec(const DosPaths& paths, std::function<int()> callerLineFd)
-      : paths_(paths), callerLineFd_(std::move(callerLineFd)) {}
+  HostDosExec(const DosPaths& paths, std::function<int()> callerLineFd,
+              std::function<HostSerialLine*()> relayedLine)
+      : paths_(paths),
+        callerLineFd_(std::move(callerLineFd)),
+        relayedLine_(std::move(relayedLine)) {}
 
   int Execute(std::string_view program, std::string_view commandTail, ChildStdio stdio) override;
   std::uint32_t MemoryBlockParagraphs() const override { return block_; }
@@ -155,6 +160,7 @@ class HostDosExec : public DosExec {
 
   const DosPaths& paths_;
   std::function<int()> callerLineFd_;
+  std::function<HostSerialLine*()> relayedLine_;
   std::uint32_t block_ = kHostBlockParagraphs;
   int lastExitCode_ = 0;
   std::string problem_;
@@ -197,7 +203,17 @@ int HostDosExec::Execute(std::string_view program, std::string_view commandTail,
 
   int lineFd = LineFd();
   int lineFlags = -1;
-  if (stdio == ChildStdio::kCallerLine && lineFd >= 0) {
+  HostSerialLine* relayed =
+      stdio == ChildStdio::kCallerLine && relayedLine_ ? relayedLine_() : nullptr;
+  ChildLineRelay relay;
+  if (relayed && !relay.Open()) return Fail(DosNumber(kDosTooManyOpenFiles));
+  if (relayed) {
+    // The program's line is its end of the relay; the caller's own descriptor is not its to
+    // touch.
+    posix_spawn_file_actions_adddup2(&spawn.actions, relay.ChildFd(), 0);
+    posix_spawn_file_actions_adddup2(&spawn.actions, relay.ChildFd(), 1);
+    if (lineFd > 2) posix_spawn_file_actions_addclose(&spawn.actions, lineFd);
+  } else if (stdio == ChildStdio::kCallerLine && lineFd >= 0) {
     posix_spawn_file_actions_adddup2(&spawn.actions, lineFd, 0);
     posix_spawn_file_actions_adddup2(&spawn.actions, lineFd, 1);
     // A protocol program expects a blocking line; the door's own reads may not.
@@ -234,6 +250,9 @@ int HostDosExec::Execute(std::string_view program, std::string_view commandTail,
   if (rc != 0) {
     problem_ = "cannot run " + found.hostPath + ": " + std::strerror(rc);
     result = Fail(DosErrorFromSpawn(rc));
+  } else if (relayed) {
+    relay.Started();
+    lastExitCode_ = ExitCodeFromStatus(relay.RunUntilExit(*relayed, pid));
   } else {
     int status = 0;
     pid_t waited;
@@ -350,9 +369,9 @@ ProgramLookup FindProgram(const DosPaths& paths, std::string_view program,
   return {"", DosNumber(sawUnrunnable ? kDosAccessDenied : kDosFileNotFound)};
 }
 
-std::unique_ptr<DosExec> CreateHostDosExec(const DosPaths& paths,
-                                           std::function<int()> callerLineFd) {
-  return std::make_unique<HostDosExec>(paths, std::move(callerLineFd));
+std::unique_ptr<DosExec> CreateHostDosExec(const DosPaths& paths, std::function<int()> callerLineFd,
+                                           std::function<HostSerialLine*()> relayedLine) {
+  return std::make_unique<HostDosExec>(paths, std::move(callerLineFd), std::move(relayedLine));
 }
 
 }  // namespace tovran

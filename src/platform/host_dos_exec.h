@@ -36,8 +36,12 @@ struct ProgramLookup {
 ProgramLookup FindProgram(const DosPaths& paths, std::string_view program,
                           std::string_view searchPath);
 
+class HostSerialLine;
+
 // callerLineFd gives the host descriptor of the caller's line while it is open, -1 otherwise.
-std::unique_ptr<DosExec> CreateHostDosExec(const DosPaths& paths,
-                                           std::function<int()> callerLineFd);
+// relayedLine, when given, names the caller's line when a protocol program cannot have it as it
+// is (a telnet line): the program then gets a line of its own, relayed while it runs.
+std::unique_ptr<DosExec> CreateHostDosExec(const DosPaths& paths, std::function<int()> callerLineFd,
+                                           std::function<HostSerialLine*()> relayedLine = {});
 
 }  // namespace tovran

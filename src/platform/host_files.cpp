@@ -4,12 +4,15 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
 #include <vector>
+
+#include "platform/host_signals.h"
 
 namespace tovran {
 namespace {
@@ -23,6 +26,14 @@ bool IsDirectory(const std::string& path) {
   struct stat st;
   return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
+
+bool IsRegular(int fd) {
+  struct stat st;
+  return ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// The host would see a NUL as the end of the path, and open a shorter one.
+bool HoldsNul(std::string_view path) { return path.find('\0') != std::string_view::npos; }
 
 // The entry of dir spelled like name but for case, or name itself when none is.
 std::string MatchComponent(const std::string& dir, const std::string& name) {
@@ -125,18 +136,25 @@ std::string HostDosPaths::Resolve(std::string_view dosPath) const {
 }
 
 HostFiles::~HostFiles() {
+  for (auto& [fd, slot] : unfinished_) ForgetErasing(slot);
   for (auto& [fd, path] : open_) ::close(fd);
 }
 
 DosError HostFiles::Open(std::string_view dosPath, OpenAccess access, FileHandle& handle) {
   handle = kNoFile;
   if (dosPath.empty()) return kDosFileNotFound;
+  if (HoldsNul(dosPath)) return kDosPathNotFound;
   std::string host = paths_.Resolve(dosPath);
   int flags = access == OpenAccess::kRead ? O_RDONLY
                : access == OpenAccess::kWrite ? O_WRONLY
                                               : O_RDWR;
-  if (IsDirectory(host)) return kDosAccessDenied;
-  int fd = ::open(host.c_str(), flags | O_CLOEXEC);
+  // O_NONBLOCK: a FIFO or a device put where a data file belongs cannot hold the open; it is
+  // then turned away below, since only a regular file is data.
+  int fd = ::open(host.c_str(), flags | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (fd >= 0 && !IsRegular(fd)) {
+    ::close(fd);
+    return kDosAccessDenied;
+  }
   if (fd < 0) {
     int err = errno;
     if (err == ENOENT) {
@@ -154,12 +172,20 @@ DosError HostFiles::Open(std::string_view dosPath, OpenAccess access, FileHandle
 DosError HostFiles::Create(std::string_view dosPath, FileHandle& handle) {
   handle = kNoFile;
   if (dosPath.empty()) return kDosPathNotFound;
+  if (HoldsNul(dosPath)) return kDosPathNotFound;
   std::string host = paths_.Resolve(dosPath);
   if (IsDirectory(host)) return kDosAccessDenied;
-  int fd = ::open(host.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  // O_NONBLOCK, so a FIFO in the listing's place cannot hold the door at the open either.
+  int fd = ::open(host.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC | O_NONBLOCK | O_NOCTTY,
+                  0644);
   if (fd < 0) {
     int err = errno;
     return err == ENOENT ? kDosPathNotFound : DosErrorFromErrno(err);
+  }
+  // A file the door makes is not whole while it is open: a door killed meanwhile leaves
+  // none of it (the listing, the swap file). Only a regular file is ever erased.
+  if (IsRegular(fd)) {
+    if (int slot = EraseOnFatalSignal(host); slot >= 0) unfinished_[fd] = slot;
   }
   open_[fd] = host;
   handle = fd;
@@ -227,11 +253,16 @@ DosError HostFiles::Position(FileHandle handle, std::int64_t& position) {
 DosError HostFiles::Close(FileHandle handle) {
   if (!Known(handle)) return kDosFileNotOpen;
   open_.erase(handle);
+  if (auto it = unfinished_.find(handle); it != unfinished_.end()) {
+    ForgetErasing(it->second);
+    unfinished_.erase(it);
+  }
   return ::close(handle) == 0 ? kDosOk : kDosWriteFailed;
 }
 
 DosError HostFiles::Erase(std::string_view dosPath) {
   if (dosPath.empty()) return kDosFileNotFound;
+  if (HoldsNul(dosPath)) return kDosPathNotFound;
   std::string host = paths_.Resolve(dosPath);
   if (IsDirectory(host)) return kDosAccessDenied;
   if (::unlink(host.c_str()) != 0) {
@@ -242,6 +273,7 @@ DosError HostFiles::Erase(std::string_view dosPath) {
 }
 
 DosError HostFiles::SetAttributes(std::string_view dosPath, std::uint8_t attributes) {
+  if (HoldsNul(dosPath)) return kDosPathNotFound;
   std::string host = paths_.Resolve(dosPath);
   struct stat st;
   if (::stat(host.c_str(), &st) != 0) return errno == ENOENT ? kDosFileNotFound : DosErrorFromErrno(errno);
@@ -249,6 +281,36 @@ DosError HostFiles::SetAttributes(std::string_view dosPath, std::uint8_t attribu
   mode_t mode = st.st_mode & 07777;
   mode = (attributes & kAttrReadOnly) ? (mode & ~0222) : (mode | 0200);
   return ::chmod(host.c_str(), mode) == 0 ? kDosOk : DosErrorFromErrno(errno);
+}
+
+DosError HostFiles::OpenLocked(std::string_view dosPath, bool create, FileHandle& handle) {
+  handle = kNoFile;
+  // As Create and Open answer a name that is not there.
+  if (dosPath.empty()) return create ? kDosPathNotFound : kDosFileNotFound;
+  if (HoldsNul(dosPath)) return kDosPathNotFound;
+  std::string host = paths_.Resolve(dosPath);
+  int flags = O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | (create ? O_CREAT : 0);
+  int fd = ::open(host.c_str(), flags, 0644);
+  if (fd < 0) {
+    int err = errno;
+    if (err == ENOENT) return create ? kDosPathNotFound : kDosFileNotFound;
+    return DosErrorFromErrno(err);
+  }
+  // Only a regular file is shared between doors; a device in its place has nothing to guard.
+  if (!IsRegular(fd)) {
+    ::close(fd);
+    return kDosOk;
+  }
+  // flock: the lock belongs to this open file, so the door's other opens of the same file
+  // neither take it nor lose it, and it goes when this handle is closed.
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    int err = errno;
+    ::close(fd);
+    return err == EWOULDBLOCK ? kDosAccessDenied : DosErrorFromErrno(err);
+  }
+  open_[fd] = host;
+  handle = fd;
+  return kDosOk;
 }
 
 }  // namespace tovran

@@ -40,6 +40,7 @@ class HostFiles : public Files {
   DosError Close(FileHandle handle) override;
   DosError Erase(std::string_view dosPath) override;
   DosError SetAttributes(std::string_view dosPath, std::uint8_t attributes) override;
+  DosError OpenLocked(std::string_view dosPath, bool create, FileHandle& handle) override;
 
   // Handles still open (for tests that check nothing is left open).
   std::size_t OpenCount() const { return open_.size(); }
@@ -48,6 +49,8 @@ class HostFiles : public Files {
   bool Known(FileHandle handle) const { return open_.count(handle) != 0; }
   const DosPaths& paths_;
   std::map<FileHandle, std::string> open_;
+  // Files made here and still open, with their slots of the fatal signals' erase list.
+  std::map<FileHandle, int> unfinished_;
 };
 
 // The DOS error number for an errno value.

@@ -109,9 +109,14 @@ void HostFossil::Release(std::uint8_t port) {
 }
 
 int HostFossil::ActiveFd() const {
-  if (activePort_ < 0) return -1;
+  HostSerialLine* line = ActiveLine();
+  return line ? line->Fd() : -1;
+}
+
+HostSerialLine* HostFossil::ActiveLine() const {
+  if (activePort_ < 0) return nullptr;
   auto it = ports_.find(static_cast<std::uint8_t>(activePort_));
-  return it == ports_.end() ? -1 : it->second.line->Fd();
+  return it == ports_.end() ? nullptr : it->second.line.get();
 }
 
 void HostFossil::SetRateLine(std::uint8_t port, std::uint8_t lineCode) {

@@ -39,6 +39,8 @@ class HostFossil : public Fossil {
 
   // The descriptor of the port initialised last and not yet released, -1 for none.
   int ActiveFd() const;
+  // That port's line, null for none.
+  HostSerialLine* ActiveLine() const;
 
   // How long a line may refuse every byte, or hold its output unsent, before the door takes
   // it for dead.

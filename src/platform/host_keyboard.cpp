@@ -12,6 +12,7 @@
 
 #include "platform/host_clock.h"
 #include "platform/host_screen.h"
+#include "platform/host_signals.h"
 #include "util/ascii.h"
 
 namespace tovran {
@@ -199,9 +200,6 @@ struct RawTerminal {
 };
 RawTerminal rawTerminal;
 
-constexpr int kFatalSignals[] = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL};
-struct sigaction previousActions[std::size(kFatalSignals)];
-
 // Only async-signal-safe calls: it also runs inside a signal handler.
 void PutTerminalBack() {
   if (!rawTerminal.active) return;
@@ -212,21 +210,6 @@ void PutTerminalBack() {
     ssize_t ignored = ::write(rawTerminal.screenFd, kPlain, sizeof kPlain - 1);
     (void)ignored;
   }
-}
-
-void RestoreSignalActions() {
-  for (std::size_t i = 0; i < std::size(kFatalSignals); ++i) {
-    ::sigaction(kFatalSignals[i], &previousActions[i], nullptr);
-  }
-}
-
-void OnFatalSignal(int signal) {
-  int savedErrno = errno;
-  PutTerminalBack();
-  // The signal takes its course as if the door had never caught it.
-  RestoreSignalActions();
-  ::raise(signal);
-  errno = savedErrno;
 }
 
 void OnExit() { PutTerminalBack(); }
@@ -259,16 +242,11 @@ bool EnterRawMode(int fd, int screenFd) {
     std::atexit(OnExit);
     rawTerminal.atExitInstalled = true;
   }
-  struct sigaction action {};
-  action.sa_handler = OnFatalSignal;
-  sigemptyset(&action.sa_mask);
-  for (std::size_t i = 0; i < std::size(kFatalSignals); ++i) {
-    ::sigaction(kFatalSignals[i], &action, &previousActions[i]);
-  }
+  // A signal that ends the door finds the terminal put back first.
+  RunOnFatalSignal(PutTerminalBack);
   rawTerminal.active = 1;
   if (::tcsetattr(fd, TCSANOW, &raw) != 0) {
     rawTerminal.active = 0;
-    RestoreSignalActions();
     return false;
   }
   return true;
@@ -278,7 +256,6 @@ void LeaveRawMode() {
   if (!rawTerminal.active) return;
   rawTerminal.active = 0;
   ::tcsetattr(rawTerminal.fd, TCSADRAIN, &rawTerminal.found);
-  RestoreSignalActions();
 }
 
 HostKeyboard::HostKeyboard(int fd, NowFn now) : fd_(fd), now_(now ? std::move(now) : SteadyMs) {}

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "platform/host_fossil.h"
 #include "platform/host_serial_line.h"
@@ -58,7 +59,9 @@ bool AnyLineOnStandardStreams() {
   return false;
 }
 
-std::unique_ptr<EmulatedPcBus> CreateUartBus(FdWatch& watch) {
+// telnetLines collects the lines that carry telnet; the bus owns them.
+std::unique_ptr<EmulatedPcBus> CreateUartBus(FdWatch& watch,
+                                             std::vector<HostSerialLine*>& telnetLines) {
   std::unique_ptr<EmulatedPcBus> bus;
   for (int com = 1; com <= 4; ++com) {
     std::string name = "TOVRAN_UART" + std::to_string(com);
@@ -71,6 +74,7 @@ std::unique_ptr<EmulatedPcBus> CreateUartBus(FdWatch& watch) {
       continue;
     }
     if (!bus) bus = std::make_unique<EmulatedPcBus>(std::make_unique<HostBusTime>(&watch));
+    if (line->IsTelnet()) telnetLines.push_back(line.get());
     bus->AttachUart(com, std::make_unique<HostUartLine>(std::move(line)));
   }
   if (!bus) return nullptr;
@@ -96,13 +100,24 @@ HostLine CreateHostLine(FdWatch& watch) {
   line.usesStandardStreams = AnyLineOnStandardStreams();
 
   auto fossil = std::make_unique<HostFossil>(FossilLineFor, &watch);
-  std::unique_ptr<EmulatedPcBus> bus = CreateUartBus(watch);
+  std::vector<HostSerialLine*> uartTelnetLines;
+  std::unique_ptr<EmulatedPcBus> bus = CreateUartBus(watch, uartTelnetLines);
   HostFossil* fossilRaw = fossil.get();
   EmulatedPcBus* busRaw = bus.get();
   line.activeLineFd = [fossilRaw, busRaw] {
     int fd = fossilRaw->ActiveFd();
     if (fd < 0 && busRaw) fd = busRaw->ActiveLineFd();
     return fd;
+  };
+  line.relayedLine = [fossilRaw, busRaw, uartTelnetLines]() -> HostSerialLine* {
+    if (HostSerialLine* active = fossilRaw->ActiveLine()) {
+      return active->IsTelnet() ? active : nullptr;
+    }
+    int fd = busRaw ? busRaw->ActiveLineFd() : -1;
+    for (HostSerialLine* l : uartTelnetLines) {
+      if (fd >= 0 && l->Fd() == fd) return l;
+    }
+    return nullptr;
   };
   line.fossil = std::move(fossil);
   line.bus = std::move(bus);

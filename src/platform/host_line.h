@@ -12,6 +12,8 @@
 
 namespace tovran {
 
+class HostSerialLine;
+
 // Descriptors the idle wait polls besides the keyboard, and the work it does for the line.
 class FdWatch {
  public:
@@ -38,6 +40,9 @@ struct HostLine {
   // The host descriptor of the caller's line while it is open, -1 otherwise; a protocol
   // program gets it as its standard input and output.
   std::function<int()> activeLineFd = [] { return -1; };
+  // The caller's line while it is open and carries telnet, null otherwise: a protocol program
+  // then gets a line of its own, relayed through the telnet layer.
+  std::function<HostSerialLine*()> relayedLine = [] { return nullptr; };
 };
 
 // Sets up the lines named by the TOVRAN_COM<n> and TOVRAN_UART<n> settings and the signal

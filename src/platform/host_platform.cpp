@@ -99,8 +99,8 @@ class BasicHostPlatform : public HostPlatform {
     keyboard_ = std::make_unique<HostKeyboard>(raw_ ? console_.keyboardFd : -1);
     clock_ = std::make_unique<HostClock>([this] { screen_->Present(); });
     idle_.Attach(keyboard_.get(), screen_.get());
-    exec_ = std::make_unique<ConsoleChildExec>(CreateHostDosExec(paths_, line_.activeLineFd),
-                                               *screen_, console_, raw_);
+    exec_ = std::make_unique<ConsoleChildExec>(
+        CreateHostDosExec(paths_, line_.activeLineFd, line_.relayedLine), *screen_, console_, raw_);
     ems_ = CreateEmsFromEnvironment();
     if (const char* logPath = std::getenv("TOVRAN_LOG"); logPath && *logPath) {
       log_ = std::make_unique<FileCallLog>(logPath, [this](const std::string& why) {

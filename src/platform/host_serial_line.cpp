@@ -7,8 +7,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <string_view>
 #include <vector>
 
 #include "platform/host_signals.h"
@@ -38,6 +40,12 @@ speed_t NearestSpeed(std::uint32_t rate) {
   return best->code;
 }
 
+// Answers a client that never reads may pile up; beyond this the door reads nothing more from
+// it until the line takes them.
+constexpr std::size_t kPendingLimit = 4096;
+// Data escaped for the line in pieces of at most this many bytes.
+constexpr std::size_t kEncodeChunk = 512;
+
 bool SameFile(const struct stat& a, int fd) {
   struct stat b {};
   return ::fstat(fd, &b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino &&
@@ -45,6 +53,20 @@ bool SameFile(const struct stat& a, int fd) {
 }
 
 }  // namespace
+
+LineSetting ParseLineSetting(const std::string& setting) {
+  static constexpr std::string_view kTelnet = ",telnet";
+  LineSetting parsed{setting, false};
+  if (setting.size() > kTelnet.size()) {
+    std::string tail = setting.substr(setting.size() - kTelnet.size());
+    for (char& c : tail) c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+    if (tail == kTelnet) {
+      parsed.line = setting.substr(0, setting.size() - kTelnet.size());
+      parsed.telnet = true;
+    }
+  }
+  return parsed;
+}
 
 std::optional<int> DescriptorSetting(const std::string& setting) {
   if (setting.rfind("fd:", 0) != 0) return std::nullopt;
@@ -56,7 +78,8 @@ std::optional<int> DescriptorSetting(const std::string& setting) {
   return std::atoi(digits.c_str());
 }
 
-bool SettingIsStandardStream(const std::string& setting, int stdinFd, int stdoutFd) {
+bool SettingIsStandardStream(const std::string& fullSetting, int stdinFd, int stdoutFd) {
+  std::string setting = ParseLineSetting(fullSetting).line;
   if (std::optional<int> fd = DescriptorSetting(setting)) {
     if (*fd < 0) return false;
     if (*fd == stdinFd || *fd == stdoutFd) return true;
@@ -68,7 +91,9 @@ bool SettingIsStandardStream(const std::string& setting, int stdinFd, int stdout
   return SameFile(st, stdinFd) || SameFile(st, stdoutFd);
 }
 
-std::unique_ptr<HostSerialLine> HostSerialLine::Open(const std::string& setting) {
+std::unique_ptr<HostSerialLine> HostSerialLine::Open(const std::string& fullSetting) {
+  LineSetting parsed = ParseLineSetting(fullSetting);
+  const std::string& setting = parsed.line;
   std::unique_ptr<HostSerialLine> line(new HostSerialLine);
   if (std::optional<int> fd = DescriptorSetting(setting)) {
     if (*fd < 0 || ::fcntl(*fd, F_GETFD) < 0) return nullptr;
@@ -109,10 +134,19 @@ std::unique_ptr<HostSerialLine> HostSerialLine::Open(const std::string& setting)
     raw.c_cc[VTIME] = 0;
     if (::tcsetattr(fd, TCSANOW, &raw) != 0) return nullptr;
   }
+  // A door killed by a signal still gives the BBS the line back as it found it.
+  line->fatalSignalSlot_ = RestoreOnFatalSignal(
+      fd, line->savedTermiosValid_ ? &line->savedTermios_ : nullptr, line->savedFlags_);
+  if (parsed.telnet) {
+    line->telnet_ = std::make_unique<TelnetCodec>();
+    line->telnet_->Open(line->pending_);
+    line->FlushPending();
+  }
   return line;
 }
 
 HostSerialLine::~HostSerialLine() {
+  ForgetOnFatalSignal(fatalSignalSlot_);
   if (fd_ < 0) return;
   // As found: the BBS gets the line back in its own modes. TCSANOW, since output a dead line
   // will never send must not hold the exit.
@@ -127,7 +161,19 @@ void HostSerialLine::NoteError(int error) {
     gone_ = true;
 }
 
+bool HostSerialLine::FlushPending() {
+  if (pending_.empty()) return true;
+  if (gone_) {
+    pending_.clear();
+    return true;
+  }
+  std::size_t n = WriteRaw(pending_.data(), pending_.size());
+  pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(n));
+  return pending_.empty();
+}
+
 bool HostSerialLine::Carrier() {
+  if (!pending_.empty()) FlushPending();
   if (gone_ || HangupSignalled()) return false;
   if (modem_) {
     int status = 0;
@@ -147,7 +193,15 @@ bool HostSerialLine::Carrier() {
 
 std::size_t HostSerialLine::Read(std::uint8_t* buffer, std::size_t max) {
   if (gone_ || max == 0) return 0;
+  if (telnet_ && !FlushPending() && pending_.size() >= kPendingLimit) return 0;
   ssize_t n = ::read(fd_, buffer, max);
+  if (n > 0 && telnet_) {
+    bool fold = !childAttached_ || !telnet_->ClientSendsBinary();
+    std::size_t data =
+        telnet_->Receive(buffer, static_cast<std::size_t>(n), buffer, pending_, fold);
+    FlushPending();
+    return data;
+  }
   if (n > 0) return static_cast<std::size_t>(n);
   if (n == 0) {
     // End of file: the peer has closed its end (a terminal in raw mode never reads 0 while its
@@ -161,6 +215,46 @@ std::size_t HostSerialLine::Read(std::uint8_t* buffer, std::size_t max) {
 
 std::size_t HostSerialLine::Write(const std::uint8_t* bytes, std::size_t count) {
   if (gone_ || count == 0) return 0;
+  return telnet_ ? WriteTelnet(bytes, count) : WriteRaw(bytes, count);
+}
+
+// Escapes a piece of the data and writes it. A write that ends inside an escape leaves the
+// rest of it pending, so the byte counts as taken and the escape stays whole on the wire.
+std::size_t HostSerialLine::WriteTelnet(const std::uint8_t* bytes, std::size_t count) {
+  if (!FlushPending()) return 0;
+  std::size_t take = std::min(count, kEncodeChunk);
+  std::uint8_t wire[2 * kEncodeChunk];
+  std::size_t size = 0;
+  std::vector<std::uint8_t> one;
+  for (std::size_t i = 0; i < take; ++i) {
+    if (telnet_->EncodedSize(bytes[i]) == 1) {
+      wire[size++] = bytes[i];
+      continue;
+    }
+    one.clear();
+    telnet_->Encode(bytes[i], one);
+    for (std::uint8_t b : one) wire[size++] = b;
+  }
+  std::size_t written = WriteRaw(wire, size);
+  std::size_t consumed = 0;
+  std::size_t offset = 0;
+  while (consumed < take) {
+    std::size_t next = offset + telnet_->EncodedSize(bytes[consumed]);
+    if (next > written) {
+      if (offset < written) {
+        pending_.assign(wire + written, wire + next);
+        ++consumed;
+      }
+      break;
+    }
+    offset = next;
+    ++consumed;
+  }
+  return consumed;
+}
+
+std::size_t HostSerialLine::WriteRaw(const std::uint8_t* bytes, std::size_t count) {
+  if (gone_ || count == 0) return 0;
   ssize_t n = ::write(fd_, bytes, count);
   if (n >= 0) return static_cast<std::size_t>(n);
   if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) NoteError(errno);
@@ -169,6 +263,7 @@ std::size_t HostSerialLine::Write(const std::uint8_t* bytes, std::size_t count) 
 
 bool HostSerialLine::Writable() {
   if (gone_) return false;
+  if (telnet_ && !FlushPending()) return false;
   pollfd p{fd_, POLLOUT, 0};
   return ::poll(&p, 1, 0) > 0 && (p.revents & POLLOUT) && !(p.revents & (POLLERR | POLLHUP));
 }
@@ -183,14 +278,17 @@ void HostSerialLine::WaitFor(bool output, int maxMilliseconds) {
 }
 
 std::size_t HostSerialLine::OutputQueued() {
-  if (!terminal_ || gone_) return 0;
+  FlushPending();
+  std::size_t unsent = pending_.size();
+  if (!terminal_ || gone_) return unsent;
   int queued = 0;
-  if (::ioctl(fd_, TIOCOUTQ, &queued) != 0 || queued < 0) return 0;
-  return static_cast<std::size_t>(queued);
+  if (::ioctl(fd_, TIOCOUTQ, &queued) != 0 || queued < 0) return unsent;
+  return unsent + static_cast<std::size_t>(queued);
 }
 
 void HostSerialLine::DiscardInput() {
-  if (terminal_) {
+  // Telnet's commands are read through even here: the parser must see every byte.
+  if (terminal_ && !telnet_) {
     ::tcflush(fd_, TCIFLUSH);
     return;
   }

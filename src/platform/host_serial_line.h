@@ -1,6 +1,7 @@
 // One POSIX line to the caller: a serial port, a pseudo-terminal's slave, a socket or a pipe,
-// opened from a setting (a device path or "fd:N"). Reads and writes never block, and the
-// carrier is the modem status on a real port, the peer's presence on anything else.
+// opened from a setting (a device path or "fd:N", either with ",telnet" when the line carries
+// telnet). Reads and writes never block, and the carrier is the modem status on a real port,
+// the peer's presence on anything else.
 #pragma once
 
 #include <termios.h>
@@ -10,20 +11,31 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
+
+#include "platform/telnet.h"
 
 namespace tovran {
+
+// A line's setting taken apart: the line itself, and whether ",telnet" follows it.
+struct LineSetting {
+  std::string line;
+  bool telnet = false;
+};
+LineSetting ParseLineSetting(const std::string& setting);
 
 // The descriptor named by "fd:N", or nullopt when the setting is a path.
 std::optional<int> DescriptorSetting(const std::string& setting);
 
 // True when the setting names the door's own standard input or output: fd:0, fd:1, or a path
-// that is the same file as one of them.
+// that is the same file as one of them (",telnet" or not).
 bool SettingIsStandardStream(const std::string& setting, int stdinFd = 0, int stdoutFd = 1);
 
 class HostSerialLine {
  public:
   // Null when the line cannot be opened. A device is opened without becoming the controlling
-  // terminal and without waiting for a carrier; a terminal is put in raw mode.
+  // terminal and without waiting for a carrier; a terminal is put in raw mode. A telnet line
+  // makes the door's requests at once.
   static std::unique_ptr<HostSerialLine> Open(const std::string& setting);
   ~HostSerialLine();
   HostSerialLine(const HostSerialLine&) = delete;
@@ -33,6 +45,15 @@ class HostSerialLine {
   bool IsTerminal() const { return terminal_; }
   // A real serial port, whose carrier is the modem's DCD.
   bool HasModemStatus() const { return modem_; }
+  // The line carries telnet: Read gives the data without the commands (answered on the way)
+  // and Write doubles 255; null codec for a raw line.
+  bool IsTelnet() const { return telnet_ != nullptr; }
+  const TelnetCodec* Telnet() const { return telnet_.get(); }
+  // While a child program takes the line's data, newlines come as the client sends them
+  // unless it refused binary; the door's own key reading always gets CR for CR NUL and CR LF.
+  void SetChildAttached(bool attached) { childAttached_ = attached; }
+  // Telnet bytes waiting for the line to take them (answers, the rest of an escape).
+  bool HasPendingOutput() const { return !pending_.empty(); }
 
   // Carrier detect: DCD on a real port; the peer still there otherwise. A peer found gone
   // stays gone, and a hangup signal takes the carrier away too.
@@ -46,8 +67,8 @@ class HostSerialLine {
   // Waits until the line can take output or has input (as asked), a signal arrives, or
   // maxMilliseconds have passed.
   void WaitFor(bool output, int maxMilliseconds);
-  // Bytes the driver still holds for sending (a terminal's output queue); 0 where it
-  // cannot tell.
+  // Bytes the driver still holds for sending (a terminal's output queue, and telnet bytes
+  // the line has not taken yet); 0 where it cannot tell.
   std::size_t OutputQueued();
   void DiscardInput();
   void DiscardOutput();
@@ -64,6 +85,10 @@ class HostSerialLine {
  private:
   HostSerialLine() = default;
   void NoteError(int error);
+  // Writes what the line takes of the pending telnet bytes; true when none are left.
+  bool FlushPending();
+  std::size_t WriteTelnet(const std::uint8_t* bytes, std::size_t count);
+  std::size_t WriteRaw(const std::uint8_t* bytes, std::size_t count);
 
   int fd_ = -1;
   bool owned_ = false;
@@ -73,6 +98,10 @@ class HostSerialLine {
   int savedFlags_ = -1;
   bool savedTermiosValid_ = false;
   termios savedTermios_{};
+  int fatalSignalSlot_ = -1;  // the modes and flags a fatal signal puts back
+  std::unique_ptr<TelnetCodec> telnet_;
+  bool childAttached_ = false;
+  std::vector<std::uint8_t> pending_;
 };
 
 }  // namespace tovran

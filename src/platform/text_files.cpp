@@ -3,46 +3,73 @@
 
 namespace tovran {
 
+namespace {
+constexpr std::size_t kTextBlock = 4096;
+}  // namespace
+
+TextReader::~TextReader() { Close(); }
+
 DosError TextReader::Open(Files& files, std::string_view dosPath) {
   Close();
   FileHandle handle = kNoFile;
   if (DosError err = files.Open(dosPath, OpenAccess::kRead, handle); err != kDosOk) return err;
-  char chunk[4096];
-  for (;;) {
-    std::size_t got = 0;
-    if (DosError err = files.Read(handle, chunk, sizeof chunk, got); err != kDosOk) {
-      // The read's error is the one reported; the file is only given back.
-      CloseQuietly(files, handle);
-      data_.clear();
-      return err;
-    }
-    if (got == 0) break;
-    data_.append(chunk, got);
-  }
-  if (DosError err = CloseChecked(files, handle); err != kDosOk) {
-    data_.clear();
+  files_ = &files;
+  handle_ = handle;
+  // The first block is read at once, so a file that cannot be read fails here.
+  Fill();
+  if (lastError_ != kDosOk) {
+    DosError err = lastError_;
+    Close();
     return err;
   }
-  if (std::size_t eof = data_.find('\x1a'); eof != std::string::npos) data_.resize(eof);
   open_ = true;
-  pos_ = 0;
   return kDosOk;
+}
+
+bool TextReader::Fill() {
+  if (pos_ < block_.size()) return true;
+  block_.clear();
+  pos_ = 0;
+  if (ended_ || handle_ == kNoFile) return false;
+  block_.resize(kTextBlock);
+  std::size_t got = 0;
+  DosError err = files_->Read(handle_, block_.data(), block_.size(), got);
+  block_.resize(err == kDosOk ? got : 0);
+  if (std::size_t eof = block_.find('\x1a'); eof != std::string::npos) {
+    block_.resize(eof);
+    ended_ = true;
+  }
+  if (err != kDosOk || got == 0) ended_ = true;
+  // At the end the file is given back at once, and a failing close counts as the read's.
+  if (ended_) err = FirstError(err, CloseChecked(*files_, handle_));
+  if (lastError_ == kDosOk) lastError_ = err;
+  return !block_.empty();
 }
 
 std::string TextReader::ReadLine(std::size_t capacity) {
   std::string line;
-  while (pos_ < data_.size() && data_[pos_] != '\r' && data_[pos_] != '\n') {
-    if (line.size() < capacity) line.push_back(data_[pos_]);
-    ++pos_;
+  while (Fill()) {
+    char c = block_[pos_++];
+    if (c == '\n') return line;
+    if (c == '\r') {
+      if (Fill() && block_[pos_] == '\n') ++pos_;
+      return line;
+    }
+    if (line.size() < capacity) line.push_back(c);
   }
-  if (pos_ < data_.size() && data_[pos_] == '\r') ++pos_;
-  if (pos_ < data_.size() && data_[pos_] == '\n') ++pos_;
   return line;
 }
 
+bool TextReader::AtEnd() { return !Fill(); }
+
 void TextReader::Close() {
+  // A file closed before its end was only read from: nothing of it can be lost.
+  if (files_) CloseQuietly(*files_, handle_);
+  handle_ = kNoFile;
   open_ = false;
-  data_.clear();
+  ended_ = false;
+  lastError_ = kDosOk;
+  block_.clear();
   pos_ = 0;
 }
 

@@ -3,26 +3,39 @@
 
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "platform/files.h"
 
 namespace tovran {
 
 // Reads a text file line by line. A line ends at CR LF, LF or CR; a Ctrl-Z ends the file.
-// Reading past the end gives empty lines. The file is read whole when opened.
+// Reading past the end gives empty lines. The file is read a block at a time, so memory
+// stays bounded whatever its size or the length of its lines.
 class TextReader {
  public:
+  TextReader() = default;
+  TextReader(const TextReader&) = delete;
+  TextReader& operator=(const TextReader&) = delete;
+  ~TextReader();
   DosError Open(Files& files, std::string_view dosPath);
   bool IsOpen() const { return open_; }
   // The next line, cut to capacity characters (the rest of the line is skipped).
   std::string ReadLine(std::size_t capacity = 255);
-  bool AtEnd() const { return pos_ >= data_.size(); }
+  bool AtEnd();
+  // The first failure met after the file was opened (a read, which ends the file, or the
+  // close at its end), or kDosOk.
+  DosError LastError() const { return lastError_; }
   void Close();
 
  private:
+  // More of the file into the block; false when nothing is left.
+  bool Fill();
+  Files* files_ = nullptr;
+  FileHandle handle_ = kNoFile;
   bool open_ = false;
-  std::string data_;
+  bool ended_ = false;
+  DosError lastError_ = kDosOk;
+  std::string block_;
   std::size_t pos_ = 0;
 };
 

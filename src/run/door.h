@@ -102,7 +102,8 @@ struct DoorState {
 
   // The caller.
   CountedString<40> CallerName;
-  std::int16_t UserNumber = 0;
+  // Wider than the BBS's own 16 bits: a caller far down users.dat is still himself.
+  std::int32_t UserNumber = 0;
   CountedString<10> BirthDate;
   CountedString<10> LastOnDate;
   UserRecord CallerRecord;
@@ -118,12 +119,13 @@ struct DoorState {
   std::uint16_t KeyTimerSecond = 0;
 
   // Area scan.
-  std::uint16_t AreaIndex = 0;
+  // 64 bits: a board of any size is read to its end and its totals never wrap.
+  std::int64_t AreaIndex = 0;
   std::int16_t RecordIndex = 0;
-  std::int32_t AreaKilobytes = 0;
-  std::int32_t AreaFiles = 0;
-  std::int32_t TotalKilobytes = 0;
-  std::int32_t TotalFiles = 0;
+  std::int64_t AreaKilobytes = 0;
+  std::int64_t AreaFiles = 0;
+  std::int64_t TotalKilobytes = 0;
+  std::int64_t TotalFiles = 0;
   CountedString<40> AreaTitle;
   bool AreaGranted = false;
   bool NoAreaListed = true;
@@ -149,6 +151,9 @@ struct DoorFiles {
   FileHandle scnFile = kNoFile;
   FileHandle extendedDat = kNoFile;
   FileHandle listingForSize = kNoFile;
+  // Held for the pass, so a second door given the same listing or archive stops at once.
+  FileHandle listingLock = kNoFile;
+  FileHandle archiveLock = kNoFile;
   TextWriter listing;
   TextReader header;
   TextReader footer;

@@ -21,6 +21,8 @@ void CloseAllFiles(Door& door) {
   DoorFiles& f = door.files;
   CloseRecordFiles(files, f);
   CloseQuietly(files, f.listingForSize);
+  CloseQuietly(files, f.listingLock);
+  CloseQuietly(files, f.archiveLock);
   // Everything is given back here, whatever the state of each file.
   if (f.listing.IsOpen()) IgnoreError(f.listing.Close());
   f.header.Close();
@@ -48,6 +50,14 @@ void DeleteListing(Door& door) {
 
 DosError OpenRecordFile(Door& door, std::string_view dosPath, FileHandle& handle) {
   return door.platform.files->Open(dosPath, OpenAccess::kRead, handle);
+}
+
+void LockPassFile(Door& door, const std::string& dosPath, bool create, FileHandle& handle) {
+  Files& files = *door.platform.files;
+  CloseQuietly(files, handle);
+  DosError err = files.OpenLocked(dosPath, create, handle);
+  if (err == kDosFileNotFound && !create) return;
+  CheckIo(err, dosPath);
 }
 
 std::string_view ChosenExtension(const Door& door) {

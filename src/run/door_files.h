@@ -21,6 +21,11 @@ void DeleteListingAndArchive(Door& door);
 // Opens one of the BBS's record files for reading: the door writes none of them.
 DosError OpenRecordFile(Door& door, std::string_view dosPath, FileHandle& handle);
 
+// Takes the pass's lock on the listing or the archive (handle), created empty when missing and
+// create is set; a file missing otherwise is not locked. Another door holding it ends the run
+// through the run-time I/O stop, access denied, naming the path.
+void LockPassFile(Door& door, const std::string& dosPath, bool create, FileHandle& handle);
+
 // The Extension of the chosen archiver; empty before one is chosen.
 std::string_view ChosenExtension(const Door& door);
 // The archive file of the chosen archiver: ArchiveBase + "." + Extension.

@@ -114,10 +114,25 @@ void OpenCallerLine(Door& door) {
 
 void ClearLine(Door& door) {
   SerialPort& port = door.serial;
-  do {
+  // What the door wrote last (a prompt, say) is the caller's to read. The FOSSIL's purge sends
+  // it before it returns; the door's own UART driver's purge would discard up to a ring of it,
+  // so the ring is let go first, for a bounded time and while the caller is there to get it.
+  constexpr int kDrainWaits = 200;
+  constexpr int kDrainWaitMs = 10;
+  for (int i = 0; i < kDrainWaits && !ComOutputEmpty(port) && ComCarrier(port); ++i) {
+    if (door.platform.process && door.platform.process->StopRequested()) break;
+    door.platform.idle->Wait(kDrainWaitMs);
+  }
+  // A line that never stops sending would keep the buffers from ever being empty: the
+  // clearing takes what is there now, in a few rounds, and stops; a request to end the run
+  // stops it at once (the next check acts on it).
+  constexpr int kClearRounds = 8;
+  for (int round = 0; round < kClearRounds; ++round) {
     ComPurgeInput(port);
     ComPurgeOutput(port);
-  } while (!(ComInputEmpty(port) && ComOutputEmpty(port)));
+    if (ComInputEmpty(port) && ComOutputEmpty(port)) return;
+    if (door.platform.process && door.platform.process->StopRequested()) return;
+  }
 }
 
 }  // namespace tovran

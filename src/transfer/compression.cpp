@@ -116,9 +116,12 @@ void MakeArchive(Door& door) {
   if (s.ArchiverChoice < 1 || s.ArchiverChoice > kMaxArchivers) return;
 
   BuildArchiverCommand(door);
+  // An archive another door holds is left alone; the one made here is held for the pass.
+  LockPassFile(door, ArchivePath(door), false, door.files.archiveLock);
   TextScreen& screen = *door.platform.screen;
   if (!s.SysOpMode) screen.ClearWindow();
   RunChild(door, s.ProgramText.View(), s.ArgumentText.View());
+  LockPassFile(door, ArchivePath(door), false, door.files.archiveLock);
   screen.WriteLine("");
   if (!s.SysOpMode) ShowStatusBar(door);
 }

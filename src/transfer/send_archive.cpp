@@ -145,6 +145,8 @@ void SendAttempt(Door& door) {
   }
 
   if (haveProtocol) {
+    // A caller who hung up meanwhile is not sent anything: the run ends as at a prompt.
+    if (s.Remote && !ComCarrier(door.serial)) CloseDown(door, "carrier lost");
     SplitProtocolCommand(door);
     door.platform.screen->ClearWindow();
     RunChild(door, s.ProgramText, s.ArgumentText, ChildStdio::kCallerLine);

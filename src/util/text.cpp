@@ -57,7 +57,7 @@ std::optional<std::int32_t> StrictRead(std::string_view text, std::size_t& failP
 
 }  // namespace
 
-std::string IntToText(std::int32_t n) { return std::to_string(n); }
+std::string IntToText(std::int64_t n) { return std::to_string(n); }
 
 std::int32_t TextToInt(std::string_view text) {
   if (text.size() > kMaxText) text = text.substr(0, kMaxText);

@@ -8,7 +8,7 @@
 namespace tovran {
 
 // Decimal text of n: "-" for negatives, no leading blanks or zeros.
-std::string IntToText(std::int32_t n);
+std::string IntToText(std::int64_t n);
 
 // The leading number of a text (decimal, or "$" and hexadecimal), 0 when none; the longest
 // leading part that forms a number counts. Only the first 255 characters are read.

@@ -55,7 +55,7 @@ TEST(ListingNoFiles, AreasListedButNoFileSinceTheDate) {
         << sent.substr(sent.size() > 400 ? sent.size() - 400 : 0);
     EXPECT_EQ(sent.find("TOTAL of"), std::string::npos);
     EXPECT_FALSE(rig.ListingExists());
-    EXPECT_EQ(rig.fake.files.OpenCount(), 0u);
+    rig.ExpectNothingOpenButThePassLocks();
     rig.ExpectBbsUnchanged({"MISSING.DIR", "MISSING.SCN"});
   }
 }

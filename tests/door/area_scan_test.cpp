@@ -1,6 +1,11 @@
 // The listing, byte for byte, for the fixture BBS in caller and SysOp mode, with and without
 // header and footer.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cstdio>
 
 #include <string>
 
@@ -110,7 +115,7 @@ TEST_F(ListingScan, CallerAllAreasSinceADate) {
   EXPECT_TRUE(rig.door.state.AreaGranted);
   EXPECT_FALSE(rig.door.state.NoAreaListed);
   EXPECT_EQ(rig.door.state.AreaIndex, 7);
-  EXPECT_EQ(rig.fake.files.OpenCount(), 0u);
+  rig.ExpectNothingOpenButThePassLocks();
   rig.ExpectBbsUnchanged({"MISSING.DIR", "MISSING.SCN"});
 }
 
@@ -243,6 +248,161 @@ TEST(ListingFrame, HeaderAndFooterFiles) {
   // Header lines are cut to 80 characters.
   FrameCase wide{"HEADER.TXT", "", kCrLf + kCrLf + Line(std::string(80, 'h')) + Line("end")};
   run(wide, footers[2], longLine + "\r\nend\r\n");
+}
+
+// A board of any size is read to its end: area 65,537 sits behind 65,536 records that an
+// exclusion passes over (sparse, so the file costs nothing), where a 16-bit area counter
+// would start again at area 1 for ever.
+TEST(ListingCounters, AreaCounterReadsABoardToItsEnd) {
+  ScanRig rig;
+  BbsFixture bbs;
+  bbs.dataDirectory = "DATA\\";
+  FixtureArea far{"Far Area", "FAR"};
+  far.files = std::vector<FixtureFile>{{"FAR.ZIP", "Far away", 1, 8, k061524}};
+  bbs.areas = {far};
+  rig.WriteBbs(bbs);
+  const std::string bases = rig.dir / "DATA/FBASES.dat";
+  WriteFileBytes(bases, "");
+  ASSERT_EQ(::truncate(bases.c_str(), 65536LL * 237), 0);
+  {
+    std::FILE* f = std::fopen(bases.c_str(), "ab");
+    ASSERT_NE(f, nullptr);
+    std::string record = EncodeFileBaseRecord(far);
+    std::fwrite(record.data(), 1, record.size(), f);
+    std::fclose(f);
+  }
+  // The empty records name the list ".DIR".
+  rig.Exclude({".DIR"});
+  rig.SysOp("");
+  AreaScan(rig.door);
+  EXPECT_EQ(rig.Listing(), Title("File Listings as of: [06/20/24]", 23, "", 0) +
+                               AreaHeader(29, "Far Area", 28) +
+                               Line("FAR.ZIP   1     1k  Far away") +
+                               Totals("             1k  in 1 file(s)") +
+                               Ending(27, "TOTAL of 1k in 1 file(s)", 26));
+  EXPECT_EQ(rig.door.state.AreaIndex, 65537);
+  EXPECT_FALSE(FileExists(rig.dir / "DATA/.DIR"));
+}
+
+// Totals are 64-bit and printed as the number they are: a board whose kilobytes and files
+// have passed 2^31 goes on counting.
+TEST(ListingCounters, TotalsBeyondThirtyTwoBits) {
+  struct Case {
+    std::int64_t kilobytesBefore, filesBefore;
+    const char* total;
+    std::size_t front, back;
+  };
+  const Case cases[] = {
+      {2147483647, 2147483647, "TOTAL of 2147483648k in 2147483648 file(s)", 18, 17},
+      {4294967295, 65535, "TOTAL of 4294967296k in 65536 file(s)", 20, 20},
+      {1LL << 40, 0, "TOTAL of 1099511627777k in 1 file(s)", 21, 20},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.total);
+    ScanRig rig;
+    BbsFixture bbs;
+    bbs.dataDirectory = "DATA\\";
+    FixtureArea tiny{"Tiny", "TINY"};
+    tiny.files = std::vector<FixtureFile>{{"ONE.ZIP", "Only file", 1, 8, k061524}};
+    bbs.areas = {tiny};
+    rig.WriteBbs(bbs);
+    rig.SysOp("");
+    // As the areas before this one left them.
+    rig.door.state.TotalKilobytes = c.kilobytesBefore;
+    rig.door.state.TotalFiles = c.filesBefore;
+    AreaScan(rig.door);
+    EXPECT_EQ(rig.door.state.TotalKilobytes, c.kilobytesBefore + 1);
+    EXPECT_EQ(rig.door.state.TotalFiles, c.filesBefore + 1);
+    EXPECT_EQ(rig.Listing(), Title("File Listings as of: [06/20/24]", 23, "", 0) +
+                                 AreaHeader(31, "Tiny", 30) +
+                                 Line("ONE.ZIP   1     1k  Only file") +
+                                 Totals("             1k  in 1 file(s)") +
+                                 Ending(c.front, c.total, c.back));
+  }
+}
+
+// An area whose list name would lead out of the data directory, or that a NUL would cut
+// short, is passed over: nothing of it is opened or created, and it lists nothing.
+TEST(ListingAreaNames, NamesThatLeaveTheDataDirectoryAreSkipped) {
+  const std::string names[] = {
+      "..\\ESCAPED", "..\\..\\..\\ESCAPED", "SUB\\AREA", "SUB/AREA", "/tmp/AREA", "C:AREA",
+      "..",          "ESC..APE",            std::string("GOOD\0XY", 7), std::string(1, '\0'),
+  };
+  for (bool sysOp : {false, true}) {
+    SCOPED_TRACE(sysOp ? "SysOp run" : "caller");
+    ScanRig rig;
+    BbsFixture bbs;
+    bbs.dataDirectory = "DATA\\";
+    for (const std::string& name : names) {
+      FixtureArea bad{"Bad " + name, name};
+      bad.files = std::nullopt;
+      bbs.areas.push_back(bad);
+    }
+    FixtureArea good{"Good", "GOOD"};
+    good.files = std::vector<FixtureFile>{{"ONE.ZIP", "Only file", 1, 8, k061524}};
+    good.scanFlags = std::string("\x01", 1);
+    bbs.areas.push_back(good);
+    rig.WriteBbs(bbs);
+    const auto outsideBefore = SnapshotTree(rig.dir.path());
+    if (sysOp) {
+      rig.SysOp("");
+    } else {
+      rig.CallerOnLine(false);
+    }
+    AreaScan(rig.door);
+    const std::string listing = rig.Listing();
+    EXPECT_EQ(listing.find("Bad"), std::string::npos);
+    EXPECT_NE(listing.find(AreaHeader(31, "Good", 30) + Line("ONE.ZIP   1     1k  Only file") +
+                           Totals("             1k  in 1 file(s)")),
+              std::string::npos)
+        << listing;
+    EXPECT_NE(listing.find("TOTAL of 1k in 1 file(s)"), std::string::npos);
+    rig.ExpectBbsUnchanged();
+    // Nothing appeared beside the data directory either, but the listing.
+    auto after = SnapshotTree(rig.dir.path());
+    after.erase("NEWFILES.TXT");
+    EXPECT_EQ(after.size(), outsideBefore.size());
+    EXPECT_FALSE(FileExists("/tmp/AREA.DIR"));
+  }
+}
+
+// Two nodes whose configurations name the same listing: the second door finds it held for the
+// first door's pass and stops with access denied, naming it, before emptying it; the first
+// door's listing is whole.
+TEST(ListingLock, AListingAnotherDoorHoldsIsLeftWhole) {
+  for (bool sysOp : {false, true}) {
+    SCOPED_TRACE(sysOp ? "SysOp run" : "caller");
+    ScanRig rig;
+    rig.WriteBbs(StandardBbs());
+    const std::string theirs = "the other node's listing, being written\r\n";
+    WriteFileBytes(rig.dir / "NEWFILES.TXT", theirs);
+    int other = ::open((rig.dir / "NEWFILES.TXT").c_str(), O_RDWR);
+    ASSERT_GE(other, 0);
+    ASSERT_EQ(::flock(other, LOCK_EX | LOCK_NB), 0);
+    if (sysOp) {
+      rig.SysOp("");
+    } else {
+      rig.CallerOnLine();
+    }
+    try {
+      AreaScan(rig.door);
+      ADD_FAILURE() << "the listing is another door's";
+    } catch (const IoStop& stop) {
+      EXPECT_EQ(stop.errorNumber, DosNumber(kDosAccessDenied));
+      EXPECT_EQ(stop.what, "NEWFILES.TXT");
+    }
+    EXPECT_EQ(rig.Listing(), theirs);
+    EXPECT_FALSE(rig.door.files.listing.IsOpen());
+    rig.ExpectBbsUnchanged();
+    ::close(other);
+    // Free again: the listing is made and held for this door's pass.
+    AreaScan(rig.door);
+    EXPECT_NE(rig.Listing().find("TOTAL of"), std::string::npos);
+    int again = ::open((rig.dir / "NEWFILES.TXT").c_str(), O_RDONLY);
+    EXPECT_NE(::flock(again, LOCK_EX | LOCK_NB), 0);
+    ::close(again);
+    rig.ExpectNothingOpenButThePassLocks();
+  }
 }
 
 }  // namespace

@@ -1,6 +1,9 @@
 // After the listing: the display names, the sizes, the archiver's command line and the
 // messages of both modes.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -75,7 +78,7 @@ TEST_F(Compression, CallerSeesSizesAndNames) {
   // The local screen was cleared for the archiver and the status bar drawn again.
   EXPECT_EQ(rig.fake.screen.RowText(24).substr(14, 11), "TOVRAN v4.5");
   EXPECT_EQ(rig.fake.screen.WindowBottom(), 23);
-  EXPECT_EQ(rig.fake.files.OpenCount(), 0u);
+  rig.ExpectNothingOpenButThePassLocks();
 }
 
 TEST_F(Compression, ArchiverCommandLine) {
@@ -163,7 +166,7 @@ TEST_F(Compression, SysOpRunWithCompression) {
   EXPECT_EQ(rig.door.state.ProgramText.View(), "NOSUCHZIP ");
   EXPECT_EQ(rig.door.state.ArgumentText.View(), "-q D:\\TEMP\\NEWFILES.ZIP D:\\TEMP\\NEWFILES.TXT");
   EXPECT_EQ(rig.door.state.ArchiveSize, 10);
-  EXPECT_EQ(rig.fake.files.OpenCount(), 0u);
+  rig.ExpectNothingOpenButThePassLocks();
 }
 
 TEST_F(Compression, MissingFilesAreTheIoStop) {
@@ -188,6 +191,40 @@ TEST_F(Compression, MissingFilesAreTheIoStop) {
     EXPECT_EQ(stop.what, "D:\\TEMP\\NEWFILES.TXT");
   }
   EXPECT_EQ(rig.fake.files.OpenCount(), 0u);
+}
+
+// Another node's door holds the archive for its pass: this door runs no archiver over it and
+// stops with access denied, naming it; the other node's archive is as it was.
+TEST_F(Compression, AnArchiveAnotherDoorHoldsIsLeftAlone) {
+  for (bool sysOp : {false, true}) {
+    SCOPED_TRACE(sysOp ? "SysOp run" : "caller");
+    ArchiveMade();
+    int other = ::open((rig.dir / "TEMP/NEWFILES.ZIP").c_str(), O_RDONLY);
+    ASSERT_GE(other, 0);
+    ASSERT_EQ(::flock(other, LOCK_EX | LOCK_NB), 0);
+    if (sysOp) rig.SysOp("");
+    rig.door.state.CompressListing = true;
+    try {
+      CompressionStep(rig.door);
+      ADD_FAILURE() << "the archive is another door's";
+    } catch (const IoStop& stop) {
+      EXPECT_EQ(stop.errorNumber, DosNumber(kDosAccessDenied));
+      EXPECT_EQ(stop.what, "D:\\TEMP\\NEWFILES.ZIP");
+    }
+    EXPECT_TRUE(rig.fake.exec.calls.empty());
+    EXPECT_EQ(ReadFileBytes(rig.dir / "TEMP/NEWFILES.ZIP"), std::string(10, 'z'));
+    ::close(other);
+    // Once the other door is done, the archive is this door's for the rest of its pass.
+    rig.fake.exec.calls.clear();
+    CompressionStep(rig.door);
+    EXPECT_EQ(rig.fake.exec.calls.size(), 1u);
+    ASSERT_NE(rig.door.files.archiveLock, kNoFile);
+    int again = ::open((rig.dir / "TEMP/NEWFILES.ZIP").c_str(), O_RDONLY);
+    EXPECT_NE(::flock(again, LOCK_EX | LOCK_NB), 0);
+    ::close(again);
+    rig.ExpectNothingOpenButThePassLocks();
+    rig.fake.exec.calls.clear();
+  }
 }
 
 }  // namespace

@@ -9,8 +9,9 @@
 #include <set>
 #include <string>
 
-#include "run/door.h"
 #include "board/bbs_fixture.h"
+#include "run/door.h"
+#include "run/door_files.h"
 #include "support/fake_platform.h"
 #include "terminal/output.h"
 
@@ -186,6 +187,16 @@ class ScanRig {
     int j = 0;
     for (const char* name : names) door.config.ExcludedDirNames[++j] = name;
     door.config.ExcludedCount = static_cast<std::int16_t>(j);
+  }
+
+  // Nothing is left open but the pass's locks on the listing and the archive, which the
+  // next pass or the end of the run closes.
+  void ExpectNothingOpenButThePassLocks() {
+    std::size_t locks = (door.files.listingLock != kNoFile ? 1u : 0u) +
+                        (door.files.archiveLock != kNoFile ? 1u : 0u);
+    EXPECT_EQ(fake.files.OpenCount(), locks);
+    CloseAllFiles(door);
+    EXPECT_EQ(fake.files.OpenCount(), 0u);
   }
 
   std::string Listing() const { return ReadFileBytes(dir / "NEWFILES.TXT"); }

@@ -2,6 +2,10 @@
 // with its status bar, and what a new pass redoes.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdio>
+
 #include "door_texts.h"
 #include "support/door_run.h"
 
@@ -149,6 +153,67 @@ TEST(CallerPass, LocalCallWithoutPortShowsEverythingLocally) {
   EXPECT_TRUE(run.fake.fossil.calls.empty());
   EXPECT_EQ(run.screen.CountWrites("Your User Info:"), 1);
   EXPECT_EQ(run.screen.CountWrites("Quit to BBS"), 1);
+}
+
+// users.dat as a large board has it: holes up to the caller's record, and another user at
+// the record number the caller's would narrow to in 16 bits. The caller is found where he is
+// and shown his own record, at any record number.
+TEST(CallerPass, CallerFarDownUsersDatIsHimself) {
+  for (std::int64_t record : {32767, 32768, 65536, 65537, 200001}) {
+    SCOPED_TRACE(record);
+    DoorRun run;
+    run.CallerTypes("Q", 2000);
+    run.WriteFiles();
+    FixtureUser john = run.fixture.bbs.users[0];
+    john.location = "Far Down The File";
+    FixtureUser other = john;
+    other.userName = "SOMEONE ELSE";
+    other.location = "Narrowed Record";
+    const std::string path = run.HostPath("RG\\DATA\\users.dat");
+    constexpr std::int64_t kRecord = 1567;
+    // Record 0, then the user whose number the caller's narrows to, then holes (sparse).
+    std::string head = EncodeUserRecord(run.fixture.bbs.record0);
+    std::int64_t narrowed = static_cast<std::uint16_t>(record);
+    WriteFileBytes(path, head);
+    if (narrowed > 0) {
+      std::FILE* f = std::fopen(path.c_str(), "r+b");
+      ASSERT_NE(f, nullptr);
+      std::fseek(f, static_cast<long>(narrowed * kRecord), SEEK_SET);
+      std::string bytes = EncodeUserRecord(other);
+      std::fwrite(bytes.data(), 1, bytes.size(), f);
+      std::fclose(f);
+    }
+    {
+      std::FILE* f = std::fopen(path.c_str(), "r+b");
+      ASSERT_NE(f, nullptr);
+      ASSERT_EQ(::fseeko(f, static_cast<off_t>(record * kRecord), SEEK_SET), 0);
+      std::string bytes = EncodeUserRecord(john);
+      std::fwrite(bytes.data(), 1, bytes.size(), f);
+      std::fclose(f);
+    }
+    EXPECT_EQ(run.Run(), 0);
+    EXPECT_EQ(run.door().state.UserNumber, record);
+    EXPECT_NE(run.Sent().find("Far Down The File"), std::string::npos);
+    EXPECT_EQ(run.Sent().find("Narrowed Record"), std::string::npos);
+    // The status bar names him by his own number.
+    EXPECT_NE(run.screen.Text(1, 24, 80).find("#" + std::to_string(record) + " JOHN SMITH"),
+              std::string::npos)
+        << run.screen.Text(1, 24, 80);
+  }
+}
+
+// A long search of users.dat still answers a request to stop: the run ends as for any stop
+// (exit 0), not at the read past the last record.
+TEST(CallerPass, AStopRequestEndsALongUsersDatSearch) {
+  DoorRun run;
+  run.WriteFiles();
+  const std::string path = run.HostPath("RG\\DATA\\users.dat");
+  WriteFileBytes(path, EncodeUserRecord(run.fixture.bbs.record0));
+  // 100,000 records of holes, none of them the caller.
+  ASSERT_EQ(::truncate(path.c_str(), 100000LL * 1567), 0);
+  run.fake.process.stopRequested = true;
+  EXPECT_EQ(run.Run(), 0);
+  EXPECT_EQ(run.Sent(), "");
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <functional>
 #include <map>
 
+#include "door/listing_fixture.h"
 #include "door_texts.h"
 #include "support/door_run.h"
 
@@ -140,6 +141,53 @@ TEST(IoStop, LostImageEndsWithoutTheExitActions) {
     for (const std::string& call : run.fake.fossil.calls) released = released || call == "release 0";
     EXPECT_EQ(released, c.released);
     EXPECT_FALSE(FileExists(run.dir / "SWAP.$$$"));
+  }
+}
+
+// Fails the reads of one file after its first block, as a failing disk would.
+class FailingAfterFirstBlock : public ForwardingFiles {
+ public:
+  FailingAfterFirstBlock(Files& inner, std::string name)
+      : ForwardingFiles(inner), name_(std::move(name)) {}
+  DosError Open(std::string_view path, OpenAccess access, FileHandle& handle) override {
+    DosError err = ForwardingFiles::Open(path, access, handle);
+    if (err == kDosOk && path == name_) {
+      watched_ = handle;
+      reads_ = 0;
+    }
+    return err;
+  }
+  DosError Read(FileHandle handle, void* buffer, std::size_t count, std::size_t& got) override {
+    if (handle == watched_ && ++reads_ > 1) {
+      got = 0;
+      return kDosReadPastEnd;
+    }
+    return ForwardingFiles::Read(handle, buffer, count, got);
+  }
+
+ private:
+  std::string name_;
+  FileHandle watched_ = kNoFile;
+  int reads_ = 0;
+};
+
+// Text files are read a block at a time: a read that fails past the first block is still a
+// failed step of the drop file or the configuration, the I/O stop.
+TEST(IoStop, AReadFailingPartWayThroughATextFile) {
+  for (const char* name : {"DORINFO1.DEF", "tovran.cfg"}) {
+    SCOPED_TRACE(name);
+    DoorRun run;
+    run.CallerTypes("Q", 2000);
+    run.WriteFiles();
+    // A first line long enough that the rest of the file lies beyond the first block.
+    std::string path = run.dir / name;
+    WriteFileBytes(path, std::string(5000, ' ') + "\r\n" + ReadFileBytes(path));
+    FailingAfterFirstBlock failing(run.fake.files, name);
+    run.fake.Services().files = &failing;
+    EXPECT_EQ(run.Run(), DosNumber(kDosReadPastEnd));
+    EXPECT_EQ(run.Sent(), "");
+    EXPECT_GE(run.screen.CountWrites("Runtime error 100 (disk read error): " + std::string(name)),
+              1);
   }
 }
 

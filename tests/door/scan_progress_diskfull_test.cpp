@@ -1,5 +1,6 @@
 // The listing's writes are all checked: a full disk in an area totals block is the
-// out-of-space stop, anywhere else the run-time I/O stop.
+// out-of-space stop, anywhere else the run-time I/O stop; either way no part of a listing is
+// left, and a SysOp run ends with the write error.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -73,8 +74,12 @@ TEST(ListingDiskFull, SysOpGetsTheOutOfSpaceStop) {
   try {
     AreaScan(rig.door);
     FAIL() << "a full disk ends the run";
-  } catch (const ProgramEnd& end) {
-    EXPECT_EQ(end.exitCode, 0);
+  } catch (const IoStop& stop) {
+    // A SysOp run, often a script's, does not end as a success: the write error, naming the
+    // listing as configured and where it lies.
+    EXPECT_EQ(stop.errorNumber, DosNumber(kDosWriteFailed));
+    EXPECT_EQ(stop.what, "no space left on the drive for NEWFILES.TXT (" +
+                             (rig.dir / "NEWFILES.TXT") + ")");
   }
   bool shown = false;
   for (int row = 1; row <= 25; ++row) {
@@ -165,22 +170,24 @@ TEST(ListingDiskFull, FullElsewhereIsTheIoStop) {
         rig.CallerOnLine();
         rig.fake.fossil.CallerTypes("Q", 1000);
       }
-      if (c.outOfSpace) {
+      if (c.outOfSpace && !sysOp) {
+        // The caller goes back to the BBS as from any other stop.
         EXPECT_THROW(AreaScan(rig.door), ProgramEnd) << c.what;
-        EXPECT_FALSE(rig.ListingExists()) << c.what;
       } else {
         try {
           AreaScan(rig.door);
           ADD_FAILURE() << c.what << ": the I/O stop was expected";
         } catch (const IoStop& stop) {
           EXPECT_EQ(stop.errorNumber, DosNumber(kDosWriteFailed)) << c.what;
-          EXPECT_EQ(stop.what, "NEWFILES.TXT") << c.what;
+          EXPECT_EQ(stop.what, sysOp ? "no space left on the drive for NEWFILES.TXT (" +
+                                           (rig.dir / "NEWFILES.TXT") + ")"
+                                     : std::string("NEWFILES.TXT"))
+              << c.what;
         }
-        // The I/O stop deletes nothing: what was written stays.
-        EXPECT_TRUE(rig.ListingExists()) << c.what;
-        EXPECT_EQ(rig.Listing().find(c.marker), std::string::npos) << c.what;
         EXPECT_EQ(rig.fake.fossil.sent.find(kDiskFull), std::string::npos) << c.what;
       }
+      // A listing that could not be written whole is never left to be offered.
+      EXPECT_FALSE(rig.ListingExists()) << c.what;
       rig.door.files.listing.Abandon();
       std::set<std::string> created;
       if (c.scanComplete) created.insert("MISSING.DIR");

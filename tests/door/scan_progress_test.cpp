@@ -194,7 +194,7 @@ TEST(ListingAbort, EscEscFromTheCaller) {
       EXPECT_EQ(rig.door.state.TotalFiles, 10);
       rig.ExpectBbsUnchanged({"MISSING.DIR", "MISSING.SCN"});
     }
-    EXPECT_EQ(rig.fake.files.OpenCount(), 0u);
+    rig.ExpectNothingOpenButThePassLocks();
   }
 }
 

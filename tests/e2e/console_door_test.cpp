@@ -5,6 +5,7 @@
 #include <termios.h>
 
 #include <chrono>
+#include <csignal>
 #include <ctime>
 #include <filesystem>
 #include <map>
@@ -518,6 +519,31 @@ TEST_F(SysOpConsole, WithNoFileSinceTheDateItSaysSoAndLeavesNothing) {
 
   EXPECT_FALSE(FileExists(dir / "C/TEMP/SYSLIST.TXT"));
   EXPECT_EQ(SnapshotTree(dir.path()), folderBefore) << "the run left something behind";
+}
+
+// A signal that kills the door (one a SysOp may send by mistake, or a crash) finds the console
+// put back in the modes it had before the door died, whatever the signal.
+TEST_F(ConsoleDoor, AFatalSignalLeavesTheConsoleInItsOwnModes) {
+  REQUIRE_TERMINAL_EMULATOR();
+  WriteBoard(kBoard);
+  for (int signalNumber : {SIGQUIT, SIGUSR1, SIGALRM, SIGXCPU, SIGSEGV}) {
+    SCOPED_TRACE(signalNumber);
+    ConsoleRun run;
+    termios before{};
+    ASSERT_EQ(tcgetattr(run.SlaveFd(), &before), 0);
+    ASSERT_TRUE(run.Start(TOVRAN_BINARY, {}, dir.path(), env)) << run.Problem();
+    ASSERT_TRUE(run.WaitForText("[M]ake a Filelist, (Q)uit to BBS :")) << run.Screen();
+    termios raw{};
+    ASSERT_EQ(tcgetattr(run.SlaveFd(), &raw), 0);
+    ASSERT_NE(ModesDifference(before, raw), "") << "the door had the console in raw mode";
+    run.Signal(signalNumber);
+    ASSERT_TRUE(run.WaitForExit(std::chrono::seconds(5))) << run.Problem();
+    // It died of the signal (a sanitizer's handler may end it with its own exit code).
+    EXPECT_NE(run.ExitCode(), 0);
+    termios after{};
+    ASSERT_EQ(tcgetattr(run.SlaveFd(), &after), 0);
+    EXPECT_EQ(ModesDifference(before, after), "");
+  }
 }
 
 }  // namespace

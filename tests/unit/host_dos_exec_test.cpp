@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -289,7 +290,9 @@ TEST(HostExecDrives, CurrentDriveAndFreeSpace) {
   EXPECT_EQ(exec->CurrentDrive(), 'F');
   paths.MapDrive('G', tmp / "missing");
   EXPECT_GT(exec->FreeSpace(0), 0);
-  EXPECT_EQ(exec->FreeSpace(0), exec->FreeSpace('F' - 'A' + 1));
+  // Drive 0 is the current drive, F. Other programs write to the same disk between the two
+  // readings, so they agree only to within what those writes could take.
+  EXPECT_LT(std::llabs(exec->FreeSpace(0) - exec->FreeSpace('F' - 'A' + 1)), 1LL << 30);
   EXPECT_GT(exec->FreeSpace('E' - 'A' + 1), 0);
   EXPECT_EQ(exec->FreeSpace('G' - 'A' + 1), -1);
   EXPECT_EQ(exec->FreeSpace(27), -1);

@@ -3,9 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
+#include <filesystem>
 #include <cstdlib>
 #include <set>
 #include <string>
@@ -92,7 +98,7 @@ TEST_F(HostFilesTest, FailuresGiveTheirDosErrorNumbers) {
 TEST_F(HostFilesTest, WriteToAFullDiskFails) {
   if (!HaveDevFull()) GTEST_SKIP() << "no /dev/full";
   FileHandle h = kNoFile;
-  ASSERT_EQ(files.Open("/dev/full", OpenAccess::kWrite, h), kDosOk);
+  ASSERT_EQ(files.Create("/dev/full", h), kDosOk);
   EXPECT_EQ(files.Write(h, "abc", 3), kDosWriteFailed);
   EXPECT_EQ(files.Close(h), kDosOk);
 }
@@ -314,6 +320,219 @@ TEST_F(HostFilesTest, TextWriterReportsAFullDisk) {
   EXPECT_EQ(writer.Write(std::string(5000, 'z')), kDosWriteFailed);
   writer.Abandon();
   EXPECT_EQ(files.OpenCount(), 0u);
+}
+
+// Only a regular file is data: whatever else stands in its place is turned away at once, as a
+// file that cannot be opened, and never holds the door in the open.
+TEST_F(HostFilesTest, OnlyRegularFilesOpen) {
+  ::mkdir((dir / "folder").c_str(), 0755);
+  ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0644), 0);
+  ASSERT_EQ(::symlink("/dev/zero", (dir / "zero").c_str()), 0);
+  ASSERT_EQ(::symlink("/dev/null", (dir / "null").c_str()), 0);
+  ASSERT_EQ(::symlink((dir / "fifo").c_str(), (dir / "link-to-fifo").c_str()), 0);
+  int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_GE(sock, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::string sockPath = dir / "sock";
+  ASSERT_LT(sockPath.size(), sizeof address.sun_path);
+  std::copy(sockPath.begin(), sockPath.end(), address.sun_path);
+  ASSERT_EQ(::bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  WriteFileBytes(dir / "plain", "a regular file\r\n");
+
+  struct Case {
+    const char* path;
+    DosError expected;
+  };
+  const Case cases[] = {
+      {"FIFO", kDosAccessDenied},         {"ZERO", kDosAccessDenied},
+      {"NULL", kDosAccessDenied},         {"FOLDER", kDosAccessDenied},
+      {"LINK-TO-FIFO", kDosAccessDenied}, {"SOCK", kDosAccessDenied},
+      {"PLAIN", kDosOk},
+  };
+  for (const Case& c : cases) {
+    for (OpenAccess access : {OpenAccess::kRead, OpenAccess::kReadWrite}) {
+      FileHandle h = kNoFile;
+      EXPECT_EQ(files.Open(c.path, access, h), c.expected) << c.path;
+      if (c.expected == kDosOk) {
+        EXPECT_NE(h, kNoFile);
+        EXPECT_EQ(files.Close(h), kDosOk);
+      } else {
+        EXPECT_EQ(h, kNoFile) << c.path;
+      }
+    }
+    TextReader reader;
+    EXPECT_EQ(reader.Open(files, c.path), c.expected) << c.path;
+    EXPECT_EQ(reader.IsOpen(), c.expected == kDosOk) << c.path;
+  }
+  ::close(sock);
+  EXPECT_EQ(files.OpenCount(), 0u);
+}
+
+// A NUL is never the end of a path: the host would open the shorter name.
+TEST_F(HostFilesTest, NulInAPathIsAnError) {
+  WriteFileBytes(dir / "users.dat", "the users");
+  const std::string withNul("USERS.DAT\0XY", 12);
+  FileHandle h = kNoFile;
+  EXPECT_EQ(files.Open(withNul, OpenAccess::kRead, h), kDosPathNotFound);
+  EXPECT_EQ(h, kNoFile);
+  EXPECT_EQ(files.Create(withNul, h), kDosPathNotFound);
+  EXPECT_EQ(files.Create(std::string("NEW\0.DIR", 8), h), kDosPathNotFound);
+  EXPECT_EQ(files.Erase(withNul), kDosPathNotFound);
+  EXPECT_EQ(files.SetAttributes(withNul, kAttrReadOnly), kDosPathNotFound);
+  TextReader reader;
+  EXPECT_EQ(reader.Open(files, withNul), kDosPathNotFound);
+  EXPECT_EQ(ReadFileBytes(dir / "users.dat"), "the users");
+  EXPECT_EQ(Entries(dir.path()), std::vector<std::string>{"users.dat"});
+  EXPECT_EQ(files.OpenCount(), 0u);
+}
+
+// Counts what the reader asks of the file services.
+class CountingFiles : public HostFiles {
+ public:
+  using HostFiles::HostFiles;
+  DosError Read(FileHandle handle, void* buffer, std::size_t count, std::size_t& got) override {
+    ++reads;
+    largest = std::max(largest, count);
+    return HostFiles::Read(handle, buffer, count, got);
+  }
+  int reads = 0;
+  std::size_t largest = 0;
+};
+
+// A text file is read a block at a time, whatever its size: opening reads one block, and a
+// line of 64 MB without a line end is passed over in blocks, keeping only what is asked for.
+TEST_F(HostFilesTest, TextReaderReadsInBlocks) {
+  const std::string host = dir / "huge.txt";
+  {
+    // Sparse: a hole of 64 MB (NULs, no line end), then two short lines.
+    WriteFileBytes(host, "");
+    ASSERT_EQ(::truncate(host.c_str(), 64 << 20), 0);
+    FILE* f = std::fopen(host.c_str(), "ab");
+    ASSERT_NE(f, nullptr);
+    std::fputs("\r\nsecond\r\nthird", f);
+    std::fclose(f);
+  }
+  CountingFiles counting(paths);
+  TextReader reader;
+  ASSERT_EQ(reader.Open(counting, "HUGE.TXT"), kDosOk);
+  EXPECT_EQ(counting.reads, 1);
+  EXPECT_LE(counting.largest, 64u * 1024);
+  EXPECT_EQ(reader.ReadLine(80), std::string(80, '\0'));
+  EXPECT_GT(counting.reads, 1000);
+  EXPECT_LE(counting.largest, 64u * 1024);
+  EXPECT_EQ(reader.ReadLine(80), "second");
+  EXPECT_FALSE(reader.AtEnd());
+  EXPECT_EQ(reader.ReadLine(80), "third");
+  EXPECT_TRUE(reader.AtEnd());
+  reader.Close();
+  EXPECT_EQ(counting.OpenCount(), 0u);
+}
+
+// The pass's lock: created when asked, held until closed, refused while another holds it; a
+// device has nothing to lock.
+TEST_F(HostFilesTest, OpenLockedHoldsAnExclusiveLock) {
+  FileHandle first = kNoFile, second = kNoFile;
+  EXPECT_EQ(files.OpenLocked("LIST.TXT", false, first), kDosFileNotFound);
+  EXPECT_EQ(first, kNoFile);
+  EXPECT_FALSE(FileExists(dir / "LIST.TXT"));
+  ASSERT_EQ(files.OpenLocked("LIST.TXT", true, first), kDosOk);
+  EXPECT_NE(first, kNoFile);
+  EXPECT_EQ(ReadFileBytes(dir / "LIST.TXT"), "");
+  // Another holder, through services of its own as another door would be.
+  HostFiles other(paths);
+  EXPECT_EQ(other.OpenLocked("LIST.TXT", true, second), kDosAccessDenied);
+  EXPECT_EQ(second, kNoFile);
+  // The holder's own writing goes on beside the lock.
+  FileHandle writing = kNoFile;
+  ASSERT_EQ(files.Create("LIST.TXT", writing), kDosOk);
+  EXPECT_EQ(files.Write(writing, "text", 4), kDosOk);
+  EXPECT_EQ(files.Close(writing), kDosOk);
+  EXPECT_EQ(other.OpenLocked("LIST.TXT", false, second), kDosAccessDenied);
+  EXPECT_EQ(files.Close(first), kDosOk);
+  ASSERT_EQ(other.OpenLocked("LIST.TXT", false, second), kDosOk);
+  EXPECT_EQ(other.Close(second), kDosOk);
+  EXPECT_EQ(ReadFileBytes(dir / "LIST.TXT"), "text");
+  // A device, and a name the host would cut short.
+  ASSERT_EQ(::symlink("/dev/null", (dir / "null").c_str()), 0);
+  EXPECT_EQ(files.OpenLocked("NULL", false, first), kDosOk);
+  EXPECT_EQ(first, kNoFile);
+  EXPECT_EQ(files.OpenLocked(std::string("LIST.TXT\0X", 10), true, first), kDosPathNotFound);
+  // The answers Create and Open give for a name that is not there, or lies nowhere.
+  EXPECT_EQ(files.OpenLocked("", true, first), kDosPathNotFound);
+  EXPECT_EQ(files.OpenLocked("", false, first), kDosFileNotFound);
+  EXPECT_EQ(files.OpenLocked("NODIR\\LIST.TXT", true, first), kDosPathNotFound);
+  EXPECT_EQ(files.OpenCount(), 0u);
+}
+
+// Fails every read of a handle after the first.
+class FailingSecondRead : public HostFiles {
+ public:
+  using HostFiles::HostFiles;
+  DosError Read(FileHandle handle, void* buffer, std::size_t count, std::size_t& got) override {
+    if (++reads > 1) {
+      got = 0;
+      return kDosReadPastEnd;
+    }
+    return HostFiles::Read(handle, buffer, count, got);
+  }
+  int reads = 0;
+};
+
+// A read that fails part way through ends the file there and is kept for the reader's owner:
+// a failed step, which the door does not take for the file's end.
+TEST_F(HostFilesTest, TextReaderKeepsAReadFailure) {
+  WriteFileBytes(dir / "long.txt", std::string(5000, 'a') + "\r\nlast\r\n");
+  FailingSecondRead failing(paths);
+  TextReader reader;
+  ASSERT_EQ(reader.Open(failing, "LONG.TXT"), kDosOk);
+  EXPECT_EQ(reader.LastError(), kDosOk);
+  EXPECT_EQ(reader.ReadLine(10), std::string(10, 'a'));
+  EXPECT_TRUE(reader.AtEnd());
+  EXPECT_EQ(reader.ReadLine(), "");
+  EXPECT_EQ(reader.LastError(), kDosReadPastEnd);
+  reader.Close();
+  EXPECT_EQ(reader.LastError(), kDosOk);
+  // A failure of the first read is the open's.
+  failing.reads = 1;
+  EXPECT_EQ(reader.Open(failing, "LONG.TXT"), kDosReadPastEnd);
+  EXPECT_FALSE(reader.IsOpen());
+  EXPECT_EQ(failing.OpenCount(), 0u);
+}
+
+// A door killed by a signal leaves none of a file it was still making; what it had finished,
+// what it only read, and a device it wrote to stay.
+TEST_F(HostFilesTest, AFatalSignalErasesFilesStillBeingMade) {
+  for (int signalNumber : {SIGQUIT, SIGSEGV, SIGTERM}) {
+    SCOPED_TRACE(signalNumber);
+    WriteFileBytes(dir / "read.txt", "only read");
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      HostFiles own(paths);
+      FileHandle done = kNoFile, half = kNoFile, read = kNoFile, device = kNoFile;
+      if (own.Create("DONE.TXT", done) != kDosOk || own.Write(done, "whole", 5) != kDosOk ||
+          own.Close(done) != kDosOk || own.Create("HALF.TXT", half) != kDosOk ||
+          own.Write(half, "half", 4) != kDosOk ||
+          own.Open("READ.TXT", OpenAccess::kRead, read) != kDosOk ||
+          own.Create("/dev/null", device) != kDosOk)
+        ::_exit(97);
+      ::raise(signalNumber);
+      ::_exit(98);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_FALSE(WIFEXITED(status) && (WEXITSTATUS(status) == 97 || WEXITSTATUS(status) == 98))
+        << status;
+    EXPECT_EQ(ReadFileBytes(dir / "DONE.TXT"), "whole");
+    EXPECT_EQ(ReadFileBytes(dir / "read.txt"), "only read");
+    EXPECT_TRUE(FileExists("/dev/null"));
+    // SIGTERM is the door's own request to stop, answered by the door itself: nothing is
+    // erased behind its back.
+    EXPECT_EQ(FileExists(dir / "HALF.TXT"), signalNumber == SIGTERM);
+    std::filesystem::remove(dir / "HALF.TXT");
+    std::filesystem::remove(dir / "DONE.TXT");
+  }
 }
 
 }  // namespace

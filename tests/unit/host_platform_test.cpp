@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/time.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -18,6 +19,8 @@
 #include "platform/host_keyboard.h"
 #include "platform/host_platform.h"
 #include "platform/host_screen.h"
+#include "platform/host_serial_line.h"
+#include "platform/host_signals.h"
 
 namespace tovran {
 namespace {
@@ -126,7 +129,10 @@ TEST(RawMode, AbnormalEndsPutTheTerminalBack) {
     const char* name;
     int how;  // 0: std::exit, otherwise the signal raised
   };
-  const Case cases[] = {{"exit without restore", 0}, {"abort", SIGABRT}, {"segfault", SIGSEGV}};
+  const Case cases[] = {{"exit without restore", 0}, {"abort", SIGABRT}, {"segfault", SIGSEGV},
+                        {"quit", SIGQUIT},  {"user 1", SIGUSR1},   {"user 2", SIGUSR2},
+                        {"alarm", SIGALRM}, {"trap", SIGTRAP},     {"bad system call", SIGSYS},
+                        {"cpu limit", SIGXCPU}};
   for (const Case& c : cases) {
     Pty pty;
     REQUIRE_PTY(pty);
@@ -152,6 +158,40 @@ TEST(RawMode, AbnormalEndsPutTheTerminalBack) {
     EXPECT_TRUE(SameModes(pty.Modes(), before)) << c.name;
     EXPECT_NE(pty.ReadUntil("\x1b[0m\x1b[?25h").find("\x1b[0m\x1b[?25h"), std::string::npos)
         << c.name;
+  }
+}
+
+// Every signal that ends the door puts both the console and the caller's line back first:
+// the line's modes, and the status flags of a line inherited on a descriptor, as found.
+TEST(RawMode, FatalSignalsPutTheConsoleAndTheLineBack) {
+  for (int signalNumber : {SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGTRAP, SIGSYS, SIGXCPU, SIGSEGV,
+                           SIGBUS, SIGFPE, SIGILL, SIGABRT}) {
+    SCOPED_TRACE(signalNumber);
+    Pty console;
+    Pty line;
+    REQUIRE_PTY(console);
+    REQUIRE_PTY(line);
+    termios consoleBefore = console.Modes();
+    termios lineBefore = line.Modes();
+    int flagsBefore = ::fcntl(line.Slave(), F_GETFL);
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      if (!EnterRawMode(console.Slave(), console.Slave())) ::_exit(99);
+      auto opened = HostSerialLine::Open("fd:" + std::to_string(line.Slave()));
+      if (!opened) ::_exit(97);
+      ::raise(signalNumber);
+      ::_exit(98);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_FALSE(WIFEXITED(status) && (WEXITSTATUS(status) >= 97 || WEXITSTATUS(status) == 0))
+        << status;
+    EXPECT_TRUE(SameModes(console.Modes(), consoleBefore));
+    EXPECT_TRUE(SameModes(line.Modes(), lineBefore));
+    EXPECT_EQ(::fcntl(line.Slave(), F_GETFL), flagsBefore);
+    // The modes really were changed while the door ran.
+    EXPECT_EQ(flagsBefore & O_NONBLOCK, 0);
   }
 }
 
@@ -406,6 +446,28 @@ TEST(HostClock, LocalTimeAndPauses) {
   EXPECT_EQ(presented, 1);  // the screen is brought up to date before the pause
   clock.Pause(0);
   EXPECT_EQ(presented, 2);
+}
+
+// A request to stop cuts a pause short, so a door between screens still ends at once.
+TEST(HostClock, AStopRequestEndsAPause) {
+  pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    InstallSignalHandling();
+    // SIGTERM arrives 100 ms into a five-second pause.
+    ::signal(SIGALRM, [](int) { ::kill(::getpid(), SIGTERM); });
+    itimerval timer{};
+    timer.it_value.tv_usec = 100 * 1000;
+    std::int64_t start = SteadyMs();
+    ::setitimer(ITIMER_REAL, &timer, nullptr);
+    HostClock clock;
+    clock.Pause(5000);
+    std::int64_t took = SteadyMs() - start;
+    ::_exit(StopSignalled() && took < 2000 ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 }
 
 }  // namespace

@@ -1,0 +1,43 @@
+// A protocol program on a telnet line: the program gets one end of a socket pair as its line,
+// and the door moves the bytes between the other end and the caller's line, through the
+// line's telnet layer, until the program ends. sz and rz then work unchanged.
+#pragma once
+
+#include <sys/types.h>
+
+namespace tovran {
+
+class HostSerialLine;
+
+class ChildLineRelay {
+ public:
+  ChildLineRelay() = default;
+  ~ChildLineRelay();
+  ChildLineRelay(const ChildLineRelay&) = delete;
+  ChildLineRelay& operator=(const ChildLineRelay&) = delete;
+
+  // Makes the socket pair; false when the system has none to give.
+  bool Open();
+  // The end the program gets as its standard input and output.
+  int ChildFd() const { return childFd_; }
+  // Once the program has been started: the door keeps only its own end.
+  void Started();
+
+  // Relays until the program has ended and what it sent last has gone to the caller; returns
+  // its wait status. When the caller hangs up, the program's line is closed and the program
+  // gets SIGHUP, as on a modem line, and SIGKILL if it outlasts hangupGraceMs. Waits in poll:
+  // an idle transfer costs no CPU.
+  int RunUntilExit(HostSerialLine& line, pid_t pid);
+
+  int hangupGraceMs = 5'000;
+  // How long the program's last output may take to reach a caller who reads nothing.
+  int drainStallMs = 10'000;
+
+ private:
+  int HangUp(pid_t pid, int pidFd);
+
+  int doorFd_ = -1;
+  int childFd_ = -1;
+};
+
+}  // namespace tovran

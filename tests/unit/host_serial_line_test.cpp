@@ -1,0 +1,155 @@
+// The caller's line with ",telnet": the setting, the door's requests and answers, keys without
+// commands, 255 doubled, escapes kept whole on a full line; a plain line stays raw.
+#include "platform/host_serial_line.h"
+
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "platform/host_fossil.h"
+#include "platform/host_signals.h"
+#include "support/caller_line.h"
+#include "support/telnet_client.h"
+
+namespace tovran::testing {
+namespace {
+
+using namespace wire;
+
+// COM1 on the line given.
+struct FossilOn {
+  explicit FossilOn(std::string setting)
+      : fossil(
+            [setting](std::uint8_t port) -> std::optional<std::string> {
+              if (port == 0) return setting;
+              return std::nullopt;
+            },
+            nullptr) {
+    InstallSignalHandling();
+  }
+  // Keys the door has received by now, waiting up to a second for count of them.
+  std::string Keys(std::size_t count) {
+    std::string got;
+    for (int i = 0; i < 200 && got.size() < count; ++i) {
+      if (fossil.Peek(0) == 0xFFFF) {
+        ::poll(nullptr, 0, 5);
+        continue;
+      }
+      got.push_back(static_cast<char>(fossil.Receive(0)));
+    }
+    return got;
+  }
+  HostFossil fossil;
+};
+
+TEST(TelnetLine, SettingsTakenApart) {
+  struct Case {
+    std::string setting;
+    std::string line;
+    bool telnet;
+  };
+  for (const Case& c : {Case{"fd:3,telnet", "fd:3", true}, Case{"fd:3", "fd:3", false},
+                        Case{"/dev/ttyS0,TELNET", "/dev/ttyS0", true},
+                        Case{"/dev/ttyS0,telnetx", "/dev/ttyS0,telnetx", false},
+                        Case{",telnet", ",telnet", false}, Case{"", "", false}}) {
+    LineSetting parsed = ParseLineSetting(c.setting);
+    EXPECT_EQ(parsed.line, c.line) << c.setting;
+    EXPECT_EQ(parsed.telnet, c.telnet) << c.setting;
+  }
+  EXPECT_TRUE(SettingIsStandardStream("fd:0,telnet", 0, 1));
+  EXPECT_TRUE(SettingIsStandardStream("fd:1,telnet", 0, 1));
+}
+
+TEST(TelnetLine, DoorAsksAnswersAndGetsOnlyTheKeys) {
+  SocketPair pair;
+  FossilOn f(pair.DoorSetting());
+  ASSERT_EQ(f.fossil.Initialize(0), kFossilSignature);
+  TelnetClient client(pair.fds[1]);
+  // The requests go out as the line opens, before the door reads anything.
+  client.ReadFor(100);
+  EXPECT_EQ(client.commands(), DoorTelnetRequests());
+
+  // The client's own requests, a key in the middle of them, Enter as CR NUL and as CR LF, a
+  // 255, a window-size report, and a cursor key with a command inside.
+  client.SendRaw(ClientTelnetRequests().substr(0, 9) + "M" + ClientTelnetRequests().substr(9) +
+                 "\r" + Bytes({0}) + "A\r\n" + Bytes({IAC, IAC}) +
+                 Bytes({IAC, SB, NAWS, 0, 80, 0, 25, IAC, SE}) + "\x1b[" + Bytes({IAC, 241}) + "B");
+  EXPECT_EQ(f.Keys(8), "M\rA\r\xff\x1b[B");
+  EXPECT_EQ(f.fossil.Peek(0), 0xFFFF);
+  client.ReadFor(100);
+  EXPECT_EQ(client.commands(), DoorTelnetRequests() + Bytes({IAC, DONT, TTYPE, IAC, DONT, NAWS}));
+
+  // What the door sends: 255 doubled, CR as it is once binary is agreed.
+  for (int b : {int{'a'}, 255, int{'\r'}, int{'\n'}, 0, 255})
+    f.fossil.Send(0, static_cast<std::uint8_t>(b));
+  f.fossil.FlushOutput(0);
+  char wire[16];
+  ssize_t n = ::read(pair.fds[1], wire, sizeof wire);
+  EXPECT_EQ(std::string(wire, n > 0 ? static_cast<std::size_t>(n) : 0),
+            Bytes({'a', IAC, IAC, '\r', '\n', 0, IAC, IAC}));
+  EXPECT_NE(f.fossil.Status(0) & kFossilCarrier, 0);
+  // Carrier is the socket open.
+  ::close(pair.fds[1]);
+  pair.fds[1] = -1;
+  EXPECT_EQ(f.fossil.Status(0) & kFossilCarrier, 0);
+}
+
+TEST(TelnetLine, PlainDescriptorStaysRaw) {
+  SocketPair pair;
+  FossilOn f(pair.DoorSetting(""));
+  ASSERT_EQ(f.fossil.Initialize(0), kFossilSignature);
+  pollfd p{pair.fds[1], POLLIN, 0};
+  EXPECT_EQ(::poll(&p, 1, 100), 0) << "a raw line asks nothing";
+  const std::string in = Bytes({IAC, DO, BINARY, '\r', 0, IAC, IAC});
+  ASSERT_EQ(::write(pair.fds[1], in.data(), in.size()), static_cast<ssize_t>(in.size()));
+  EXPECT_EQ(f.Keys(in.size()), in);
+  f.fossil.Send(0, 255);
+  char byte[4];
+  EXPECT_EQ(::read(pair.fds[1], byte, sizeof byte), 1);
+  EXPECT_EQ(static_cast<unsigned char>(byte[0]), 255);
+}
+
+// A line that fills up in the middle of an escape: the rest of it goes first once there is
+// room again, so the client reads back exactly what was written.
+TEST(TelnetLine, EscapesStayWholeWhenTheLineIsFull) {
+  // A pseudo-terminal, which takes part of a write when it is nearly full (sockets take small
+  // writes whole or not at all).
+  PtyPair pty;
+  std::unique_ptr<HostSerialLine> line = HostSerialLine::Open(pty.slavePath() + ",telnet");
+  ASSERT_TRUE(line);
+  std::string data;
+  std::uint32_t random = 1;
+  auto next = [&random] {
+    random = random * 1103515245u + 12345u;
+    return (random >> 16) & 0x7FFF;
+  };
+  for (int i = 0; i < 300'000; ++i) {
+    std::uint32_t r = next();
+    data.push_back(static_cast<char>(r % 3 == 0 ? 255 : r & 0xFF));
+  }
+  TelnetClient client(pty.master());
+  std::string received;
+  std::size_t sent = 0;
+  int fullWrites = 0;
+  while (sent < data.size()) {
+    std::size_t n = line->Write(reinterpret_cast<const std::uint8_t*>(data.data()) + sent,
+                                std::min<std::size_t>(1 + next() % 900, data.size() - sent));
+    sent += n;
+    if (n == 0) {
+      ++fullWrites;
+      received += client.ReadFor(2);
+    }
+  }
+  while (line->OutputQueued() > 0) received += client.ReadData(1, 100);
+  received += client.ReadData(data.size() - received.size(), 5000);
+  EXPECT_GT(fullWrites, 0) << "the line never filled: the test proves nothing";
+  EXPECT_EQ(received.size(), data.size());
+  EXPECT_TRUE(received == data);
+  EXPECT_EQ(client.commands(), DoorTelnetRequests());
+}
+
+}  // namespace
+}  // namespace tovran::testing
