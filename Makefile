@@ -8,7 +8,7 @@ BINDIR = $(DESTDIR)$(PREFIX)/bin
 MAN1DIR = $(DESTDIR)$(PREFIX)/share/man/man1
 DOCDIR = $(DESTDIR)$(PREFIX)/share/doc/tovran
 
-.PHONY: all bootstrap build test test-asan bench demo demo-call install uninstall clean
+.PHONY: all bootstrap build test test-asan bench demo demo-call pictures install uninstall clean
 
 all: build
 
@@ -41,6 +41,11 @@ demo: build
 # The demo board as a local call on this terminal; the listing is copied, not sent.
 demo-call: build
 	@build/democall --local examples/demo build/demo-call build/tovran
+
+# The README's pictures (doc/console.png, doc/caller.png) from real runs in tmux.
+pictures: build
+	@sh scripts/bootstrap.sh pictures
+	@/usr/bin/python3 scripts/console_pictures.py build
 
 install: build
 	install -d $(BINDIR) $(MAN1DIR) $(DOCDIR)/examples

@@ -3,6 +3,8 @@
 # As root it installs what is missing with apt-get; otherwise it names the packages.
 set -u
 need="cmake ninja-build g++ libgtest-dev libbenchmark-dev libvterm-dev lrzsz zip unzip man-db"
+# `bootstrap.sh pictures`: what scripts/console_pictures.py needs as well (make pictures).
+[ "${1:-}" = "pictures" ] && need="$need tmux python3-pil fonts-dejavu-core"
 missing=""
 for pkg in $need; do
   if ! dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed"; then
