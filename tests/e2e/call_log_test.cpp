@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -18,9 +17,27 @@ namespace {
 
 using namespace tovran::testing;
 
+// Whether text matches pattern, where "9" stands for any digit and "+" for one or more digits.
+bool MatchesDigits(std::string_view text, std::string_view pattern) {
+  std::size_t t = 0;
+  for (char p : pattern) {
+    auto digit = [&] { return t < text.size() && text[t] >= '0' && text[t] <= '9'; };
+    if (p == '9') {
+      if (!digit()) return false;
+      ++t;
+    } else if (p == '+') {
+      if (!digit()) return false;
+      while (digit()) ++t;
+    } else {
+      if (t >= text.size() || text[t] != p) return false;
+      ++t;
+    }
+  }
+  return t == text.size();
+}
+
 // The events of a log, each line checked for its stamp ("2026-12-24 10:14:41 tovran[PID] ").
 std::vector<std::string> Events(const std::string& log) {
-  static const std::regex kStamp(R"(^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d tovran\[\d+\] (.*)$)");
   std::vector<std::string> events;
   std::size_t at = 0;
   while (at < log.size()) {
@@ -30,9 +47,10 @@ std::vector<std::string> Events(const std::string& log) {
       break;
     }
     std::string line = log.substr(at, end - at);
-    std::smatch m;
-    if (std::regex_match(line, m, kStamp)) {
-      events.push_back(m[1]);
+    std::size_t close = line.find("] ");
+    if (close != std::string::npos &&
+        MatchesDigits(line.substr(0, close + 2), "9999-99-99 99:99:99 tovran[+] ")) {
+      events.push_back(line.substr(close + 2));
     } else {
       ADD_FAILURE() << "not a stamped line: " << line;
     }
@@ -57,9 +75,10 @@ TEST(CallLog, AWholeCall) {
   ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
   std::vector<std::string> events = Events(ReadFileBytes(dir / "demo/calls.log"));
   ASSERT_EQ(events.size(), 6u);
-  std::regex callStart(
-      R"(call: JOHN SMITH \(users.dat record 1\) on COM1 at 38400, line /dev/pts/\d+, carrier present)");
-  EXPECT_TRUE(std::regex_match(events[0], callStart)) << events[0];
+  EXPECT_TRUE(MatchesDigits(
+      events[0],
+      "call: JOHN SMITH (users.dat record 1) on COM1 at 38400, line /dev/pts/+, carrier present"))
+      << events[0];
   EXPECT_EQ(events[1], "listing NEWFILES.TXT: 5 file(s), 321k, since 01/01/93, all areas");
   const auto zipSize = std::filesystem::file_size(dir / "demo/C/RECEIVED/NEWFILES.ZIP");
   EXPECT_EQ(events[2].rfind("archive NEWFILES.ZIP: " + std::to_string(zipSize) +
