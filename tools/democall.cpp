@@ -563,9 +563,9 @@ int ScriptedCall(const Board& board, const std::string& door) {
     std::string relayed;
     int rz = ReceiveWithRz(caller, board.received, first, relayed);
     caller.Forget();
-    // The door's own text may follow the protocol's last bytes ("OO") before rz has ended.
-    caller.Take(AfterZmodemSession(relayed));
     screen.Note(rz == 0 ? "rz ended: received" : "rz ended with exit code " + std::to_string(rz));
+    // The door's own text may follow the protocol's last bytes before rz has ended.
+    caller.Take(AfterZmodemSession(relayed));
     if (rz != 0) throw Failure("the transfer failed (rz exit code " + std::to_string(rz) + ")");
     // What rz sent last may still wait in the door's input and be taken as an answer (Enter
     // quits to the BBS), so the door may be gone before the caller answers.
