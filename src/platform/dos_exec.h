@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tovran {
 
@@ -28,6 +29,24 @@ constexpr int kNotStartedExitCode = 255;
 // A child ended by a signal counts as a failure: 128 plus the signal number, at most 255.
 constexpr int kSignalExitBase = 128;
 
+// How the last child ended, as DOS tells it beside the exit code: normally, or broken off
+// (on the host: ended by a signal), or not started at all.
+enum class ChildEnding { kNormal, kBroken, kNotStarted };
+
+// The pieces of a command tail between blanks, as a child gets them for its arguments; empty
+// pieces are dropped.
+inline std::vector<std::string> SplitCommandTail(std::string_view tail) {
+  std::vector<std::string> pieces;
+  std::size_t start = 0;
+  while (start <= tail.size()) {
+    std::size_t blank = tail.find(' ', start);
+    if (blank == std::string_view::npos) blank = tail.size();
+    if (blank > start) pieces.emplace_back(tail.substr(start, blank - start));
+    start = blank + 1;
+  }
+  return pieces;
+}
+
 class DosExec {
  public:
   virtual ~DosExec() = default;
@@ -35,7 +54,10 @@ class DosExec {
   // Loads and runs program with the command tail (at most 126 characters; the caller cuts it)
   // and waits for it. 0 when the program was started (it has ended by now), otherwise the DOS
   // error code: 2 file not found, 5 access denied, 8 not enough memory, 11 bad format.
-  virtual int Execute(std::string_view program, std::string_view commandTail, ChildStdio stdio) = 0;
+  // ownPaths are the door's own file names among the tail's arguments, each exactly as it
+  // stands there: a host gives the child those as the files the door itself opens by them.
+  virtual int Execute(std::string_view program, std::string_view commandTail, ChildStdio stdio,
+                      const std::vector<std::string>& ownPaths = {}) = 0;
 
   // The size of the door's memory block in 16-byte paragraphs, and its resize: 0 or a DOS
   // error code (8 when the memory is not there).
@@ -54,6 +76,8 @@ class DosExec {
   // Why the last Execute could not start its program, in words for the SysOp (the program and
   // where it was looked for); empty when it started.
   virtual std::string LastProblem() const { return ""; }
+  // How the last child ended (kNormal before any child ran).
+  virtual ChildEnding LastEnding() const = 0;
 };
 
 }  // namespace tovran

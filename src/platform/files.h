@@ -18,6 +18,7 @@ enum class [[nodiscard]] DosError : int {
   kDosPathNotFound = 3,
   kDosTooManyOpenFiles = 4,
   kDosAccessDenied = 5,
+  kDosFileExists = 80,
   kDosReadPastEnd = 100,
   kDosWriteFailed = 101,
   kDosFileNotOpen = 103,
@@ -60,6 +61,11 @@ class Files {
   virtual DosError Open(std::string_view dosPath, OpenAccess access, FileHandle& handle) = 0;
   // Creates the file empty (an existing one is emptied), open for reading and writing.
   virtual DosError Create(std::string_view dosPath, FileHandle& handle) = 0;
+  // Creates a file that must not exist yet, as DOS's "create new file" does: any entry of
+  // that name, a symbolic link included, is kDosFileExists and is left alone. The file is
+  // open for reading and writing and readable by the door's user only, for files that hold
+  // the door's own memory.
+  virtual DosError CreateNew(std::string_view dosPath, FileHandle& handle) = 0;
   virtual DosError Seek(FileHandle handle, std::int64_t offset) = 0;
   // Reads up to count bytes; got says how many came. Reading at the end gives got 0, no error.
   virtual DosError Read(FileHandle handle, void* buffer, std::size_t count, std::size_t& got) = 0;

@@ -3,10 +3,12 @@
 #include "platform/host_dos_exec.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -17,6 +19,8 @@
 #include <filesystem>
 
 #include "platform/files.h"
+#include "platform/host_clock.h"
+#include "platform/host_signals.h"
 #include "platform/host_line_relay.h"
 #include "platform/host_serial_line.h"
 #include "util/ascii.h"
@@ -29,6 +33,9 @@ namespace {
 // The door's memory block as the host reports it: nominal, since the host does not shrink
 // the process for a child. What counts is that the runner's resize calls are answered.
 constexpr std::uint32_t kHostBlockParagraphs = 0x9000;
+
+// How long a child may take to end after the door has passed a stop or a hang-up on to it.
+constexpr int kChildGraceMs = 3000;
 
 std::string_view TrimBlanks(std::string_view text) {
   while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
@@ -116,6 +123,101 @@ int ExitCodeFromStatus(int status) {
   return kNotStartedExitCode;
 }
 
+// While the door waits for a child, the keyboard's interrupt and quit belong to the child, as
+// with system(3): ^C on the console ends the program the SysOp sees running, not the door.
+class InteractiveSignalsIgnored {
+ public:
+  InteractiveSignalsIgnored() {
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    ::sigaction(SIGINT, &ignore, &savedInt_);
+    ::sigaction(SIGQUIT, &ignore, &savedQuit_);
+  }
+  ~InteractiveSignalsIgnored() {
+    ::sigaction(SIGINT, &savedInt_, nullptr);
+    ::sigaction(SIGQUIT, &savedQuit_, nullptr);
+  }
+  InteractiveSignalsIgnored(const InteractiveSignalsIgnored&) = delete;
+  InteractiveSignalsIgnored& operator=(const InteractiveSignalsIgnored&) = delete;
+
+ private:
+  struct sigaction savedInt_ {};
+  struct sigaction savedQuit_ {};
+};
+
+// A descriptor that becomes readable when the child ends, where the system has them; -1 makes
+// the wait look again every few milliseconds instead.
+int OpenChildExitFd(pid_t pid) {
+#ifdef SYS_pidfd_open
+  int fd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+  if (fd >= 0) ::fcntl(fd, F_SETFD, FD_CLOEXEC);
+  return fd;
+#else
+  (void)pid;
+  return -1;
+#endif
+}
+
+// The caller's side of the line is gone: a pseudo-terminal's far end closed, a socket's peer
+// shut down, a serial line hung up. Only hang-up events are asked for, so what the child has
+// yet to read stays where it is.
+bool LineHungUp(int lineFd) {
+  if (lineFd < 0) return false;
+  pollfd p{lineFd, POLLRDHUP, 0};
+  if (::poll(&p, 1, 0) <= 0) return false;
+  return (p.revents & (POLLHUP | POLLRDHUP)) != 0;
+}
+
+// Waits for the child. A stop request (SIGTERM) or a hang-up (SIGHUP, or the caller's line
+// gone) that comes meanwhile is passed on to the child, with SIGKILL after the grace time,
+// so that the door can end as the signal means. The status of waitpid, or -1.
+int WaitForChild(pid_t pid, int lineFd, ChildTerminal* terminal) {
+  const int exitFd = OpenChildExitFd(pid);
+  int forwarded = 0;
+  std::int64_t killAt = -1;
+  int status = -1;
+  for (;;) {
+    pid_t waited = ::waitpid(pid, &status, WNOHANG);
+    if (waited == pid) break;
+    if (waited < 0 && errno != EINTR) {
+      status = -1;
+      break;
+    }
+    const std::int64_t now = SteadyMs();
+    if (forwarded == 0) {
+      if (HangupSignalled() || LineHungUp(lineFd)) {
+        forwarded = SIGHUP;
+      } else if (StopSignalled()) {
+        forwarded = SIGTERM;
+      }
+      if (forwarded != 0) {
+        ::kill(pid, forwarded);
+        killAt = now + kChildGraceMs;
+      }
+    } else if (killAt >= 0 && now >= killAt) {
+      ::kill(pid, SIGKILL);
+      killAt = -1;
+    }
+    int timeout = exitFd >= 0 ? -1 : 20;
+    auto atMost = [&timeout](int ms) {
+      if (ms >= 0) timeout = timeout < 0 ? ms : std::min(timeout, ms);
+    };
+    if (killAt >= 0) atMost(static_cast<int>(killAt - now));
+    std::vector<pollfd> fds{{WakePipeFd(), POLLIN, 0},
+                            {exitFd, POLLIN, 0},
+                            {forwarded == 0 ? lineFd : -1, POLLRDHUP, 0}};
+    if (terminal) {
+      for (int fd : terminal->WatchFds()) fds.push_back({fd, POLLIN, 0});
+      atMost(terminal->WakeInMs());
+    }
+    if (::poll(fds.data(), fds.size(), timeout) > 0 && (fds[0].revents & POLLIN)) DrainWakePipe();
+    if (terminal) terminal->Pump();
+  }
+  if (exitFd >= 0) ::close(exitFd);
+  return status;
+}
+
 // Spawn settings released on every way out.
 struct SpawnSetup {
   posix_spawn_file_actions_t actions;
@@ -135,12 +237,14 @@ struct SpawnSetup {
 class HostDosExec : public DosExec {
  public:
   HostDosExec(const DosPaths& paths, std::function<int()> callerLineFd,
-              std::function<HostSerialLine*()> relayedLine)
+              std::function<HostSerialLine*()> relayedLine, ChildTerminal* terminal)
       : paths_(paths),
         callerLineFd_(std::move(callerLineFd)),
-        relayedLine_(std::move(relayedLine)) {}
+        relayedLine_(std::move(relayedLine)),
+        terminal_(terminal) {}
 
-  int Execute(std::string_view program, std::string_view commandTail, ChildStdio stdio) override;
+  int Execute(std::string_view program, std::string_view commandTail, ChildStdio stdio,
+              const std::vector<std::string>& ownPaths) override;
   std::uint32_t MemoryBlockParagraphs() const override { return block_; }
   int ResizeMemory(std::uint32_t paragraphs) override {
     block_ = paragraphs;
@@ -150,20 +254,24 @@ class HostDosExec : public DosExec {
   char CurrentDrive() override;
   int LastExitCode() const override { return lastExitCode_; }
   std::string LastProblem() const override { return problem_; }
+  ChildEnding LastEnding() const override { return lastEnding_; }
 
  private:
   int LineFd() const { return callerLineFd_ ? callerLineFd_() : -1; }
   int Fail(int error) {
     lastExitCode_ = kNotStartedExitCode;
+    lastEnding_ = ChildEnding::kNotStarted;
     return error;
   }
 
   const DosPaths& paths_;
   std::function<int()> callerLineFd_;
   std::function<HostSerialLine*()> relayedLine_;
+  ChildTerminal* terminal_;
   std::uint32_t block_ = kHostBlockParagraphs;
   int lastExitCode_ = 0;
   std::string problem_;
+  ChildEnding lastEnding_ = ChildEnding::kNormal;
 };
 
 // What the SysOp is told when a program cannot be started: the program as configured and
@@ -181,7 +289,8 @@ std::string LookupProblem(const DosPaths& paths, std::string_view program, int e
          (HasDirectory(name) ? where + " does not exist" : "not found in " + where);
 }
 
-int HostDosExec::Execute(std::string_view program, std::string_view commandTail, ChildStdio stdio) {
+int HostDosExec::Execute(std::string_view program, std::string_view commandTail, ChildStdio stdio,
+                         const std::vector<std::string>& ownPaths) {
   const char* pathVariable = std::getenv("PATH");
   const std::string_view searchPath = pathVariable ? pathVariable : "/bin:/usr/bin";
   problem_.clear();
@@ -191,7 +300,7 @@ int HostDosExec::Execute(std::string_view program, std::string_view commandTail,
     return Fail(found.error);
   }
 
-  std::vector<std::string> args = HostArguments(paths_, commandTail);
+  std::vector<std::string> args = HostArguments(paths_, commandTail, ownPaths);
   std::vector<char*> argv;
   argv.push_back(found.hostPath.data());
   for (std::string& a : args) argv.push_back(a.data());
@@ -203,11 +312,21 @@ int HostDosExec::Execute(std::string_view program, std::string_view commandTail,
 
   int lineFd = LineFd();
   int lineFlags = -1;
+  // A console child gets a terminal of the door's own, in a session of its own with that
+  // terminal as its controlling one, so that ^C typed at it reaches the child alone.
+  std::string childTerminal;
+  if (stdio == ChildStdio::kConsole && terminal_) childTerminal = terminal_->Open();
+  short spawnFlags = POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF;
   HostSerialLine* relayed =
       stdio == ChildStdio::kCallerLine && relayedLine_ ? relayedLine_() : nullptr;
   ChildLineRelay relay;
   if (relayed && !relay.Open()) return Fail(DosNumber(kDosTooManyOpenFiles));
-  if (relayed) {
+  if (!childTerminal.empty()) {
+    posix_spawn_file_actions_addopen(&spawn.actions, 0, childTerminal.c_str(), O_RDWR, 0);
+    posix_spawn_file_actions_adddup2(&spawn.actions, 0, 1);
+    posix_spawn_file_actions_adddup2(&spawn.actions, 0, 2);
+    spawnFlags |= POSIX_SPAWN_SETSID;
+  } else if (relayed) {
     // The program's line is its end of the relay; the caller's own descriptor is not its to
     // touch.
     posix_spawn_file_actions_adddup2(&spawn.actions, relay.ChildFd(), 0);
@@ -230,7 +349,7 @@ int HostDosExec::Execute(std::string_view program, std::string_view commandTail,
     }
   }
   // Whatever a child writes to its error stream must not land in the caller's data.
-  if (SameFile(2, lineFd))
+  if (childTerminal.empty() && SameFile(2, lineFd))
     posix_spawn_file_actions_addopen(&spawn.actions, 2, "/dev/null", O_RDWR, 0);
 
   // The child starts with the system's own signal handling, not the door's.
@@ -241,8 +360,9 @@ int HostDosExec::Execute(std::string_view program, std::string_view commandTail,
     sigaddset(&defaults, sig);
   posix_spawnattr_setsigmask(&spawn.attributes, &none);
   posix_spawnattr_setsigdefault(&spawn.attributes, &defaults);
-  posix_spawnattr_setflags(&spawn.attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+  posix_spawnattr_setflags(&spawn.attributes, spawnFlags);
 
+  InteractiveSignalsIgnored interactive;
   pid_t pid = -1;
   int rc = posix_spawn(&pid, found.hostPath.c_str(), &spawn.actions, &spawn.attributes, argv.data(),
                        environ);
@@ -252,15 +372,15 @@ int HostDosExec::Execute(std::string_view program, std::string_view commandTail,
     result = Fail(DosErrorFromSpawn(rc));
   } else if (relayed) {
     relay.Started();
-    lastExitCode_ = ExitCodeFromStatus(relay.RunUntilExit(*relayed, pid));
+    const int status = relay.RunUntilExit(*relayed, pid);
+    lastExitCode_ = ExitCodeFromStatus(status);
+    lastEnding_ = WIFEXITED(status) ? ChildEnding::kNormal : ChildEnding::kBroken;
   } else {
-    int status = 0;
-    pid_t waited;
-    do {
-      waited = ::waitpid(pid, &status, 0);
-    } while (waited < 0 && errno == EINTR);
-    lastExitCode_ = waited == pid ? ExitCodeFromStatus(status) : kNotStartedExitCode;
+    const int status = WaitForChild(pid, lineFd, childTerminal.empty() ? nullptr : terminal_);
+    lastExitCode_ = status != -1 ? ExitCodeFromStatus(status) : kNotStartedExitCode;
+    lastEnding_ = status != -1 && WIFEXITED(status) ? ChildEnding::kNormal : ChildEnding::kBroken;
   }
+  if (!childTerminal.empty()) terminal_->Close();
   if (lineFlags >= 0) ::fcntl(lineFd, F_SETFL, lineFlags);
   return result;
 }
@@ -304,27 +424,18 @@ char HostDosExec::CurrentDrive() {
 
 }  // namespace
 
-std::vector<std::string> SplitCommandTail(std::string_view tail) {
-  std::vector<std::string> pieces;
-  std::size_t start = 0;
-  while (start <= tail.size()) {
-    std::size_t blank = tail.find(' ', start);
-    if (blank == std::string_view::npos) blank = tail.size();
-    if (blank > start) pieces.emplace_back(tail.substr(start, blank - start));
-    start = blank + 1;
-  }
-  return pieces;
+bool HasDrivePrefix(std::string_view argument) {
+  return argument.size() >= 2 && IsAsciiLetter(argument[0]) && argument[1] == ':';
 }
 
-bool LooksLikeDosPath(std::string_view argument) {
-  return (argument.size() >= 2 && IsAsciiLetter(argument[0]) && argument[1] == ':') ||
-         argument.find('\\') != std::string_view::npos;
-}
-
-std::vector<std::string> HostArguments(const DosPaths& paths, std::string_view tail) {
+std::vector<std::string> HostArguments(const DosPaths& paths, std::string_view tail,
+                                       const std::vector<std::string>& ownPaths) {
   std::vector<std::string> args = SplitCommandTail(tail);
   for (std::string& a : args) {
-    if (LooksLikeDosPath(a)) a = paths.Resolve(a);
+    // A SysOp's switch is his own text: "-x\*.BAK" or "/tmp" mean what they say to the
+    // program; only the door knows which arguments are its files.
+    const bool own = std::find(ownPaths.begin(), ownPaths.end(), a) != ownPaths.end();
+    if (own || HasDrivePrefix(a)) a = paths.Resolve(a);
   }
   return args;
 }
@@ -370,8 +481,10 @@ ProgramLookup FindProgram(const DosPaths& paths, std::string_view program,
 }
 
 std::unique_ptr<DosExec> CreateHostDosExec(const DosPaths& paths, std::function<int()> callerLineFd,
-                                           std::function<HostSerialLine*()> relayedLine) {
-  return std::make_unique<HostDosExec>(paths, std::move(callerLineFd), std::move(relayedLine));
+                                           std::function<HostSerialLine*()> relayedLine,
+                                           ChildTerminal* terminal) {
+  return std::make_unique<HostDosExec>(paths, std::move(callerLineFd), std::move(relayedLine),
+                                       terminal);
 }
 
 }  // namespace tovran

@@ -13,14 +13,14 @@
 
 namespace tovran {
 
-// The pieces of a command tail between blanks; empty pieces are dropped.
-std::vector<std::string> SplitCommandTail(std::string_view tail);
+// An argument that begins with a drive letter and ":" ("D:\TEMP", "c:").
+bool HasDrivePrefix(std::string_view argument);
 
-// An argument that names a DOS path: a drive prefix ("D:") or a "\" anywhere in it.
-bool LooksLikeDosPath(std::string_view argument);
-
-// The child's arguments: the tail's pieces, each DOS path among them resolved to a host path.
-std::vector<std::string> HostArguments(const DosPaths& paths, std::string_view tail);
+// The child's arguments: the tail's pieces, of which exactly the door's own paths (as they
+// stand in the tail) and the arguments with a drive prefix are resolved to host paths, each
+// to the file the door itself reaches by that name. Every other piece goes as written.
+std::vector<std::string> HostArguments(const DosPaths& paths, std::string_view tail,
+                                       const std::vector<std::string>& ownPaths);
 
 // Where a program name leads on the host: an absolute path, or a DOS error code.
 struct ProgramLookup {
@@ -36,12 +36,32 @@ struct ProgramLookup {
 ProgramLookup FindProgram(const DosPaths& paths, std::string_view program,
                           std::string_view searchPath);
 
+// A terminal of the door's own that a console child gets as its standard streams and its
+// controlling terminal in place of the SysOp's; the wait for the child keeps it going.
+class ChildTerminal {
+ public:
+  virtual ~ChildTerminal() = default;
+  // Makes the terminal for one child: the path of the child's end, empty when none could be
+  // made (the child then gets the door's own standard streams).
+  virtual std::string Open() = 0;
+  // Descriptors the wait watches for input while the child runs.
+  virtual std::vector<int> WatchFds() const = 0;
+  // Milliseconds until Pump has work of its own (a screen to draw), -1 for none.
+  virtual int WakeInMs() = 0;
+  // Moves whatever is ready: the child's output to the screen, the SysOp's keys to the child.
+  virtual void Pump() = 0;
+  // After the child has ended: what it printed last is taken in, and the terminal closed.
+  virtual void Close() = 0;
+};
+
 class HostSerialLine;
 
 // callerLineFd gives the host descriptor of the caller's line while it is open, -1 otherwise.
 // relayedLine, when given, names the caller's line when a protocol program cannot have it as it
-// is (a telnet line): the program then gets a line of its own, relayed while it runs.
+// is (a telnet line): the program then gets a line of its own, relayed while it runs. A console
+// child gets terminal when one is given.
 std::unique_ptr<DosExec> CreateHostDosExec(const DosPaths& paths, std::function<int()> callerLineFd,
-                                           std::function<HostSerialLine*()> relayedLine = {});
+                                           std::function<HostSerialLine*()> relayedLine = {},
+                                           ChildTerminal* terminal = nullptr);
 
 }  // namespace tovran

@@ -192,6 +192,27 @@ DosError HostFiles::Create(std::string_view dosPath, FileHandle& handle) {
   return kDosOk;
 }
 
+DosError HostFiles::CreateNew(std::string_view dosPath, FileHandle& handle) {
+  handle = kNoFile;
+  if (dosPath.empty()) return kDosPathNotFound;
+  if (HoldsNul(dosPath)) return kDosPathNotFound;
+  std::string host = paths_.Resolve(dosPath);
+  // O_EXCL refuses every existing name, a link that points anywhere included; nothing the
+  // name stands for is ever opened.
+  int fd = ::open(host.c_str(),
+                  O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0600);
+  if (fd < 0) {
+    int err = errno;
+    if (err == EEXIST || err == ELOOP) return kDosFileExists;
+    return err == ENOENT ? kDosPathNotFound : DosErrorFromErrno(err);
+  }
+  // As for Create: a door killed while the file is open leaves none of it.
+  if (int slot = EraseOnFatalSignal(host); slot >= 0) unfinished_[fd] = slot;
+  open_[fd] = host;
+  handle = fd;
+  return kDosOk;
+}
+
 DosError HostFiles::Seek(FileHandle handle, std::int64_t offset) {
   if (!Known(handle)) return kDosFileNotOpen;
   if (offset < 0) return kDosReadPastEnd;
@@ -276,7 +297,9 @@ DosError HostFiles::SetAttributes(std::string_view dosPath, std::uint8_t attribu
   if (HoldsNul(dosPath)) return kDosPathNotFound;
   std::string host = paths_.Resolve(dosPath);
   struct stat st;
-  if (::stat(host.c_str(), &st) != 0) return errno == ENOENT ? kDosFileNotFound : DosErrorFromErrno(errno);
+  if (::lstat(host.c_str(), &st) != 0) return errno == ENOENT ? kDosFileNotFound : DosErrorFromErrno(errno);
+  // A link has no attributes of its own here; the file it points to is not the one named.
+  if (S_ISLNK(st.st_mode)) return kDosAccessDenied;
   // Only read-only has a meaning here: it takes the write bits away.
   mode_t mode = st.st_mode & 07777;
   mode = (attributes & kAttrReadOnly) ? (mode & ~0222) : (mode | 0200);

@@ -32,6 +32,7 @@ class HostFiles : public Files {
   ~HostFiles() override;
   DosError Open(std::string_view dosPath, OpenAccess access, FileHandle& handle) override;
   DosError Create(std::string_view dosPath, FileHandle& handle) override;
+  DosError CreateNew(std::string_view dosPath, FileHandle& handle) override;
   DosError Seek(FileHandle handle, std::int64_t offset) override;
   DosError Read(FileHandle handle, void* buffer, std::size_t count, std::size_t& got) override;
   DosError Write(FileHandle handle, const void* data, std::size_t count) override;

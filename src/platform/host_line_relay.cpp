@@ -119,8 +119,10 @@ int ChildLineRelay::RunUntilExit(HostSerialLine& line, pid_t pid) {
     if (!toCaller.empty()) Erase(toCaller, line.Write(toCaller.data(), toCaller.size()));
 
     if (Reaped(pid, &status)) break;
-    if (!line.Carrier()) {
-      status = HangUp(pid, pidFd);
+    // A request to stop the door ends the program first, as a hang-up would but by SIGTERM.
+    const bool stop = StopSignalled();
+    if (stop || !line.Carrier()) {
+      status = HangUp(pid, pidFd, stop && line.Carrier() ? SIGTERM : SIGHUP);
       if (pidFd >= 0) ::close(pidFd);
       line.SetChildAttached(false);
       return status;
@@ -167,10 +169,10 @@ int ChildLineRelay::RunUntilExit(HostSerialLine& line, pid_t pid) {
 }
 
 // The caller has gone: the program loses its line and is told so, as a modem's hang-up would.
-int ChildLineRelay::HangUp(pid_t pid, int pidFd) {
+int ChildLineRelay::HangUp(pid_t pid, int pidFd, int signalNumber) {
   if (doorFd_ >= 0) ::close(doorFd_);
   doorFd_ = -1;
-  ::kill(pid, SIGHUP);
+  ::kill(pid, signalNumber);
   int status = 0;
   std::int64_t deadline = SteadyMs() + hangupGraceMs;
   while (!Reaped(pid, &status)) {

@@ -25,8 +25,9 @@ class ChildLineRelay {
 
   // Relays until the program has ended and what it sent last has gone to the caller; returns
   // its wait status. When the caller hangs up, the program's line is closed and the program
-  // gets SIGHUP, as on a modem line, and SIGKILL if it outlasts hangupGraceMs. Waits in poll:
-  // an idle transfer costs no CPU.
+  // gets SIGHUP, as on a modem line, and SIGKILL if it outlasts hangupGraceMs; a request to
+  // stop the door (SIGTERM) does the same with SIGTERM. Waits in poll: an idle transfer costs
+  // no CPU.
   int RunUntilExit(HostSerialLine& line, pid_t pid);
 
   int hangupGraceMs = 5'000;
@@ -34,7 +35,7 @@ class ChildLineRelay {
   int drainStallMs = 10'000;
 
  private:
-  int HangUp(pid_t pid, int pidFd);
+  int HangUp(pid_t pid, int pidFd, int signalNumber);
 
   int doorFd_ = -1;
   int childFd_ = -1;

@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <sys/ioctl.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -12,6 +13,7 @@
 
 #include "platform/call_log.h"
 #include "platform/ems_emulated.h"
+#include "platform/host_child_terminal.h"
 #include "platform/host_clock.h"
 #include "platform/host_dos_exec.h"
 #include "platform/host_files.h"
@@ -57,14 +59,32 @@ namespace {
 class ConsoleChildExec : public DosExec {
  public:
   ConsoleChildExec(std::unique_ptr<DosExec> inner, HostScreen& screen, const HostConsole& console,
-                   bool& raw)
-      : inner_(std::move(inner)), screen_(screen), console_(console), raw_(raw) {}
+                   bool& raw, bool hasChildTerminal)
+      : inner_(std::move(inner)),
+        screen_(screen),
+        console_(console),
+        raw_(raw),
+        hasChildTerminal_(hasChildTerminal) {}
 
-  int Execute(std::string_view program, std::string_view commandTail, ChildStdio stdio) override {
+  int Execute(std::string_view program, std::string_view commandTail, ChildStdio stdio,
+              const std::vector<std::string>& ownPaths) override {
+    // A console child prints on the door's own screen through its terminal: the SysOp's
+    // terminal stays the door's.
+    if (stdio == ChildStdio::kConsole && hasChildTerminal_)
+      return inner_->Execute(program, commandTail, stdio, ownPaths);
     screen_.Present();
     const bool wasRaw = raw_;
-    if (wasRaw) LeaveRawMode();
-    int result = inner_->Execute(program, commandTail, stdio);
+    // Leaving raw mode puts back the modes found when the door started; the child gets those,
+    // and whatever it changes in them is undone before raw mode is entered again, so that
+    // the modes the door leaves at its end are still the ones it found.
+    termios found{};
+    bool haveFound = false;
+    if (wasRaw) {
+      LeaveRawMode();
+      haveFound = ::tcgetattr(console_.keyboardFd, &found) == 0;
+    }
+    int result = inner_->Execute(program, commandTail, stdio, ownPaths);
+    if (haveFound) ::tcsetattr(console_.keyboardFd, TCSADRAIN, &found);
     if (wasRaw) raw_ = EnterRawMode(console_.keyboardFd, console_.screenFd);
     screen_.Invalidate();
     screen_.Present();
@@ -76,12 +96,14 @@ class ConsoleChildExec : public DosExec {
   char CurrentDrive() override { return inner_->CurrentDrive(); }
   int LastExitCode() const override { return inner_->LastExitCode(); }
   std::string LastProblem() const override { return inner_->LastProblem(); }
+  ChildEnding LastEnding() const override { return inner_->LastEnding(); }
 
  private:
   std::unique_ptr<DosExec> inner_;
   HostScreen& screen_;
   const HostConsole& console_;
   bool& raw_;
+  bool hasChildTerminal_;
 };
 
 class BasicHostPlatform : public HostPlatform {
@@ -99,8 +121,10 @@ class BasicHostPlatform : public HostPlatform {
     keyboard_ = std::make_unique<HostKeyboard>(raw_ ? console_.keyboardFd : -1);
     clock_ = std::make_unique<HostClock>([this] { screen_->Present(); });
     idle_.Attach(keyboard_.get(), screen_.get());
+    childTerminal_ = std::make_unique<PtyChildTerminal>(*screen_, raw_ ? console_.keyboardFd : -1);
     exec_ = std::make_unique<ConsoleChildExec>(
-        CreateHostDosExec(paths_, line_.activeLineFd, line_.relayedLine), *screen_, console_, raw_);
+        CreateHostDosExec(paths_, line_.activeLineFd, line_.relayedLine, childTerminal_.get()),
+        *screen_, console_, raw_, true);
     ems_ = CreateEmsFromEnvironment();
     if (const char* logPath = std::getenv("TOVRAN_LOG"); logPath && *logPath) {
       log_ = std::make_unique<FileCallLog>(logPath, [this](const std::string& why) {
@@ -160,6 +184,7 @@ class BasicHostPlatform : public HostPlatform {
   std::unique_ptr<HostScreen> screen_;
   std::unique_ptr<HostKeyboard> keyboard_;
   std::unique_ptr<HostClock> clock_;
+  std::unique_ptr<PtyChildTerminal> childTerminal_;
   std::unique_ptr<DosExec> exec_;
   std::unique_ptr<EmulatedEms> ems_;
   Platform services_;

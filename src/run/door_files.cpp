@@ -82,9 +82,10 @@ std::string ArchiveDisplayName(const Door& door) {
 
 void DeleteListingAndArchive(Door& door) {
   DeleteListing(door);
-  // Before an archiver is chosen there is no archive to delete.
+  // Before an archiver is chosen there is no archive to delete. An empty ArchiveBase still
+  // names an archive: "." and the extension, in the door's directory.
   int choice = door.state.ArchiverChoice;
-  if (choice >= 1 && choice <= kMaxArchivers && !door.config.ArchiveBase.empty())
+  if (choice >= 1 && choice <= kMaxArchivers)
     IgnoreError(door.platform.files->Erase(ArchivePath(door)));  // as for the listing
 }
 

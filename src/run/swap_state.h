@@ -32,6 +32,7 @@ struct SwapState {
   std::vector<std::uint8_t> arena;
   std::vector<SwapRegion> regions;  // added to the image after the door's records
   bool startedUp = false;           // the exit action is registered
+  bool cutNoticeShown = false;      // the console was told once that a command line was cut
 };
 
 }  // namespace tovran

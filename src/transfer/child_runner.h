@@ -2,7 +2,9 @@
 // memory otherwise; and the runner's exit action.
 #pragma once
 
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/dos_exec.h"
 #include "run/door.h"
@@ -17,7 +19,16 @@ void SwapExitHandler(Door& door);
 // Runs an external program on the console and waits for it; the exit code is asked of the
 // platform after.
 void RunChild(Door& door, std::string_view program, std::string_view arguments);
-// RunChild with the child's standard streams chosen: the protocol program gets the line.
-void RunChild(Door& door, std::string_view program, std::string_view arguments, ChildStdio stdio);
+// RunChild with the child's standard streams chosen (the protocol program gets the line) and
+// the door's own files among the arguments named, as the door wrote them into the arguments
+// before the 80-character cut: the child gets those as the files the door itself opens.
+void RunChild(Door& door, std::string_view program, std::string_view arguments, ChildStdio stdio,
+              const std::vector<std::string>& ownPaths = {});
+
+// The door's own paths as they stand in the argument text: whole, or, where the cut to 80
+// characters shortened the text inside a path, as the cut left it. cut tells whether the cut
+// shortened or dropped one of them.
+std::vector<std::string> OwnPathsAsPassed(std::string_view arguments,
+                                          const std::vector<std::string>& ownPaths, bool& cut);
 
 }  // namespace tovran

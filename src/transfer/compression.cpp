@@ -1,6 +1,7 @@
 // The compression step after the listing is complete.
 #include "transfer/compression.h"
 
+#include "platform/dos_exec.h"
 #include "run/door_files.h"
 #include "terminal/output.h"
 #include "terminal/status_bar.h"
@@ -68,6 +69,12 @@ void BuildArchiverCommand(Door& door) {
   s.ArgumentText = arguments;
 }
 
+// Erases a file the door is about to make; only a file that is not there is no error.
+void EraseBeforeMaking(Door& door, const std::string& path) {
+  const DosError err = door.platform.files->Erase(path);
+  if (err != kDosFileNotFound && err != kDosPathNotFound) CheckIo(err, path);
+}
+
 void CallerLine(Door& door, std::string_view words, std::string_view name) {
   SelectColor(door, ColorRole::kMessage);
   WriteText(door, words);
@@ -116,12 +123,21 @@ void MakeArchive(Door& door) {
   if (s.ArchiverChoice < 1 || s.ArchiverChoice > kMaxArchivers) return;
 
   BuildArchiverCommand(door);
+  const std::string archive = ArchivePath(door);
   // An archive another door holds is left alone; the one made here is held for the pass.
-  LockPassFile(door, ArchivePath(door), false, door.files.archiveLock);
+  LockPassFile(door, archive, false, door.files.archiveLock);
+  // The archive must be this run's: one left at its path by another run (another caller's
+  // listing) would be measured and sent as if the archiver had made it, and an archiver that
+  // adds to an existing archive would keep the old entries.
+  EraseBeforeMaking(door, archive);
   TextScreen& screen = *door.platform.screen;
   if (!s.SysOpMode) screen.ClearWindow();
-  RunChild(door, s.ProgramText.View(), s.ArgumentText.View());
-  LockPassFile(door, ArchivePath(door), false, door.files.archiveLock);
+  RunChild(door, s.ProgramText.View(), s.ArgumentText.View(), ChildStdio::kConsole,
+           {archive, door.config.ListingPath.Str()});
+  // An archiver broken off in the middle leaves half an archive: it counts as none.
+  if (door.platform.exec && door.platform.exec->LastEnding() == ChildEnding::kBroken)
+    EraseBeforeMaking(door, archive);
+  LockPassFile(door, archive, false, door.files.archiveLock);
   screen.WriteLine("");
   if (!s.SysOpMode) ShowStatusBar(door);
 }

@@ -43,7 +43,11 @@ void ClearLineIfCarrier(Door& door) {
 bool ChooseProtocol(Door& door) {
   DoorState& s = door.state;
   const int count = ProtocolCount(door);
-  const int chosen = ReadMenuChoice(door, door.config.Protocols, count);
+  int chosen = 0;
+  do {
+    chosen = ReadMenuChoice(door, door.config.Protocols, count);
+    // With no protocol configured Enter has nothing to take and is ignored.
+  } while (chosen == 0 && count == 0 && s.LastKey == kEnter);
   s.ProtocolChoice = static_cast<std::uint8_t>(chosen != 0 ? chosen : count);
   return s.LastKey != 'Q' && s.LastKey != kEsc;
 }
@@ -122,10 +126,11 @@ void SendAttempt(Door& door) {
     door.config.Protocols[j].Command = command.View();
   }
 
-  bool haveProtocol = count >= 1;
   if (count == 1) {
     s.ProtocolChoice = 1;
-  } else if (count > 1) {
+  } else {
+    // With no protocol configured the caller gets the menu's prompt over an empty list, and
+    // only Q or Esc lead on, as at the archiver menu: nothing could send the archive.
     ShowProtocolMenu(door);
     ShowProtocolPrompt(door);
     RestartKeyTimer(door);
@@ -138,27 +143,17 @@ void SendAttempt(Door& door) {
     SelectColor(door, ColorRole::kValue);
     WriteLine(door, ChosenProtocol(door).Name);
     Pause(door, 300);
-  } else {
-    // No protocol is configured: nothing can send the archive, so nothing runs and the
-    // caller gets the failure prompt with its ways out.
-    s.ProtocolChoice = 0;
   }
 
-  if (haveProtocol) {
-    // A caller who hung up meanwhile is not sent anything: the run ends as at a prompt.
-    if (s.Remote && !ComCarrier(door.serial)) CloseDown(door, "carrier lost");
-    SplitProtocolCommand(door);
-    door.platform.screen->ClearWindow();
-    RunChild(door, s.ProgramText, s.ArgumentText, ChildStdio::kCallerLine);
-    s.TransferResult = static_cast<std::uint8_t>(
-        door.platform.exec ? door.platform.exec->LastExitCode() : kNotStartedExitCode);
-    LogEvent(door, "protocol " + ChosenProtocol(door).Name.Str() + ": " +
-                       s.ProgramText.Str() + s.ArgumentText.Str() +
-                       ", exit code " + std::to_string(s.TransferResult));
-  } else {
-    s.TransferResult = kNotStartedExitCode;
-    LogEvent(door, "protocol: none configured");
-  }
+  // A caller who hung up meanwhile is not sent anything: the run ends as at a prompt.
+  if (s.Remote && !ComCarrier(door.serial)) CloseDown(door, "carrier lost");
+  SplitProtocolCommand(door);
+  door.platform.screen->ClearWindow();
+  RunChild(door, s.ProgramText, s.ArgumentText, ChildStdio::kCallerLine, {ArchivePath(door)});
+  s.TransferResult = static_cast<std::uint8_t>(
+      door.platform.exec ? door.platform.exec->LastExitCode() : kNotStartedExitCode);
+  LogEvent(door, "protocol " + ChosenProtocol(door).Name.Str() + ": " + s.ProgramText.Str() +
+                     s.ArgumentText.Str() + ", exit code " + std::to_string(s.TransferResult));
 
   ClearLineIfCarrier(door);
   ShowStatusBar(door);

@@ -162,8 +162,12 @@ bool CreateSwapFile(Door& door, std::string_view name) {
   if (drive < 'A' || drive > 'Z') return false;
   if (door.platform.exec->FreeSpace(drive - 'A' + 1) <= swap.SavedBytes) return false;
   Files& files = *door.platform.files;
+  // The file holds the door's memory, the caller's record among it: a file of that name left
+  // behind (or a link planted in its place) is removed, never opened or followed, and the new
+  // one is created only where nothing else stands.
+  IgnoreError(files.Erase(name));  // what could not be removed, CreateNew refuses
   FileHandle handle = kNoFile;
-  if (files.Create(name, handle) != kDosOk) return false;
+  if (files.CreateNew(name, handle) != kDosOk) return false;
   // Hiding the file only keeps it out of listings; a file that stays visible works the same.
   IgnoreError(files.SetAttributes(name, kAttrHidden | kAttrSystem));
   swap.SwapFileHandle = handle;
@@ -195,7 +199,7 @@ bool SwapSetup(Door& door, std::string_view name) {
 }
 
 std::uint16_t SwapAndRun(Door& door, std::string_view program, std::string_view arguments,
-                         ChildStdio stdio) {
+                         ChildStdio stdio, const std::vector<std::string>& ownPaths) {
   SwapState& swap = door.swap;
   DosExec& exec = *door.platform.exec;
   // What the child needs is copied out of the image before the image goes.
@@ -217,7 +221,7 @@ std::uint16_t SwapAndRun(Door& door, std::string_view program, std::string_view 
   }
   ReleaseImage(door);
 
-  const std::uint16_t result = static_cast<std::uint16_t>(exec.Execute(path, tail, stdio));
+  const std::uint16_t result = static_cast<std::uint16_t>(exec.Execute(path, tail, stdio, ownPaths));
 
   if (exec.ResizeMemory(block) != DosNumber(kDosOk)) LostImage(door, kExitBlockLost);
   swap.arena.assign(static_cast<std::size_t>(swap.SavedBytes), 0);

@@ -4,7 +4,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "run/door.h"
 #include "platform/dos_exec.h"
@@ -36,7 +38,7 @@ bool SwapSetup(Door& door, std::string_view name);
 // 0: the child ran; a DOS error code: it could not be started; 1: the image could not be
 // saved or the memory block not shrunk (the door is intact). A lost image ends the program.
 std::uint16_t SwapAndRun(Door& door, std::string_view program, std::string_view arguments,
-                         ChildStdio stdio);
+                         ChildStdio stdio, const std::vector<std::string>& ownPaths = {});
 // Frees what SwapSetup reserved.
 void SwapRelease(Door& door);
 

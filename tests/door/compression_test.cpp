@@ -51,8 +51,12 @@ class Compression : public ::testing::Test {
     c.Archivers[1] = {"Z", "ZIP", "ZIP,D:\\BIN\\PKZIP.EXE -ex"};
     rig.door.state.ArchiverChoice = 1;
   }
-  // The archiver of these tests makes nothing; the archive is put there beforehand.
-  void ArchiveMade() { WriteFileBytes(rig.dir / "TEMP/NEWFILES.ZIP", std::string(10, 'z')); }
+  // The archiver of these tests makes an archive of 10 bytes while it runs.
+  void ArchiveMade() {
+    rig.fake.exec.whileRunning = [this](const ExecCall&) {
+      WriteFileBytes(rig.dir / "TEMP/NEWFILES.ZIP", std::string(10, 'z'));
+    };
+  }
 
   ScanRig rig;
 };
@@ -199,6 +203,8 @@ TEST_F(Compression, AnArchiveAnotherDoorHoldsIsLeftAlone) {
   for (bool sysOp : {false, true}) {
     SCOPED_TRACE(sysOp ? "SysOp run" : "caller");
     ArchiveMade();
+    // The other door's archive, made before this door's compression.
+    WriteFileBytes(rig.dir / "TEMP/NEWFILES.ZIP", std::string(10, 'z'));
     int other = ::open((rig.dir / "TEMP/NEWFILES.ZIP").c_str(), O_RDONLY);
     ASSERT_GE(other, 0);
     ASSERT_EQ(::flock(other, LOCK_EX | LOCK_NB), 0);

@@ -111,6 +111,9 @@ class ForwardingFiles : public Files {
   DosError Create(std::string_view path, FileHandle& handle) override {
     return inner_.Create(path, handle);
   }
+  DosError CreateNew(std::string_view path, FileHandle& handle) override {
+    return inner_.CreateNew(path, handle);
+  }
   DosError Seek(FileHandle handle, std::int64_t offset) override { return inner_.Seek(handle, offset); }
   DosError Read(FileHandle handle, void* buffer, std::size_t count, std::size_t& got) override {
     return inner_.Read(handle, buffer, count, got);

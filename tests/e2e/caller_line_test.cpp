@@ -5,8 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <csignal>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "door/door_texts.h"
 
@@ -24,10 +30,11 @@ std::string Name(Driver driver) {
 
 // A BBS in a temporary folder, the caller's pseudo-terminal, and the door started on it.
 struct Call {
-  explicit Call(Driver driver) {
-    // Two protocols, so the door asks which one once the archive is made (a single one is run
-    // without asking).
-    fixture.config.protocols = {"Z,Zmodem,sz %F", "X,Xmodem,sx %F"};
+  // Two protocols by default, so the door asks which one once the archive is made (a single
+  // one is run without asking).
+  explicit Call(Driver driver,
+                std::vector<std::string> protocols = {"Z,Zmodem,sz %F", "X,Xmodem,sx %F"}) {
+    fixture.config.protocols = std::move(protocols);
     WriteFixtureSet(fixture, dir.path());
     std::map<std::string, std::string> settings = DriveSettings(fixture, dir.path());
     settings[driver == Driver::kFossil ? "TOVRAN_COM1" : "TOVRAN_UART1"] = pty.slavePath();
@@ -67,6 +74,15 @@ struct Call {
   PtyPair pty;
   std::unique_ptr<DoorProcess> door;
 };
+
+// The process of the probe's complete report (its last line is "pid=N"), -1 before.
+pid_t ReportPid(const std::string& report) {
+  const std::size_t at = report.rfind("pid=");
+  if (at == std::string::npos || (at > 0 && report[at - 1] != '\n') ||
+      report.find('\n', at) == std::string::npos)
+    return -1;
+  return static_cast<pid_t>(std::stol(report.substr(at + 4)));
+}
 
 class CallerLine : public ::testing::TestWithParam<Driver> {};
 
@@ -112,6 +128,36 @@ TEST_P(CallerLine, HangupSignalIsCarrierLoss) {
   std::optional<int> code = call.door->WaitForExit();
   ASSERT_TRUE(code.has_value()) << call.door->Log();
   EXPECT_EQ(*code, 0);
+}
+
+// The caller hangs up while the protocol program runs (here one that would wait for ever):
+// the program is ended as at a hang-up and the door ends the run, with nothing left behind.
+TEST_P(CallerLine, HangingUpWhileTheProtocolRunsEndsBoth) {
+  const std::string probe = std::string(TOVRAN_BUILD_DIR) + "/child_probe";
+  Call call(GetParam(), {"Z,Zmodem,./probe --out P --hang %F"});
+  std::filesystem::copy_file(probe, call.dir / "probe");
+  ASSERT_EQ(call.pty.ReadBytes(Call::Opening().size()), Call::Opening());
+  call.pty.Type("M");
+  ASSERT_NE(call.pty.ReadUntil(AnsiDatePrompt()).find(AnsiDatePrompt()), std::string::npos);
+  call.pty.Type("A");
+  ASSERT_NE(call.pty.ReadUntil(AnsiAreaPrompt()).find(AnsiAreaPrompt()), std::string::npos);
+  call.pty.Type("A");
+  ASSERT_NE(call.pty.ReadUntil(" ready to Send ").find(" ready to Send "), std::string::npos)
+      << call.door->Log();
+  pid_t child = -1;
+  for (int i = 0; i < 1000 && child < 0; ++i) {
+    child = ReportPid(FileExists(call.dir / "P") ? ReadFileBytes(call.dir / "P") : "");
+    if (child < 0) ::usleep(10'000);
+  }
+  ASSERT_GT(child, 0) << "the protocol program did not start\n" << call.door->Log();
+  call.pty.HangUp();
+  std::optional<int> code = call.door->WaitForExit(5'000);
+  ASSERT_TRUE(code.has_value()) << "the door went on after the caller hung up\n"
+                                << call.door->Log();
+  EXPECT_EQ(*code, 0) << call.door->Log();
+  EXPECT_TRUE(::kill(child, 0) != 0 && errno == ESRCH) << "the protocol program still runs";
+  EXPECT_FALSE(call.PassFilesLeft());
+  EXPECT_FALSE(FileExists(call.dir / "SWAP.$$$"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, CallerLine, ::testing::Values(Driver::kFossil, Driver::kUart),

@@ -3,6 +3,7 @@
 // and receives the archive with the real rz through its own telnet layer.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 
@@ -152,6 +153,22 @@ TEST(TelnetLine, HangingUpInTheMiddleOfTheTransferEndsTheDoorCleanly) {
   ASSERT_TRUE(call.client.closed());
   std::optional<int> code = call.door->WaitForExit(15'000);
   ASSERT_TRUE(code.has_value()) << "the door went on after the caller hung up\n"
+                                << call.door->Log();
+  EXPECT_EQ(*code, 0) << call.door->Log();
+  EXPECT_FALSE(call.PassFilesLeft());
+}
+
+// SIGTERM to the door while sz waits for a receiver that never answers: the relay passes the
+// stop on to sz, and the door ends at once with the pass's files deleted.
+TEST(TelnetLine, StopRequestWhileTheProtocolWaitsEndsBoth) {
+  TelnetCall call(10'000);
+  call.AnswerUpToProtocolMenu();
+  if (HasFailure()) return;
+  call.StartZmodem();
+  if (HasFailure()) return;
+  call.door->Signal(SIGTERM);
+  std::optional<int> code = call.door->WaitForExit(8'000);
+  ASSERT_TRUE(code.has_value()) << "the door waited for the protocol program\n"
                                 << call.door->Log();
   EXPECT_EQ(*code, 0) << call.door->Log();
   EXPECT_FALSE(call.PassFilesLeft());

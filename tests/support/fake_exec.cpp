@@ -1,6 +1,7 @@
 // The fake child program services.
 #include "support/fake_exec.h"
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -31,13 +32,15 @@ std::string FakeDosExec::ArchiveBytes(std::string_view listing) {
   return bytes;
 }
 
-int FakeDosExec::Execute(std::string_view program, std::string_view commandTail, ChildStdio stdio) {
+int FakeDosExec::Execute(std::string_view program, std::string_view commandTail, ChildStdio stdio,
+                         const std::vector<std::string>& ownPaths) {
   ExecCall call{std::string(program), std::string(commandTail), SplitCommandTail(commandTail),
-                stdio};
+                stdio, ownPaths};
   calls.push_back(call);
   const std::string name = Trimmed(program);
   if (name.empty() || missing.count(name) != 0) {
     lastExitCode_ = kNotStartedExitCode;
+    lastEnding_ = ChildEnding::kNotStarted;
     return DosNumber(kDosFileNotFound);
   }
   if (archivers.count(name) != 0 && call.args.size() >= 2) {
@@ -55,6 +58,11 @@ int FakeDosExec::Execute(std::string_view program, std::string_view commandTail,
     code = it->second;
   }
   lastExitCode_ = code & 0xFF;
+  lastEnding_ = ChildEnding::kNormal;
+  if (auto it = signalOf.find(name); it != signalOf.end()) {
+    lastExitCode_ = std::min(kSignalExitBase + it->second, 255);
+    lastEnding_ = ChildEnding::kBroken;
+  }
   return DosNumber(kDosOk);
 }
 

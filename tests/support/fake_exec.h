@@ -22,6 +22,7 @@ struct ExecCall {
   std::string tail;               // the command tail as the door passed it
   std::vector<std::string> args;  // the tail split at blanks
   ChildStdio stdio = ChildStdio::kConsole;
+  std::vector<std::string> ownPaths;  // the door's own files among the arguments
 };
 
 class FakeDosExec : public DosExec {
@@ -34,6 +35,7 @@ class FakeDosExec : public DosExec {
                                           // argument, from the listing named by the last
   std::map<std::string, int> exitCodeOf;  // a program's exit code (0 otherwise)
   std::deque<int> exitCodes;              // taken in order before exitCodeOf, one per run
+  std::map<std::string, int> signalOf;    // a program ended by this signal (after its work)
   std::function<void(const ExecCall&)> whileRunning;  // looks at the world as the child sees it
 
   std::map<int, std::int64_t> freeSpaceOf;  // by drive number (1 = A)
@@ -44,12 +46,14 @@ class FakeDosExec : public DosExec {
   std::vector<ExecCall> calls;
   std::vector<std::uint32_t> resizes;
 
-  int Execute(std::string_view program, std::string_view commandTail, ChildStdio stdio) override;
+  int Execute(std::string_view program, std::string_view commandTail, ChildStdio stdio,
+              const std::vector<std::string>& ownPaths) override;
   std::uint32_t MemoryBlockParagraphs() const override { return block_; }
   int ResizeMemory(std::uint32_t paragraphs) override;
   std::int64_t FreeSpace(int drive) override;
   char CurrentDrive() override { return currentDrive; }
   int LastExitCode() const override { return lastExitCode_; }
+  ChildEnding LastEnding() const override { return lastEnding_; }
 
   // The bytes an archiver of this fake writes for a listing.
   static std::string ArchiveBytes(std::string_view listing);
@@ -58,6 +62,7 @@ class FakeDosExec : public DosExec {
   const DosPaths& paths_;
   std::uint32_t block_ = 0x9000;
   int lastExitCode_ = 0;
+  ChildEnding lastEnding_ = ChildEnding::kNormal;
 };
 
 // The emulated expanded memory with a log of the door's calls ("allocate 2", "frame",

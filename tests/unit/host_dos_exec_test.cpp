@@ -66,41 +66,45 @@ TEST(SplitCommandTail, BlanksSeparateAndEmptyPiecesDrop) {
   for (const Case& c : cases) EXPECT_EQ(SplitCommandTail(c.tail), c.pieces) << c.tail;
 }
 
-TEST(LooksLikeDosPath, DriveOrBackslash) {
+TEST(HasDrivePrefix, DriveLetterAndColonFirst) {
   struct Case {
     const char* arg;
-    bool dos;
+    bool drive;
   };
-  const Case cases[] = {{"D:\\TEMP\\X.ZIP", true},
-                        {"c:", true},
-                        {"TEMP\\X", true},
-                        {"\\X", true},
-                        {"-ex", false},
-                        {"NEWFILES.ZIP", false},
-                        {"/tmp/x", false},
-                        {"1:x", false},
-                        {":x", false},
-                        {"port", false},
-                        {"ab:c", false},
-                        {"%F", false}};
-  for (const Case& c : cases) EXPECT_EQ(LooksLikeDosPath(c.arg), c.dos) << c.arg;
+  const Case cases[] = {{"D:\\TEMP\\X.ZIP", true}, {"c:", true},     {"z:x", true},
+                        {"TEMP\\X", false},         {"\\X", false},   {"-x\\*.BAK", false},
+                        {"-ex", false},             {"/tmp/x", false}, {"1:x", false},
+                        {":x", false},              {"ab:c", false},  {"-oD:\\X", false}};
+  for (const Case& c : cases) EXPECT_EQ(HasDrivePrefix(c.arg), c.drive) << c.arg;
 }
 
-TEST(HostArguments, DosPathsResolvedOthersLiteral) {
+TEST(HostArguments, OwnPathsAndDriveArgumentsResolvedEverythingElseAsWritten) {
   TempDir tmp;
   std::filesystem::create_directories(tmp / "d/Temp");
+  std::filesystem::create_directories(tmp / "cur/out");
   WriteFileBytes(tmp / "d/Temp/newfiles.txt", "x");
+  WriteFileBytes(tmp / "cur/newfiles.txt", "x");
   HostDosPaths paths(tmp / "cur");
   paths.MapDrive('D', tmp / "d");
-  std::vector<std::string> args =
-      HostArguments(paths, "-ex D:\\TEMP\\NEWFILES.ZIP d:\\temp\\NEWFILES.TXT SUB\\A.TXT a;b");
-  ASSERT_EQ(args.size(), 5u);
-  EXPECT_EQ(args[0], "-ex");
-  // A new file keeps its spelling; an existing one is found whatever its case.
-  EXPECT_EQ(args[1], tmp / "d/Temp/NEWFILES.ZIP");
-  EXPECT_EQ(args[2], tmp / "d/Temp/newfiles.txt");
-  EXPECT_EQ(args[3], tmp / "cur/SUB/A.TXT");
-  EXPECT_EQ(args[4], "a;b");
+  const std::vector<std::string> own{"NEWFILES.TXT", "OUT/N.ZIP", "SUB\\A.TXT"};
+  std::vector<std::string> args = HostArguments(
+      paths,
+      "-ex -x\\*.BAK D:\\TEMP\\NEWFILES.ZIP d:\\temp\\NEWFILES.TXT SUB\\A.TXT NEWFILES.TXT "
+      "OUT/N.ZIP /tmp a;b OTHER\\B.TXT",
+      own);
+  const std::vector<std::string> expected{
+      "-ex",
+      "-x\\*.BAK",                   // a SysOp's switch, whatever it holds
+      tmp / "d/Temp/NEWFILES.ZIP",   // a drive: a new file keeps its spelling
+      tmp / "d/Temp/newfiles.txt",   // an existing one is found whatever its case
+      tmp / "cur/SUB/A.TXT",         // the door's own
+      tmp / "cur/newfiles.txt",      // the door's own, bare, in another case on disk
+      tmp / "cur/out/N.ZIP",         // the door's own, relative POSIX
+      "/tmp",
+      "a;b",
+      "OTHER\\B.TXT",                // not the door's: as written
+  };
+  EXPECT_EQ(args, expected);
 }
 
 TEST(FindProgram, DirectoriesPathSearchAndDosExtensions) {
@@ -158,27 +162,34 @@ class HostExecTest : public ::testing::Test {
 
 TEST_F(HostExecTest, ExitCodesOfTheLastChild) {
   EXPECT_EQ(exec->LastExitCode(), 0);
+  EXPECT_EQ(exec->LastEnding(), ChildEnding::kNormal);
+  constexpr ChildEnding kNormal = ChildEnding::kNormal;
   struct Case {
     std::string program;
     std::string tail;
     int result;
     int exitCode;
+    ChildEnding ending;
   };
   const Case cases[] = {
-      {"/bin/false", "", 0, 1},
-      {"/bin/true", "", 0, 0},
-      {kProbe, "--exit 7", 0, 7},
-      {kProbe, "--exit 300", 0, 300 & 0xFF},
-      {kProbe, "--signal 15", 0, 128 + 15},  // ended by a signal: a failure
-      {"/bin/true", "", 0, 0},
+      {"/bin/false", "", 0, 1, kNormal},
+      {"/bin/true", "", 0, 0, kNormal},
+      {kProbe, "--exit 7", 0, 7, kNormal},
+      {kProbe, "--exit 300", 0, 300 & 0xFF, kNormal},
+      // Ended by a signal: a failure, and broken off, even where the number could be an exit.
+      {kProbe, "--signal 15", 0, 128 + 15, ChildEnding::kBroken},
+      {kProbe, "--exit 143", 0, 143, kNormal},
+      {kProbe, "--signal 9", 0, 128 + 9, ChildEnding::kBroken},
+      {"/bin/true", "", 0, 0, kNormal},
       // Not started after a success: the earlier child's 0 must not stand.
-      {"NOSUCHPROGRAM.EXE", "", 2, 255},
-      {"/bin/true", "", 0, 0},
-      {tmp / "nothing-here", "", 2, 255},
+      {"NOSUCHPROGRAM.EXE", "", 2, 255, ChildEnding::kNotStarted},
+      {"/bin/true", "", 0, 0, kNormal},
+      {tmp / "nothing-here", "", 2, 255, ChildEnding::kNotStarted},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(exec->Execute(c.program, c.tail, ChildStdio::kConsole), c.result) << c.program;
     EXPECT_EQ(exec->LastExitCode(), c.exitCode) << c.program << " " << c.tail;
+    EXPECT_EQ(exec->LastEnding(), c.ending) << c.program << " " << c.tail;
   }
 }
 

@@ -133,6 +133,42 @@ TEST_F(HostFilesTest, CreateWriteSizeAndAttributes) {
   EXPECT_FALSE(FileExists(dir / "LIST.TXT"));
 }
 
+// Create-new never opens what a name already stands for: a file, a link to a file, or a
+// link to nothing, which must not come into being through it.
+TEST_F(HostFilesTest, CreateNewRefusesEveryExistingNameAndFollowsNoLink) {
+  WriteFileBytes(dir / "users.dat", "the BBS's users");
+  WriteFileBytes(dir / "OLD.$$$", "old");
+  ASSERT_EQ(::symlink((dir / "users.dat").c_str(), (dir / "LINK.$$$").c_str()), 0);
+  ASSERT_EQ(::symlink((dir / "made.dat").c_str(), (dir / "DANGLING.$$$").c_str()), 0);
+  FileHandle h = kNoFile;
+  for (const char* name : {"OLD.$$$", "old.$$$", "LINK.$$$", "DANGLING.$$$"}) {
+    EXPECT_EQ(files.CreateNew(name, h), kDosFileExists) << name;
+    EXPECT_EQ(h, kNoFile) << name;
+  }
+  EXPECT_EQ(ReadFileBytes(dir / "users.dat"), "the BBS's users");
+  EXPECT_EQ(ReadFileBytes(dir / "OLD.$$$"), "old");
+  EXPECT_FALSE(FileExists(dir / "made.dat"));
+  EXPECT_EQ(files.CreateNew("NODIR\\NEW.$$$", h), kDosPathNotFound);
+
+  ::umask(022);
+  ASSERT_EQ(files.CreateNew("NEW.$$$", h), kDosOk);
+  ASSERT_EQ(files.Write(h, "image", 5), kDosOk);
+  ASSERT_EQ(files.Close(h), kDosOk);
+  struct stat st;
+  ASSERT_EQ(::lstat((dir / "NEW.$$$").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISREG(st.st_mode));
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  EXPECT_EQ(ReadFileBytes(dir / "NEW.$$$"), "image");
+
+  // Attributes are not set through a link; erasing a link removes the link alone.
+  EXPECT_EQ(files.SetAttributes("LINK.$$$", kAttrReadOnly), kDosAccessDenied);
+  ASSERT_EQ(::stat((dir / "users.dat").c_str(), &st), 0);
+  EXPECT_NE(st.st_mode & 0200, 0u);
+  EXPECT_EQ(files.Erase("LINK.$$$"), kDosOk);
+  EXPECT_EQ(ReadFileBytes(dir / "users.dat"), "the BBS's users");
+  EXPECT_EQ(files.OpenCount(), 0u);
+}
+
 TEST_F(HostFilesTest, EachOpenGetsTheAccessAskedFor) {
   WriteFileBytes(dir / "rec.dat", "abcd");
   FileHandle h = kNoFile;

@@ -2,6 +2,9 @@
 // back byte for byte, and every way the swap can fail.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -33,6 +36,10 @@ class FailingFiles : public Files {
   DosError Create(std::string_view p, FileHandle& h) override {
     if (creates_++ == failCreate) return kDosAccessDenied;
     return inner_.Create(p, h);
+  }
+  DosError CreateNew(std::string_view p, FileHandle& h) override {
+    if (creates_++ == failCreate) return kDosAccessDenied;
+    return inner_.CreateNew(p, h);
   }
   DosError Seek(FileHandle h, std::int64_t o) override {
     if (seeks_++ == failSeek) return kDosAccessDenied;
@@ -175,6 +182,48 @@ TEST_F(SwapTest, SwapFileHoldsExactlyTheImageWhileTheChildRuns) {
   EXPECT_TRUE(ran);
   EXPECT_EQ(Image(), before);
   ExpectIdle();
+}
+
+// A name planted where the swap file goes (a link to a BBS file, or to a file not there yet)
+// is removed and never written through; the swap file is the door's alone while the child
+// runs, and gone afterwards.
+TEST_F(SwapTest, SwapFileIsTheDoorsAloneAndNoLinkIsFollowed) {
+  struct Case {
+    const char* what;
+    std::string target;  // where the planted link points
+    bool targetExists;
+  };
+  const Case cases[] = {
+      {"link to users.dat", tmp / "users.dat", true},
+      {"link to nothing", tmp / "FBASES.dat", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.targetExists) WriteFileBytes(c.target, std::string(1070, 'u'));
+    ASSERT_EQ(::symlink(c.target.c_str(), SwapFile().c_str()), 0);
+    const std::string before = Image();
+    bool ran = false;
+    fake.exec.whileRunning = [&](const ExecCall&) {
+      ran = true;
+      struct stat st;
+      ASSERT_EQ(::lstat(SwapFile().c_str(), &st), 0);
+      EXPECT_TRUE(S_ISREG(st.st_mode));
+      EXPECT_EQ(st.st_mode & 0077, 0u);
+      EXPECT_EQ(st.st_size, Bytes());
+      EXPECT_EQ(ReadFileBytes(SwapFile()), before);
+    };
+    RunChild(door, "zip ", "-q NEWFILES.ZIP NEWFILES.TXT");
+    EXPECT_TRUE(ran);
+    EXPECT_EQ(Image(), before);
+    struct stat st;
+    EXPECT_NE(::lstat(SwapFile().c_str(), &st), 0);
+    if (c.targetExists) {
+      EXPECT_EQ(ReadFileBytes(c.target), std::string(1070, 'u'));
+    } else {
+      EXPECT_FALSE(FileExists(c.target));
+    }
+    ExpectIdle();
+  }
 }
 
 TEST_F(SwapTest, SwapFileIsWrittenInBlocksOf32K) {

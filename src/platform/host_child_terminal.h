@@ -1,0 +1,40 @@
+// The console children's terminal: a pseudo-terminal of 80 x 25 whose output the door puts on
+// its own text screen, and to which the SysOp's keys go while the child runs.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/child_screen_feed.h"
+#include "platform/host_dos_exec.h"
+#include "platform/host_screen.h"
+
+namespace tovran {
+
+class PtyChildTerminal : public ChildTerminal {
+ public:
+  // keyboardFd is the SysOp's keyboard (-1 for none: a headless door).
+  PtyChildTerminal(HostScreen& screen, int keyboardFd);
+  ~PtyChildTerminal() override;
+  PtyChildTerminal(const PtyChildTerminal&) = delete;
+  PtyChildTerminal& operator=(const PtyChildTerminal&) = delete;
+
+  std::string Open() override;
+  std::vector<int> WatchFds() const override;
+  int WakeInMs() override;
+  void Pump() override;
+  void Close() override;
+
+ private:
+  // Reads what the child printed; false once its end is closed.
+  bool TakeOutput();
+  void PassKeys();
+
+  HostScreen& screen_;
+  int keyboardFd_;
+  int master_ = -1;
+  std::unique_ptr<ChildScreenFeed> feed_;
+};
+
+}  // namespace tovran
