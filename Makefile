@@ -32,7 +32,8 @@ test-asan: bootstrap build-asan/build.ninja
 	cd build-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j $(JOBS)
 
 bench: build
-	@if [ -x build/tovran_bench ]; then build/tovran_bench; else echo "no benchmarks built (Google Benchmark missing)"; fi
+	build/tovran_scan_bench
+	@if [ -x build/tovran_bench ]; then build/tovran_bench; else echo "no micro-benchmarks built (Google Benchmark missing)"; fi
 
 # One whole call of a scripted caller on the demo board; the last line names the archive.
 demo: build

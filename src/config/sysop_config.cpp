@@ -48,7 +48,7 @@ void LoadSysOpConfig(Door& door) {
   TextReader& cfg = door.files.tovranNoCfg;
   CheckIo(cfg.Open(*door.platform.files, kSysOpConfigName), std::string(kSysOpConfigName));
   screen.Present();
-  door.platform.clock->Pause(1000);
+  ReadingPause(door, 1000);
 
   c.BbsPath = UpperText(cfg.ReadLine(40));
   c.ListingPath = UpperText(cfg.ReadLine(40));

@@ -57,6 +57,8 @@ void RunDoor(Door& door) {
 void StartPass(Door& door) {
   DoorState& s = door.state;
   CloseAllFiles(door);
+  // Every pass finds the BBS's files anew.
+  if (door.platform.paths) door.platform.paths->ForgetResolved();
   ResetDoorState(door);
   ClearColorSlots(door);
   ReadCommandLine(door);

@@ -94,35 +94,73 @@ void WriteAreaHeader(Door& door) {
   ListingWriteLine(door, std::string(79, '-'));
 }
 
+// The day number of the scan date, worked out again only when the date's text is not the one
+// it was last worked out for.
+struct ScanDateNumber {
+  std::int32_t Of(const CountedString<20>& date) {
+    if (!known || date.View() != text.View()) {
+      text = date;
+      number = DateToDayNumber(date.View());
+      known = true;
+    }
+    return number;
+  }
+  CountedString<20> text;
+  std::int32_t number = 0;
+  bool known = false;
+};
+
+// What one area's files are read and written with, made once per area so that no record
+// allocates anything.
+struct AreaReaders {
+  explicit AreaReaders(Door& door) : list(door), extended(door) { line.reserve(256); }
+  FileListReader list;
+  ExtendedDescReader extended;
+  ExtendedDescRecord extendedRecord;
+  std::string line;
+  ScanDateNumber date;
+};
+
 // One file line and its extended lines, for a file that qualifies.
-void WriteFileLine(Door& door, const FileRecord& file) {
+void WriteFileLine(Door& door, const FileRecord& file, AreaReaders& readers) {
   DoorState& s = door.state;
-  std::string start = file.fileName.Str();
-  start.push_back(' ');
-  ListingWrite(door, start);
+  // The line goes to the listing whole: an abort half-way deletes the listing anyway.
+  std::string& line = readers.line;
+  line.assign(file.fileName.View());
+  line.push_back(' ');
   s.AreaKilobytes += KilobytesOf(file.blocks);
   s.AreaFiles += 1;
-  ListingWrite(door, MiddlePart(file));
+  AppendMiddlePart(line, file);
   PollAbort(door);
-  ListingWriteLine(door, ListedDescription(file.description.View()));
-  ExtendedDescRecord extended;
-  if (file.extendedIndex != -1 && ReadExtendedDescription(door, file.extendedIndex, extended)) {
-    for (const auto& line : extended.lines) {
-      if (line.empty()) break;
-      ListingWriteLine(door, ExtendedLine(line.View()));
+  AppendListedDescription(line, file.description.View());
+  line.append("\r\n");
+  ListingWrite(door, line);
+  ExtendedDescRecord& extended = readers.extendedRecord;
+  if (file.extendedIndex != -1 &&
+      readers.extended.ReadExtendedDescription(file.extendedIndex, extended)) {
+    for (const auto& extendedLine : extended.lines) {
+      if (extendedLine.empty()) break;
+      line.clear();
+      AppendExtendedLine(line, extendedLine.View());
+      line.append("\r\n");
+      ListingWrite(door, line);
     }
   }
 }
 
-bool Qualifies(const Door& door, const FileRecord& file) {
-  std::int32_t since = DateToDayNumber(door.state.ScanDate.View());
+bool Qualifies(const Door& door, const FileRecord& file, ScanDateNumber& date) {
+  std::int32_t since = date.Of(door.state.ScanDate);
   return since < 0 || std::int32_t{file.dateNumber} >= since;
 }
+
+// The record counter's digits are backed over with as many backspaces.
+constexpr std::string_view kBackspaces = "\b\b\b\b\b\b\b\b\b\b\b\b";
 
 // The files of one area that passed every test, then its totals.
 void ScanFiles(Door& door, std::string_view fileName, std::string_view acs) {
   DoorState& s = door.state;
-  FileListReader list(door);
+  AreaReaders readers(door);
+  FileListReader& list = readers.list;
   list.OpenFileList(fileName);
   std::int16_t n = list.FileCount();
   ScanProgress(door, n, acs);
@@ -132,15 +170,22 @@ void ScanFiles(Door& door, std::string_view fileName, std::string_view acs) {
     s.RecordIndex = 0;
     list.ReadFileRecord(0);
   }
+  // A SysOp run without a console shows its progress to nobody: its record counter is not
+  // drawn on the screen model, which nothing renders.
+  const bool showCounter = !(s.SysOpMode && door.platform.headless);
   for (;;) {
-    std::string counter = IntToText(s.RecordIndex + 1);
-    WriteText(door, counter);
+    std::string counter;
+    if (showCounter) {
+      counter = IntToText(s.RecordIndex + 1);
+      WriteText(door, counter);
+    }
     PollAbort(door);
-    WriteText(door, std::string(counter.size(), '\b'));
+    if (showCounter) WriteText(door, kBackspaces.substr(0, counter.size()));
     if (s.RecordIndex == -1) break;
     const FileRecord& file = list.Record();
-    if (file.fileName.View().find('.') != std::string_view::npos && Qualifies(door, file)) {
-      WriteFileLine(door, file);
+    if (file.fileName.View().find('.') != std::string_view::npos &&
+        Qualifies(door, file, readers.date)) {
+      WriteFileLine(door, file, readers);
     }
     PollAbort(door);
     if (s.RecordIndex == n - 1) break;
@@ -148,11 +193,14 @@ void ScanFiles(Door& door, std::string_view fileName, std::string_view acs) {
     list.ReadFileRecord(s.RecordIndex);
   }
   PollAbort(door);
+  readers.extended.Close();
   list.CloseFileList();
   s.TotalKilobytes += s.AreaKilobytes;
   s.TotalFiles += s.AreaFiles;
   // What the ordinary writes left in the buffer goes out with the totals block.
   AreaTotalsStep(door);
+  // The caller sees each area finished, however slowly the next one goes.
+  ComSendGathered(door.serial);
   PollAbort(door);
   s.NoAreaListed = false;
 }
@@ -216,10 +264,24 @@ void WriteGrandTotal(Door& door, const std::string& total) {
   }
 }
 
+// The caller's output of a scan, a few bytes for every file, goes out in large blocks; on
+// every way out of the scan what is left is sent.
+class GatheredOutput {
+ public:
+  explicit GatheredOutput(SerialPort& port) : port_(port) { ComGather(port_, true); }
+  ~GatheredOutput() { ComGather(port_, false); }
+  GatheredOutput(const GatheredOutput&) = delete;
+  GatheredOutput& operator=(const GatheredOutput&) = delete;
+
+ private:
+  SerialPort& port_;
+};
+
 }  // namespace
 
 void AreaScan(Door& door) {
   DoorState& s = door.state;
+  GatheredOutput gathered(door.serial);
   if (!s.SysOpMode) WriteLine(door, "");
   // Before the listing is emptied: a listing that another door is writing stays whole.
   LockPassFile(door, door.config.ListingPath.Str(), true, door.files.listingLock);

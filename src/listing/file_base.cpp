@@ -1,6 +1,7 @@
 // Decoding the file-area records and reading them from the BBS's data directory.
 #include "listing/file_base.h"
 
+#include <algorithm>
 #include <string>
 
 #include "run/door_files.h"
@@ -38,6 +39,11 @@ FileBaseRecord DecodeFileBaseRecord(std::string_view b) {
 
 FileRecord DecodeFileRecord(std::string_view b) {
   FileRecord r;
+  DecodeFileRecord(b, r);
+  return r;
+}
+
+void DecodeFileRecord(std::string_view b, FileRecord& r) {
   r.fileName = ReadCounted(b, 0, 12);
   r.description = ReadCounted(b, 13, 60);
   r.cts = ReadS16(b, 74);
@@ -45,13 +51,48 @@ FileRecord DecodeFileRecord(std::string_view b) {
   r.dateNumber = ReadU16(b, 129);
   r.extendedIndex = ReadS32(b, 131);
   r.status = ReadU8(b, 135);
-  return r;
 }
 
 ExtendedDescRecord DecodeExtendedDescRecord(std::string_view b) {
   ExtendedDescRecord r;
   for (std::size_t j = 0; j < r.lines.size(); ++j) r.lines[j] = ReadCounted(b, j * 51, 50);
   return r;
+}
+
+std::string_view RecordBlock::Find(std::int64_t index) const {
+  if (index < first_ || index >= first_ + count_) return {};
+  return {bytes_.get() + (index - first_) * static_cast<std::int64_t>(recordSize_), recordSize_};
+}
+
+DosError RecordBlock::Fill(Files& files, FileHandle handle, std::int64_t index,
+                           std::int64_t maxRecords) {
+  first_ = index;
+  count_ = 0;
+  // Left unfilled: only what a read brought in is ever looked at.
+  if (!bytes_) bytes_.reset(new char[kBytes]);
+  const auto size = static_cast<std::int64_t>(recordSize_);
+  std::int64_t offset = index * size;
+  if (filePosition_ != offset) {
+    filePosition_ = -1;
+    if (DosError err = files.Seek(handle, offset); err != kDosOk) return err;
+    filePosition_ = offset;
+  }
+  std::int64_t records = std::clamp<std::int64_t>(maxRecords, 1, RecordsPerBlock());
+  std::size_t got = 0;
+  if (DosError err = files.Read(handle, bytes_.get(), static_cast<std::size_t>(records * size), got);
+      err != kDosOk) {
+    filePosition_ = -1;
+    return err;
+  }
+  filePosition_ = offset + static_cast<std::int64_t>(got);
+  count_ = static_cast<std::int64_t>(got) / size;
+  return count_ > 0 ? kDosOk : kDosReadPastEnd;
+}
+
+void RecordBlock::Reset() {
+  first_ = 0;
+  count_ = 0;
+  filePosition_ = 0;
 }
 
 bool AreaFileNameUsable(std::string_view fileName) {
@@ -64,29 +105,43 @@ bool AreaFileNameUsable(std::string_view fileName) {
 void FileBaseReader::Open() {
   std::string path = DataFile(door_, "FBASES.dat");
   CloseQuietly(*door_.platform.files, door_.files.fbasesDat);
+  block_.Reset();
+  position_ = 0;
   CheckIo(OpenRecordFile(door_, path, door_.files.fbasesDat), path);
 }
 
 void FileBaseReader::ReadFileBase(std::int64_t k) {
-  char buffer[kFileBaseRecordSize];
-  lastReadError_ =
-      ReadRecord(*door_.platform.files, door_.files.fbasesDat, k, kFileBaseRecordSize, buffer);
-  if (lastReadError_ == kDosOk) record_ = DecodeFileBaseRecord({buffer, sizeof buffer});
+  std::string_view bytes = block_.Find(k);
+  if (bytes.empty()) {
+    Files& files = *door_.platform.files;
+    lastReadError_ = block_.Fill(files, door_.files.fbasesDat, k, block_.RecordsPerBlock());
+    bytes = block_.Find(k);
+  }
+  const auto recordSize = static_cast<std::int64_t>(kFileBaseRecordSize);
+  if (!bytes.empty()) {
+    lastReadError_ = kDosOk;
+    record_ = DecodeFileBaseRecord(bytes);
+    position_ = (k + 1) * recordSize;
+  } else {
+    // A read of this record alone would have stopped where the file ends.
+    std::int64_t at = block_.FilePosition();
+    position_ = at >= 0 ? at : k * recordSize;
+  }
 }
 
 bool FileBaseReader::AtEnd() {
-  Files& files = *door_.platform.files;
-  std::int64_t position = 0;
-  std::int64_t size = 0;
-  CheckIo(files.Position(door_.files.fbasesDat, position), "FBASES.dat");
-  CheckIo(files.Size(door_.files.fbasesDat, size), "FBASES.dat");
-  // A record the BBS is still writing at the end is not an area yet.
   const auto recordSize = static_cast<std::int64_t>(kFileBaseRecordSize);
-  return position / recordSize >= size / recordSize;
+  // The next area already read ahead is there.
+  if (position_ % recordSize == 0 && !block_.Find(position_ / recordSize).empty()) return false;
+  std::int64_t size = 0;
+  CheckIo(door_.platform.files->Size(door_.files.fbasesDat, size), "FBASES.dat");
+  // A record the BBS is still writing at the end is not an area yet.
+  return position_ / recordSize >= size / recordSize;
 }
 
 void FileBaseReader::Close() {
   CloseQuietly(*door_.platform.files, door_.files.fbasesDat);
+  block_.Reset();
 }
 
 ScanFlag ReadScanFlag(Door& door, std::string_view fileName, std::int32_t userNumber) {
@@ -104,6 +159,8 @@ ScanFlag ReadScanFlag(Door& door, std::string_view fileName, std::int32_t userNu
 void FileListReader::OpenFileList(std::string_view fileName) {
   path_ = DataFile(door_, fileName, ".DIR");
   CloseQuietly(*door_.platform.files, door_.files.dirFile);
+  block_.Reset();
+  count_ = 0;
   OpenOrCreate(door_, path_, door_.files.dirFile);
 }
 
@@ -112,33 +169,71 @@ std::int16_t FileListReader::FileCount() {
   CheckIo(door_.platform.files->Size(door_.files.dirFile, size), path_);
   std::int64_t count = size / static_cast<std::int64_t>(kFileRecordSize);
   if (count > kMaxFileRecords) throw IoStop{kRangeError, "range check error: " + path_};
+  count_ = static_cast<std::int32_t>(count);
   return static_cast<std::int16_t>(count);
 }
 
 void FileListReader::ReadFileRecord(std::int16_t i) {
-  char buffer[kFileRecordSize];
-  lastReadError_ =
-      ReadRecord(*door_.platform.files, door_.files.dirFile, i, kFileRecordSize, buffer);
-  record_ = lastReadError_ == kDosOk ? DecodeFileRecord({buffer, sizeof buffer}) : FileRecord{};
+  std::string_view bytes = block_.Find(i);
+  if (bytes.empty()) {
+    // Only the records counted as the area's files are read ahead; the file may be growing.
+    lastReadError_ =
+        block_.Fill(*door_.platform.files, door_.files.dirFile, i, std::int64_t{count_} - i);
+    bytes = block_.Find(i);
+  }
+  if (!bytes.empty()) {
+    lastReadError_ = kDosOk;
+    DecodeFileRecord(bytes, record_);
+  } else {
+    record_ = FileRecord{};
+  }
 }
 
 void FileListReader::CloseFileList() {
+  block_.Reset();
   CheckIo(CloseChecked(*door_.platform.files, door_.files.dirFile), path_);
 }
 
-bool ReadExtendedDescription(Door& door, std::int32_t index, ExtendedDescRecord& record) {
-  Files& files = *door.platform.files;
-  std::string path = DataFile(door, "extended.dat");
-  CloseQuietly(files, door.files.extendedDat);
-  if (OpenRecordFile(door, path, door.files.extendedDat) != kDosOk) {
-    door.files.extendedDat = kNoFile;
+bool ExtendedDescReader::OpenHeld() {
+  Files& files = *door_.platform.files;
+  CloseQuietly(files, door_.files.extendedDat);
+  block_.Reset();
+  used_ = 0;
+  if (OpenRecordFile(door_, DataFile(door_, "extended.dat"), door_.files.extendedDat) != kDosOk) {
+    door_.files.extendedDat = kNoFile;
     return false;
   }
-  char buffer[kExtendedDescRecordSize];
-  DosError err = ReadRecord(files, door.files.extendedDat, index, kExtendedDescRecordSize, buffer);
-  if (FirstError(err, CloseChecked(files, door.files.extendedDat)) != kDosOk) return false;
-  record = DecodeExtendedDescRecord({buffer, sizeof buffer});
   return true;
+}
+
+bool ExtendedDescReader::ReadHeld(std::int32_t index, ExtendedDescRecord& record) {
+  std::string_view bytes = block_.Find(index);
+  if (bytes.empty()) {
+    // Read ahead as far as the last block was of use: descriptions that follow one another
+    // come in ever larger blocks, scattered ones a few records at a time.
+    std::int64_t ahead = std::clamp<std::int64_t>(2 * used_, 4, block_.RecordsPerBlock());
+    used_ = 0;
+    if (block_.Fill(*door_.platform.files, door_.files.extendedDat, index, ahead) != kDosOk)
+      return false;
+    bytes = block_.Find(index);
+  }
+  if (bytes.empty()) return false;
+  ++used_;
+  record = DecodeExtendedDescRecord(bytes);
+  return true;
+}
+
+bool ExtendedDescReader::ReadExtendedDescription(std::int32_t index, ExtendedDescRecord& record) {
+  // No file has a record there, held or fresh.
+  if (index < 0) return false;
+  if (door_.files.extendedDat != kNoFile && ReadHeld(index, record)) return true;
+  return OpenHeld() && ReadHeld(index, record);
+}
+
+void ExtendedDescReader::Close() {
+  CloseQuietly(*door_.platform.files, door_.files.extendedDat);
+  block_.Reset();
+  used_ = 0;
 }
 
 }  // namespace tovran

@@ -5,9 +5,11 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
+#include "platform/files.h"
 #include "run/door.h"
 #include "util/counted_string.h"
 
@@ -59,13 +61,45 @@ struct ExtendedDescRecord {
 
 FileBaseRecord DecodeFileBaseRecord(std::string_view bytes);
 FileRecord DecodeFileRecord(std::string_view bytes);
+// The same into a record already there, as the scan reads one record after another.
+void DecodeFileRecord(std::string_view bytes, FileRecord& r);
 ExtendedDescRecord DecodeExtendedDescRecord(std::string_view bytes);
+
+// Whole records of one file read ahead in a single read: records first to first + count - 1
+// as they stood when the block was read. A record cut short by the end of the file is not in
+// the block; the next read starts at it, so the file is read exactly as far as it reaches.
+class RecordBlock {
+ public:
+  static constexpr std::size_t kBytes = 64 * 1024;
+  explicit RecordBlock(std::size_t recordSize) : recordSize_(recordSize) {}
+  // The bytes of record index when the block holds it, else empty.
+  std::string_view Find(std::int64_t index) const;
+  // Reads up to maxRecords records from index on (at least one is asked for). Seeks only
+  // when the file is not already there. kDosOk when at least one whole record came.
+  DosError Fill(Files& files, FileHandle handle, std::int64_t index, std::int64_t maxRecords);
+  // The file position after the last Fill, -1 when unknown.
+  std::int64_t FilePosition() const { return filePosition_; }
+  // Forgets the records and the file position (a new handle, or the file closed).
+  void Reset();
+  std::int64_t RecordsPerBlock() const {
+    return static_cast<std::int64_t>(kBytes / recordSize_);
+  }
+
+ private:
+  std::size_t recordSize_;
+  std::unique_ptr<char[]> bytes_;
+  std::int64_t first_ = 0;
+  std::int64_t count_ = 0;
+  std::int64_t filePosition_ = 0;
+};
 
 // An area's fileName names files in the data directory only: no "\\", "/", ":", ".." or NUL.
 bool AreaFileNameUsable(std::string_view fileName);
 
 // DataPath + "FBASES.dat", read one area at a time in order. The handle lives in the door's
-// file table, so every way out closes it.
+// file table, so every way out closes it. Records come from blocks read ahead, so a scan makes
+// one read for many areas; what a record holds and when the file ends are as a read of each
+// record at its turn would find them.
 class FileBaseReader {
  public:
   explicit FileBaseReader(Door& door) : door_(door) {}
@@ -75,6 +109,7 @@ class FileBaseReader {
   // keeps the area it held.
   void ReadFileBase(std::int64_t k);
   // True when no whole record is left after the last read, as a file of records counts them.
+  // Records the BBS adds meanwhile are areas too.
   bool AtEnd();
   void Close();
   const FileBaseRecord& Record() const { return record_; }
@@ -84,13 +119,15 @@ class FileBaseReader {
   Door& door_;
   FileBaseRecord record_;
   DosError lastReadError_ = kDosOk;
+  RecordBlock block_{kFileBaseRecordSize};
+  std::int64_t position_ = 0;  // where a read of one record at a time would have left the file
 };
 
 // Reads the caller's byte n - 1 of DataPath + fileName + ".SCN", creating a missing file
 // empty. A byte that cannot be read counts as "not in the scan set" (0).
 ScanFlag ReadScanFlag(Door& door, std::string_view fileName, std::int32_t userNumber);
 
-// The area's DataPath + fileName + ".DIR", one open at a time.
+// The area's DataPath + fileName + ".DIR", one open at a time, read in blocks of records.
 class FileListReader {
  public:
   explicit FileListReader(Door& door) : door_(door) {}
@@ -99,7 +136,7 @@ class FileListReader {
   // Whole records in the file; more than 32767 is the run-time range error.
   std::int16_t FileCount();
   // Reads record i into the buffer. A failed read is noted and leaves an empty slot, which
-  // is never listed.
+  // is never listed. Records up to the count come from one block read.
   void ReadFileRecord(std::int16_t i);
   void CloseFileList();
   const FileRecord& Record() const { return record_; }
@@ -110,10 +147,29 @@ class FileListReader {
   std::string path_;
   FileRecord record_;
   DosError lastReadError_ = kDosOk;
+  std::int32_t count_ = 0;  // records taken as the area's files by FileCount
+  RecordBlock block_{kFileRecordSize};
 };
 
-// Reads record index of DataPath + "extended.dat". True only when the open, the positioning,
-// the read and the close all succeeded.
-bool ReadExtendedDescription(Door& door, std::int32_t index, ExtendedDescRecord& record);
+// extended.dat, held open for one area and read by record number. A read that fails on the
+// held file opens it afresh and tries once more, so a file the BBS creates, grows or replaces
+// meanwhile reads as a fresh open for each description would read it.
+class ExtendedDescReader {
+ public:
+  explicit ExtendedDescReader(Door& door) : door_(door) {}
+  ~ExtendedDescReader() { Close(); }
+  ExtendedDescReader(const ExtendedDescReader&) = delete;
+  ExtendedDescReader& operator=(const ExtendedDescReader&) = delete;
+  // True when record index could be read whole; on false nothing of the file is listed.
+  bool ReadExtendedDescription(std::int32_t index, ExtendedDescRecord& record);
+  void Close();
+
+ private:
+  bool OpenHeld();
+  bool ReadHeld(std::int32_t index, ExtendedDescRecord& record);
+  Door& door_;
+  RecordBlock block_{kExtendedDescRecordSize};
+  std::int64_t used_ = 0;  // records of the current block read so far
+};
 
 }  // namespace tovran

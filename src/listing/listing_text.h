@@ -30,6 +30,15 @@ std::string ListedDescription(std::string_view description);
 // codes.
 std::string ExtendedLine(std::string_view line);
 
+// The same texts appended to out, for the scan's lines: nothing is allocated while out has
+// room.
+void AppendMiddlePart(std::string& out, const FileRecord& file);
+void AppendListedDescription(std::string& out, std::string_view description);
+void AppendExtendedLine(std::string& out, std::string_view line);
+// StripColorCodes of text appended to out: "|" and the two characters behind it go first,
+// then "^" and the one behind it.
+void AppendStripped(std::string& out, std::string_view text);
+
 // The area title line, before centring to 78.
 std::string AreaTitleText(std::string_view areaTitle);
 // "TOTAL of ...k in ... file(s)", before centring to 77.

@@ -182,6 +182,9 @@ void AreaTotalsStep(Door& door) {
   GuardedListingWrite(door, AreaTotalsText(s.AreaKilobytes, s.AreaFiles), true);
   GuardedListingWrite(door, std::string(79, '='), true);
   for (int i = 0; i < 3; ++i) GuardedListingWrite(door, "", true);
+  // The block goes to the disk with whatever the area's lines left in the buffer, so a full
+  // disk is found here.
+  GuardedListingFlush(door);
 
   do {
     WriteText(door, " ");
@@ -206,9 +209,8 @@ void AreaTotalsStep(Door& door) {
 void ScanCompleteStep(Door& door) {
   DoorState& s = door.state;
   TextScreen& screen = *door.platform.screen;
-  Clock& clock = *door.platform.clock;
   screen.Present();
-  clock.Pause(500);
+  ReadingPause(door, 500);
 
   std::string counter = IntToText(s.RecordIndex + 1);
   WriteText(door, std::string(counter.size(), ' '));
@@ -230,7 +232,7 @@ void ScanCompleteStep(Door& door) {
     ShowStatusBar(door);
   }
   screen.Present();
-  clock.Pause(500);
+  ReadingPause(door, 500);
 
   if (s.SysOpMode && s.TotalFiles == 0) {
     screen.WriteLine("");
@@ -307,8 +309,11 @@ bool AbortCheck(Door& door) {
 void GuardedListingWrite(Door& door, std::string_view text, bool lineEnd) {
   TextWriter& listing = door.files.listing;
   DosError err = lineEnd ? listing.WriteLine(text) : listing.Write(text);
-  if (err == kDosOk) err = listing.Flush();
   if (err != kDosOk) DiskFullStop(door);
+}
+
+void GuardedListingFlush(Door& door) {
+  if (door.files.listing.Flush() != kDosOk) DiskFullStop(door);
 }
 
 void DiskFullStop(Door& door) {

@@ -34,9 +34,11 @@ void NoFilesPrompt(Door& door);
 // deleted); the SysOp's Esc, a lost carrier and a request to stop end the program instead.
 bool AbortCheck(Door& door);
 
-// A write of the area totals block. The buffered text goes out with it; a failure is the
-// disk-full stop.
+// A write of the area totals block; a failure is the disk-full stop.
 void GuardedListingWrite(Door& door, std::string_view text, bool lineEnd);
+// The end of the area totals block: everything buffered goes to the disk, and a failure is
+// the disk-full stop.
+void GuardedListingFlush(Door& door);
 // Out of space: the listing and the archive deleted, the message, back to the BBS.
 [[noreturn]] void DiskFullStop(Door& door);
 

@@ -21,6 +21,9 @@ class DosPaths {
     (void)letter;
     return std::nullopt;
   }
+  // A resolver may keep what it found; this forgets all of it (a new pass, or an open
+  // through a kept path that failed), so the next lookup looks at the disk again.
+  virtual void ForgetResolved() const {}
 };
 
 // For the SysOp: where a DOS path led on this machine and which drive setting took it there,

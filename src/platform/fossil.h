@@ -1,6 +1,7 @@
 // The FOSSIL serial driver functions (interrupt 14h) the door uses, one call each.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -36,6 +37,12 @@ class Fossil {
   virtual std::string LineName(std::uint8_t port) const {
     (void)port;
     return "";
+  }
+  // 19h, write block: sends the bytes in order, as Send of each would, and returns how many
+  // were taken. A driver with a faster way to hand over a block overrides it.
+  virtual std::size_t WriteBlock(std::uint8_t port, const std::uint8_t* bytes, std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i) Send(port, bytes[i]);
+    return count;
   }
 };
 

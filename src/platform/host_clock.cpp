@@ -22,6 +22,16 @@ std::int64_t SteadyNanos() {
       .count();
 }
 
+std::int64_t CoarseSteadyNanos() {
+#ifdef CLOCK_MONOTONIC_COARSE
+  timespec now{};
+  if (::clock_gettime(CLOCK_MONOTONIC_COARSE, &now) == 0) {
+    return std::int64_t{now.tv_sec} * 1'000'000'000 + now.tv_nsec;
+  }
+#endif
+  return SteadyNanos();
+}
+
 CalendarDate HostClock::Date() {
   std::time_t now = std::time(nullptr);
   std::tm local{};

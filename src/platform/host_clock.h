@@ -12,6 +12,9 @@ namespace tovran {
 std::int64_t SteadyMs();
 // The same clock in nanoseconds.
 std::int64_t SteadyNanos();
+// A steady clock that is cheaper to read and moves in steps of a few milliseconds, for
+// checks made between every step of a long job.
+std::int64_t CoarseSteadyNanos();
 
 class HostClock : public Clock {
  public:

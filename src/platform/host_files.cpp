@@ -86,6 +86,7 @@ HostDosPaths::HostDosPaths(std::string currentDirectory) : current_(std::move(cu
 void HostDosPaths::MapDrive(char letter, std::string hostDirectory) {
   letter = AsciiUpper(letter);
   drives_[letter] = std::move(hostDirectory);
+  resolved_.clear();
 }
 
 void HostDosPaths::MapDrivesFromEnvironment() {
@@ -102,6 +103,28 @@ std::optional<std::string> HostDosPaths::DriveFolder(char letter) const {
 }
 
 std::string HostDosPaths::Resolve(std::string_view dosPath) const {
+  std::string key(dosPath);
+  if (auto it = resolved_.find(key); it != resolved_.end()) return it->second;
+  std::string result;
+  // The folder through its own kept entry, so the files of one folder look it up once.
+  std::size_t cut = dosPath.find_last_of("\\/");
+  std::string_view name = cut == std::string_view::npos ? dosPath : dosPath.substr(cut + 1);
+  if (cut != std::string_view::npos && !name.empty() && name != "." && name != "..") {
+    std::string folder = Resolve(dosPath.substr(0, cut + 1));
+    std::string bare =
+        folder.size() > 1 && folder.back() == '/' ? folder.substr(0, folder.size() - 1) : folder;
+    result = folder;
+    if (result.empty() || result.back() != '/') result.push_back('/');
+    result.append(MatchComponent(bare, std::string(name)));
+  } else {
+    result = ResolveOnDisk(dosPath);
+  }
+  if (resolved_.size() >= kMaxResolved) resolved_.clear();
+  resolved_.emplace(std::move(key), result);
+  return result;
+}
+
+std::string HostDosPaths::ResolveOnDisk(std::string_view dosPath) const {
   std::string path(dosPath);
   for (char& c : path) {
     if (c == '\\') c = '/';
@@ -145,6 +168,17 @@ DosError HostFiles::Open(std::string_view dosPath, OpenAccess access, FileHandle
   if (dosPath.empty()) return kDosFileNotFound;
   if (HoldsNul(dosPath)) return kDosPathNotFound;
   std::string host = paths_.Resolve(dosPath);
+  DosError err = OpenAt(host, access, handle);
+  if (err == kDosOk) return err;
+  // The path kept from an earlier lookup may be out of date (a file or folder renamed): it is
+  // forgotten, and a path that now resolves differently is tried too.
+  paths_.ForgetResolved();
+  std::string fresh = paths_.Resolve(dosPath);
+  return fresh == host ? err : OpenAt(fresh, access, handle);
+}
+
+DosError HostFiles::OpenAt(const std::string& host, OpenAccess access, FileHandle& handle) {
+  handle = kNoFile;
   int flags = access == OpenAccess::kRead ? O_RDONLY
                : access == OpenAccess::kWrite ? O_WRONLY
                                               : O_RDWR;
@@ -173,6 +207,8 @@ DosError HostFiles::Create(std::string_view dosPath, FileHandle& handle) {
   handle = kNoFile;
   if (dosPath.empty()) return kDosPathNotFound;
   if (HoldsNul(dosPath)) return kDosPathNotFound;
+  // A file is created under the name the disk has now, never under one kept from before.
+  paths_.ForgetResolved();
   std::string host = paths_.Resolve(dosPath);
   if (IsDirectory(host)) return kDosAccessDenied;
   // O_NONBLOCK, so a FIFO in the listing's place cannot hold the door at the open either.
@@ -284,6 +320,8 @@ DosError HostFiles::Close(FileHandle handle) {
 DosError HostFiles::Erase(std::string_view dosPath) {
   if (dosPath.empty()) return kDosFileNotFound;
   if (HoldsNul(dosPath)) return kDosPathNotFound;
+  // Never through a path kept from before: the file erased is the one the disk has now.
+  paths_.ForgetResolved();
   std::string host = paths_.Resolve(dosPath);
   if (IsDirectory(host)) return kDosAccessDenied;
   if (::unlink(host.c_str()) != 0) {
@@ -295,6 +333,7 @@ DosError HostFiles::Erase(std::string_view dosPath) {
 
 DosError HostFiles::SetAttributes(std::string_view dosPath, std::uint8_t attributes) {
   if (HoldsNul(dosPath)) return kDosPathNotFound;
+  paths_.ForgetResolved();
   std::string host = paths_.Resolve(dosPath);
   struct stat st;
   if (::lstat(host.c_str(), &st) != 0) return errno == ENOENT ? kDosFileNotFound : DosErrorFromErrno(errno);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <map>
+#include <unordered_map>
 #include <string>
 
 #include "platform/dos_paths.h"
@@ -20,10 +21,17 @@ class HostDosPaths : public DosPaths {
   std::string Resolve(std::string_view dosPath) const override;
   std::optional<std::string> DriveFolder(char letter) const override;
   const std::string& CurrentDirectory() const { return current_; }
+  // Each path is looked up on the disk once and then kept, its directories too, until this.
+  // At most kMaxResolved paths are kept, so a board of many areas costs no more memory than a
+  // small one: more start the store over (the folders and extended.dat are looked up again).
+  void ForgetResolved() const override { resolved_.clear(); }
+  static constexpr std::size_t kMaxResolved = 256;
 
  private:
+  std::string ResolveOnDisk(std::string_view dosPath) const;
   std::string current_;
   std::map<char, std::string> drives_;
+  mutable std::unordered_map<std::string, std::string> resolved_;
 };
 
 class HostFiles : public Files {
@@ -48,6 +56,7 @@ class HostFiles : public Files {
 
  private:
   bool Known(FileHandle handle) const { return open_.count(handle) != 0; }
+  DosError OpenAt(const std::string& host, OpenAccess access, FileHandle& handle);
   const DosPaths& paths_;
   std::map<FileHandle, std::string> open_;
   // Files made here and still open, with their slots of the fatal signals' erase list.

@@ -36,15 +36,24 @@ LineCode DecodeLineCode(std::uint8_t code) {
 
 HostFossil::HostFossil(std::function<std::optional<std::string>(std::uint8_t)> lineFor,
                        FdWatch* watch)
-    : lineFor_(std::move(lineFor)), watch_(watch) {}
+    : lineFor_(std::move(lineFor)), watch_(watch) {
+  // After an idle wait the line is looked at again at once: the wait may have ended because
+  // something came.
+  if (watch_) watch_->RunAroundWaits([this] { LookAgain(); });
+}
 
 HostFossil::~HostFossil() {
   for (auto& [number, port] : ports_) Unwatch(port);
 }
 
 HostFossil::Port* HostFossil::Open(std::uint8_t port) {
+  // The door talks to one port, many times for every file of a scan.
+  if (last_ && lastNumber_ == port) return last_;
   auto it = ports_.find(port);
-  return it == ports_.end() ? nullptr : &it->second;
+  if (it == ports_.end()) return nullptr;
+  last_ = &it->second;
+  lastNumber_ = port;
+  return last_;
 }
 
 void HostFossil::Unwatch(Port& p) {
@@ -104,6 +113,7 @@ void HostFossil::Release(std::uint8_t port) {
   auto it = ports_.find(port);
   if (it == ports_.end()) return;
   Unwatch(it->second);
+  if (last_ == &it->second) last_ = nullptr;
   ports_.erase(it);
   if (activePort_ == port) activePort_ = -1;
 }
@@ -133,12 +143,58 @@ void HostFossil::FlowControl(std::uint8_t port, std::uint8_t mode) {
   p->line->SetFlowControl((mode & 0x02) != 0, (mode & 0x01) != 0, (mode & 0x08) != 0);
 }
 
+bool HostFossil::StillQuiet(Port& p, std::int64_t lookedAt) {
+  if (!p.received.empty() || lookedAt == kNeverLooked) return false;
+  // Asked many times in a row, as a scan asks, most calls trust the last look without even
+  // reading the clock; every idle wait makes the next call look anyway (LookAgain).
+  if (++p.callsWithoutClock < kCallsPerClockRead) return true;
+  p.callsWithoutClock = 0;
+  return CoarseSteadyNanos() - lookedAt < kQuietLookNanos;
+}
+
+void HostFossil::LookAgain() {
+  for (auto& [number, port] : ports_) {
+    port.peekedAt = kNeverLooked;
+    port.statusKnown = false;
+    port.callsWithoutClock = 0;
+  }
+}
+
+std::size_t HostFossil::WriteBlock(std::uint8_t port, const std::uint8_t* bytes,
+                                   std::size_t count) {
+  Port* p = Open(port);
+  if (!p) return 0;
+  std::size_t done = 0;
+  std::int64_t since = SteadyMs();
+  while (done < count) {
+    std::size_t n = p->line->Write(bytes + done, count - done);
+    if (n > 0) {
+      done += n;
+      since = SteadyMs();
+      continue;
+    }
+    // A line that takes nothing may have lost its peer: the next Status looks.
+    p->statusKnown = false;
+    // As for single bytes: lost on a line without its peer or in a door asked to stop, and
+    // the line given up when it takes nothing for too long.
+    if (!CarrierOf(*p) || StopSignalled()) return count;
+    if (SteadyMs() - since >= sendStallMs) {
+      p->line->GiveUp();
+      Unwatch(*p);
+      return count;
+    }
+    p->line->WaitFor(true, kWaitSliceMs);
+  }
+  return count;
+}
+
 void HostFossil::Send(std::uint8_t port, std::uint8_t byte) {
   Port* p = Open(port);
   if (!p) return;
   std::int64_t since = SteadyMs();
   for (;;) {
     if (p->line->Write(&byte, 1) == 1) return;
+    p->statusKnown = false;
     // A byte for a line without its peer is lost, as it would be on a modem without carrier;
     // so is one that holds up a door asked to stop.
     if (!CarrierOf(*p) || StopSignalled()) return;
@@ -169,19 +225,26 @@ std::uint8_t HostFossil::Receive(std::uint8_t port) {
 std::uint16_t HostFossil::Peek(std::uint8_t port) {
   Port* p = Open(port);
   if (!p) return 0xFFFF;
-  Fill(*p);
+  if (!StillQuiet(*p, p->peekedAt)) {
+    Fill(*p);
+    if (p->received.empty()) p->peekedAt = CoarseSteadyNanos();
+  }
   return p->received.empty() ? 0xFFFF : p->received.front();
 }
 
 std::uint16_t HostFossil::Status(std::uint8_t port) {
   Port* p = Open(port);
   if (!p) return 0;
+  if (p->statusKnown && StillQuiet(*p, p->statusAt)) return p->status;
   Fill(*p);
   std::uint16_t status = 0x0008;  // AL bit 3 is always set
   if (CarrierOf(*p)) status |= kFossilCarrier;
   if (!p->received.empty()) status |= kFossilInputReady;
   if (p->line->OutputQueued() == 0) status |= kFossilOutputEmpty;
   if (p->line->Writable()) status |= kFossilOutputRoom;
+  p->status = status;
+  p->statusAt = CoarseSteadyNanos();
+  p->statusKnown = p->received.empty();
   return status;
 }
 
@@ -190,11 +253,13 @@ void HostFossil::PurgeInput(std::uint8_t port) {
   if (!p) return;
   p->received.clear();
   p->line->DiscardInput();
+  p->statusKnown = false;
 }
 
 void HostFossil::FlushOutput(std::uint8_t port) {
   Port* p = Open(port);
   if (!p) return;
+  p->statusKnown = false;
   std::size_t queued = p->line->OutputQueued();
   std::int64_t lastProgress = SteadyMs();
   while (queued > 0) {

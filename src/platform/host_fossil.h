@@ -2,6 +2,7 @@
 // fd:N), opened when the door initialises the port.
 #pragma once
 
+#include <climits>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -36,6 +37,14 @@ class HostFossil : public Fossil {
   void FlowControl(std::uint8_t port, std::uint8_t mode) override;
   std::string LastProblem() const override { return problem_; }
   std::string LineName(std::uint8_t port) const override;
+  std::size_t WriteBlock(std::uint8_t port, const std::uint8_t* bytes, std::size_t count) override;
+
+  // While nothing has come in, Status and Peek look at the line at most this often (on a
+  // clock that moves in steps of a few milliseconds); in between they answer from the last
+  // look. A scan asks between each of its steps.
+  static constexpr std::int64_t kQuietLookNanos = 2'000'000;
+  // The next Status and Peek look at the line (after an idle wait).
+  void LookAgain();
 
   // The descriptor of the port initialised last and not yet released, -1 for none.
   int ActiveFd() const;
@@ -48,19 +57,32 @@ class HostFossil : public Fossil {
   int flushStallMs = 5'000;
 
  private:
+  static constexpr std::int64_t kNeverLooked = INT64_MIN;
   struct Port {
     std::unique_ptr<HostSerialLine> line;
     std::deque<std::uint8_t> received;  // read from the line, not yet taken by the door
     bool watched = false;
+    // The last look at a quiet line: Peek's, and Status's with the word it gave.
+    std::int64_t peekedAt = kNeverLooked;
+    std::int64_t statusAt = kNeverLooked;
+    std::uint16_t status = 0;
+    bool statusKnown = false;
+    int callsWithoutClock = 0;
   };
   Port* Open(std::uint8_t port);
   bool CarrierOf(Port& p);
   void Fill(Port& p);
   void Unwatch(Port& p);
+  // Whether the last look at a quiet line, made at lookedAt, still stands.
+  static bool StillQuiet(Port& p, std::int64_t lookedAt);
+  // Of the calls that find a quiet line, one in this many reads the clock.
+  static constexpr int kCallsPerClockRead = 16;
 
   std::function<std::optional<std::string>(std::uint8_t)> lineFor_;
   FdWatch* watch_;
   std::map<std::uint8_t, Port> ports_;
+  Port* last_ = nullptr;  // the port Open found last
+  std::uint8_t lastNumber_ = 0;
   int activePort_ = -1;
   std::string problem_;
 };

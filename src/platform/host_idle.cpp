@@ -32,7 +32,7 @@ void HostIdleWait::Unwatch(int fd) {
 }
 
 void HostIdleWait::Wait(int maxMilliseconds) {
-  if (aroundWaits_) aroundWaits_();
+  for (auto& task : aroundWaits_) task();
   if (screen_) screen_->RefreshIfDue();
   int timeout = std::max(maxMilliseconds, 0);
   if (wakeAt_ >= 0) {
@@ -79,8 +79,10 @@ void HostIdleWait::Wait(int maxMilliseconds) {
         fds.end());
     if (left == 0) break;
   }
-  if (aroundWaits_) aroundWaits_();
+  for (auto& task : aroundWaits_) task();
   if (screen_) screen_->RefreshIfDue();
+  // Whatever woke the wait, the keyboard is looked at next time it is asked.
+  if (keyboard_) keyboard_->LookAgain();
 }
 
 }  // namespace tovran

@@ -31,7 +31,9 @@ class HostIdleWait : public IdleWait, public FdWatch {
   void Unwatch(int fd) override;
   void WatchAlarm(int fd) override { alarmFd_ = fd; }
   void WakeAt(std::int64_t steadyNanos) override { wakeAt_ = steadyNanos; }
-  void RunAroundWaits(std::function<void()> task) override { aroundWaits_ = std::move(task); }
+  void RunAroundWaits(std::function<void()> task) override {
+    aroundWaits_.push_back(std::move(task));
+  }
 
  private:
   HostKeyboard* keyboard_;
@@ -39,7 +41,7 @@ class HostIdleWait : public IdleWait, public FdWatch {
   std::vector<int> watched_;
   int alarmFd_ = -1;
   std::int64_t wakeAt_ = -1;
-  std::function<void()> aroundWaits_;
+  std::vector<std::function<void()>> aroundWaits_;
 };
 
 }  // namespace tovran

@@ -293,7 +293,15 @@ void HostKeyboard::Translate() {
 }
 
 bool HostKeyboard::KeyPressed() {
-  if (keys_.empty()) Fill();
+  if (!keys_.empty()) return true;
+  // No terminal, or one that has gone: nothing can come.
+  if (fd_ < 0 && pending_.empty()) return false;
+  if (quietLookMs_ > 0 && pending_.empty() && lookedAtMs_ != kNeverLooked &&
+      now_() - lookedAtMs_ < quietLookMs_) {
+    return false;
+  }
+  Fill();
+  if (keys_.empty() && pending_.empty()) lookedAtMs_ = now_();
   return !keys_.empty();
 }
 

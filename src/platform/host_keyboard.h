@@ -2,6 +2,7 @@
 // into the keys a PC keyboard gives.
 #pragma once
 
+#include <climits>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -44,6 +45,11 @@ class HostKeyboard : public Keyboard {
   int Fd() const { return fd_; }
   // Milliseconds until a waiting ESC counts as the Esc key, -1 when none is waiting for it.
   int MsUntilEscape();
+  // With a value above 0, KeyPressed looks at a terminal that had nothing at most this often
+  // and answers from the last look in between (a scan asks between each of its steps).
+  // LookAgain makes the next call look, as after an idle wait that the terminal may have ended.
+  void SetQuietLookMs(std::int64_t ms) { quietLookMs_ = ms; }
+  void LookAgain() { lookedAtMs_ = kNeverLooked; }
 
  private:
   void Fill();
@@ -53,6 +59,9 @@ class HostKeyboard : public Keyboard {
   NowFn now_;
   std::string pending_;  // bytes read that may begin a longer sequence
   std::int64_t pendingSinceMs_ = 0;
+  static constexpr std::int64_t kNeverLooked = INT64_MIN;
+  std::int64_t quietLookMs_ = 0;
+  std::int64_t lookedAtMs_ = kNeverLooked;  // the last look that found nothing
   std::string keys_;  // translated keys, oldest first
   std::size_t next_ = 0;
 };

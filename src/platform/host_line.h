@@ -26,7 +26,7 @@ class FdWatch {
   // so paced output on an emulated line goes on while the door waits.
   virtual void WakeAt(std::int64_t /*steadyNanos*/) {}
   // Runs before and after every wait: the emulated bus catches up there, so a byte that has
-  // arrived raises its interrupt while the door waits.
+  // arrived raises its interrupt while the door waits. Every task given runs, in order.
   virtual void RunAroundWaits(std::function<void()> /*task*/) {}
 };
 

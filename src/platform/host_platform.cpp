@@ -24,6 +24,9 @@
 
 namespace tovran {
 
+// A terminal with no key waiting is looked at this often at most while the door works.
+constexpr std::int64_t kKeyboardQuietLookMs = 2;
+
 HostConsole OpenConsole(const char* consoleSetting, bool lineUsesStandardStreams, int stdinFd,
                         int stdoutFd) {
   HostConsole console;
@@ -119,6 +122,7 @@ class BasicHostPlatform : public HostPlatform {
     screen_ = std::make_unique<HostScreen>(console_.screenFd);
     if (screen_->Rendering()) CheckConsoleTerminal();
     keyboard_ = std::make_unique<HostKeyboard>(raw_ ? console_.keyboardFd : -1);
+    keyboard_->SetQuietLookMs(kKeyboardQuietLookMs);
     clock_ = std::make_unique<HostClock>([this] { screen_->Present(); });
     idle_.Attach(keyboard_.get(), screen_.get());
     childTerminal_ = std::make_unique<PtyChildTerminal>(*screen_, raw_ ? console_.keyboardFd : -1);

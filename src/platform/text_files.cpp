@@ -79,13 +79,15 @@ DosError TextWriter::Create(Files& files, std::string_view dosPath) {
   Abandon();
   files_ = &files;
   buffer_.clear();
+  // Held for the whole file, so no write of a line allocates.
+  buffer_.reserve(kBlockSize + 256);
   return files.Create(dosPath, handle_);
 }
 
 DosError TextWriter::Write(std::string_view text) {
   if (handle_ == kNoFile) return kDosFileNotOpen;
   buffer_.append(text);
-  return buffer_.size() >= 4096 ? Flush() : kDosOk;
+  return buffer_.size() >= kBlockSize ? Flush() : kDosOk;
 }
 
 DosError TextWriter::Flush() {

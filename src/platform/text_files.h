@@ -39,10 +39,13 @@ class TextReader {
   std::size_t pos_ = 0;
 };
 
-// Writes a text file through a small buffer; every failure is reported by the call that
-// sees it (Write when the buffer is flushed, Flush, Close).
+// Writes a text file in large blocks; every failure is reported by the call that sees it
+// (Write when a full block is written out, Flush, Close).
 class TextWriter {
  public:
+  // A listing of a large board goes out in writes of this size.
+  static constexpr std::size_t kBlockSize = 128 * 1024;
+
   ~TextWriter();
   DosError Create(Files& files, std::string_view dosPath);
   bool IsOpen() const { return handle_ != kNoFile; }

@@ -43,6 +43,12 @@ void FossilComPort::WriteChar(SerialPort& port, std::uint8_t byte) const {
   FossilOf(port).Send(port.FossilPort, byte);
 }
 
+void FossilComPort::WriteBlock(SerialPort& port, std::string_view bytes) const {
+  if (bytes.empty()) return;
+  FossilOf(port).WriteBlock(port.FossilPort, reinterpret_cast<const std::uint8_t*>(bytes.data()),
+                            bytes.size());
+}
+
 std::uint8_t FossilComPort::ReadChar(SerialPort& port) const {
   if (InputEmpty(port)) return 0;
   return FossilOf(port).Receive(port.FossilPort);

@@ -20,6 +20,8 @@ class FossilComPort final : public ComPort {
   bool Carrier(SerialPort& port) const override;
   bool TxRoom(SerialPort& port) const override;
   void WriteChar(SerialPort& port, std::uint8_t byte) const override;
+  // Function 19h, write block.
+  void WriteBlock(SerialPort& port, std::string_view bytes) const override;
   std::uint8_t ReadChar(SerialPort& port) const override;
   bool InputEmpty(SerialPort& port) const override;
   bool OutputEmpty(SerialPort& port) const override;

@@ -69,13 +69,18 @@ void ComOpen(SerialPort& port, std::uint16_t comNumber, std::uint16_t& result, b
 }
 
 void ComClose(SerialPort& port) {
+  ComGather(port, false);
   Backend(port).Close(port);
   port.backend = &ChosenBackend(port);
 }
 
-void ComSetBaud(SerialPort& port, std::uint16_t rate) { Backend(port).SetBaud(port, rate); }
+void ComSetBaud(SerialPort& port, std::uint16_t rate) {
+  ComSendGathered(port);
+  Backend(port).SetBaud(port, rate);
+}
 
 void ComSetLine(SerialPort& port, std::uint8_t kind, std::uint8_t stopBits) {
+  ComSendGathered(port);
   Backend(port).SetLine(port, kind, stopBits);
 }
 
@@ -83,24 +88,68 @@ bool ComCarrier(SerialPort& port) { return Backend(port).Carrier(port); }
 
 bool ComTxRoom(SerialPort& port) { return Backend(port).TxRoom(port); }
 
-void ComWriteChar(SerialPort& port, std::uint8_t byte) { Backend(port).WriteChar(port, byte); }
+namespace {
+
+// Only the FOSSIL's output is gathered: the UART driver paces every byte into its small ring.
+bool Gathers(const SerialPort& port) { return port.gathering && &Backend(port) == &kFossilComPort; }
+
+}  // namespace
+
+void ComWriteChar(SerialPort& port, std::uint8_t byte) {
+  if (Gathers(port)) {
+    port.gathered.push_back(static_cast<char>(byte));
+    if (port.gathered.size() >= kGatherBytes) ComSendGathered(port);
+    return;
+  }
+  Backend(port).WriteChar(port, byte);
+}
 
 void ComWriteText(SerialPort& port, std::string_view text) {
-  const ComPort& backend = Backend(port);
-  for (char c : text) backend.WriteChar(port, static_cast<std::uint8_t>(c));
+  if (Gathers(port)) {
+    port.gathered.append(text);
+    if (port.gathered.size() >= kGatherBytes) ComSendGathered(port);
+    return;
+  }
+  Backend(port).WriteBlock(port, text);
+}
+
+void ComSendGathered(SerialPort& port) {
+  if (port.gathered.empty()) return;
+  Backend(port).WriteBlock(port, port.gathered);
+  port.gathered.clear();
+}
+
+void ComGather(SerialPort& port, bool on) {
+  if (!on) ComSendGathered(port);
+  if (on && port.gathered.capacity() < kGatherBytes + 256) port.gathered.reserve(kGatherBytes + 256);
+  port.gathering = on;
 }
 
 std::uint8_t ComReadChar(SerialPort& port) { return Backend(port).ReadChar(port); }
 
 bool ComInputEmpty(SerialPort& port) { return Backend(port).InputEmpty(port); }
 
-bool ComOutputEmpty(SerialPort& port) { return Backend(port).OutputEmpty(port); }
+// Asked while output waits to leave: what was held back is sent first, so it can leave too.
+bool ComOutputEmpty(SerialPort& port) {
+  ComSendGathered(port);
+  return Backend(port).OutputEmpty(port);
+}
 
-void ComPurgeInput(SerialPort& port) { Backend(port).PurgeInput(port); }
+void ComPurgeInput(SerialPort& port) {
+  ComSendGathered(port);
+  Backend(port).PurgeInput(port);
+}
 
-void ComPurgeOutput(SerialPort& port) { Backend(port).PurgeOutput(port); }
+// What was held back goes out first, as if it had been handed over when written.
+void ComPurgeOutput(SerialPort& port) {
+  ComSendGathered(port);
+  Backend(port).PurgeOutput(port);
+}
 
-void ComHoldForChild(SerialPort& port) { Backend(port).HoldForChild(port); }
+void ComHoldForChild(SerialPort& port) {
+  ComSendGathered(port);
+  Backend(port).HoldForChild(port);
+}
 
 void ComReleaseAfterChild(SerialPort& port) { Backend(port).ReleaseAfterChild(port); }
 

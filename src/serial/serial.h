@@ -3,7 +3,9 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "platform/platform.h"
@@ -34,6 +36,11 @@ class ComPort {
   virtual bool Carrier(SerialPort& port) const = 0;
   virtual bool TxRoom(SerialPort& port) const = 0;
   virtual void WriteChar(SerialPort& port, std::uint8_t byte) const = 0;
+  // The bytes in order, as WriteChar of each would send them; a driver with a faster way to
+  // hand over a block overrides it.
+  virtual void WriteBlock(SerialPort& port, std::string_view bytes) const {
+    for (char c : bytes) WriteChar(port, static_cast<std::uint8_t>(c));
+  }
   // 0 when nothing has come in.
   virtual std::uint8_t ReadChar(SerialPort& port) const = 0;
   virtual bool InputEmpty(SerialPort& port) const = 0;
@@ -72,6 +79,11 @@ struct SerialPort {
   std::uint16_t receiveHead = 1, receiveTail = 1, receiveCount = 0;
   std::array<std::uint8_t, kTransmitRingSize + 1> transmitRing{};
   std::uint16_t transmitHead = 1, transmitTail = 1, transmitCount = 0;
+
+  // Output for the caller held back while the door gathers it (the area scan writes a few
+  // bytes per file), sent through the FOSSIL as one block.
+  std::string gathered;
+  bool gathering = false;
 };
 
 void ComStartup(SerialPort& port, Platform& platform);
@@ -90,6 +102,14 @@ bool ComInputEmpty(SerialPort& port);
 bool ComOutputEmpty(SerialPort& port);
 void ComPurgeInput(SerialPort& port);
 void ComPurgeOutput(SerialPort& port);
+// While on, what is written for the caller through the FOSSIL is gathered and sent in large
+// blocks: when kGatherBytes have come, when the line is used in any other way than to write,
+// to ask for the carrier or to take a received byte, and when it is turned off. The caller
+// gets the same bytes in the same order.
+constexpr std::size_t kGatherBytes = 4096;
+void ComGather(SerialPort& port, bool on);
+// Sends what has been gathered so far.
+void ComSendGathered(SerialPort& port);
 // Around a child program that drives the line itself: the UART's interrupt line is masked
 // while the child runs and unmasked afterwards. Nothing happens with a FOSSIL.
 void ComHoldForChild(SerialPort& port);

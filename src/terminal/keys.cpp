@@ -43,6 +43,7 @@ void CheckCall(Door& door) {
 void ReadHotKey(Door& door) {
   DoorState& s = door.state;
   Keyboard& keyboard = *door.platform.keyboard;
+  ComSendGathered(door.serial);
   for (;;) {
     s.LastKey = ' ';
     CheckCall(door);
@@ -62,6 +63,8 @@ void ReadHotKey(Door& door) {
     }
     if (s.LastKey != 0) break;
     if (!gotLocal) {
+      // Everything the caller is to read before he answers is on its way.
+      ComSendGathered(door.serial);
       door.platform.screen->Present();
       door.platform.idle->Wait(kIdleWaitMs);
     }

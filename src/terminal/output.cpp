@@ -132,4 +132,10 @@ void TellSysOp(Door& door, std::string_view text) {
   }
 }
 
+void ReadingPause(Door& door, int milliseconds) {
+  if (door.state.SysOpMode && door.platform.headless) return;
+  ComSendGathered(door.serial);
+  door.platform.clock->Pause(milliseconds);
+}
+
 }  // namespace tovran

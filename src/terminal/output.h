@@ -30,4 +30,9 @@ std::string_view AnsiCodeFor(std::string_view colorNumber);
 void LocalWrite(Door& door, std::uint8_t attribute, std::string_view text);
 void LocalWriteLine(Door& door, std::uint8_t attribute, std::string_view text);
 
+// A pause that only lets the SysOp read the local screen. A SysOp run without a console (a
+// batch job, cron, a pipe) has nobody to read it and goes on at once; a caller's run, and a
+// SysOp run with a console, pause.
+void ReadingPause(Door& door, int milliseconds);
+
 }  // namespace tovran

@@ -28,7 +28,8 @@ class CountedString {
 
   void Assign(std::string_view text) {
     length_ = static_cast<std::uint8_t>(text.size() < N ? text.size() : N);
-    for (std::size_t i = 0; i < length_; ++i) chars_[i] = text[i];
+    // A text may be a view of this one: moved, not copied.
+    std::char_traits<char>::move(chars_.data(), text.data(), length_);
   }
   CountedString& operator=(std::string_view text) {
     Assign(text);

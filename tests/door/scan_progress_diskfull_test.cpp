@@ -7,6 +7,7 @@
 #include <string>
 
 #include "door/listing_fixture.h"
+#include "platform/text_files.h"
 #include "listing/area_scan.h"
 
 namespace tovran {
@@ -123,12 +124,14 @@ class FillingFiles : public ForwardingFiles {
   bool full_ = false;
 };
 
+// An area whose file lines fill more than one of the listing's blocks.
 BbsFixture BigArea() {
   BbsFixture bbs;
   bbs.dataDirectory = "DATA\\";
   FixtureArea big{"Big Area", "BIG"};
   std::vector<FixtureFile> files;
-  for (int i = 1; i <= 300; ++i) {
+  const int count = static_cast<int>(TextWriter::kBlockSize / 40) + 1;
+  for (int i = 1; i <= count; ++i) {
     std::string n = std::to_string(10000 + i).substr(1);
     files.push_back({"F" + n + ".ZIP", "Description of file number " + n, 1, 8, k061524});
   }

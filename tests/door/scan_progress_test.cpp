@@ -65,6 +65,71 @@ TEST(ListingProgress, TheBytesTheCallerReceivesForOneArea) {
   rig.ExpectBbsUnchanged();
 }
 
+// The pauses at the end of the scan only let the SysOp read his screen: a SysOp run without
+// a console skips them; a caller's run keeps them whether or not there is a console.
+TEST(ListingProgress, ReadingPausesOnlyWhereSomebodyReads) {
+  struct Case {
+    bool sysOp;
+    bool headless;
+    std::vector<int> pauses;
+  };
+  for (const Case& c : {Case{true, true, {}}, Case{true, false, {500, 500}},
+                        Case{false, true, {500, 500}}, Case{false, false, {500, 500}}}) {
+    SCOPED_TRACE(std::string(c.sysOp ? "SysOp" : "caller") + (c.headless ? ", headless" : ""));
+    ScanRig rig;
+    rig.WriteBbs(OneArea());
+    rig.fake.Services().headless = c.headless;
+    if (c.sysOp) {
+      rig.SysOp("");
+    } else {
+      rig.CallerOnLine();
+    }
+    AreaScan(rig.door);
+    EXPECT_EQ(rig.fake.clock.pauses, c.pauses);
+    EXPECT_NE(rig.Listing().find("TOTAL of 2k in 2 file(s)"), std::string::npos);
+  }
+}
+
+// The record counter of a large area reaches the caller byte for byte as it is written, in
+// a few large blocks instead of a write for every byte.
+TEST(ListingProgress, CallerOutputOfALargeAreaGoesInLargeBlocks) {
+  BbsFixture bbs;
+  bbs.dataDirectory = "DATA\\";
+  FixtureArea area{"Big", "BIG"};
+  std::vector<FixtureFile> files;
+  const int count = 1500;
+  for (int i = 1; i <= count; ++i)
+    files.push_back({"F" + std::to_string(i) + ".ZIP", "x", 1, 8, k061524});
+  area.files = files;
+  area.scanFlags = std::string("\x01", 1);
+  bbs.areas = {area};
+  ScanRig rig;
+  rig.WriteBbs(bbs);
+  rig.CallerOnLine();
+  AreaScan(rig.door);
+
+  std::string counters;
+  for (int i = 1; i <= count; ++i) {
+    std::string n = std::to_string(i);
+    counters += n + std::string(n.size(), '\b');
+  }
+  const std::string& sent = rig.fake.fossil.sent;
+  std::size_t at = sent.find(E9 + "File #");
+  ASSERT_NE(at, std::string::npos);
+  EXPECT_EQ(sent.substr(at + E9.size() + 6, counters.size()), counters);
+  EXPECT_EQ(rig.fake.fossil.singleSends, 0u);
+  std::size_t total = 0;
+  std::size_t largest = 0;
+  for (std::size_t block : rig.fake.fossil.blocks) {
+    total += block;
+    largest = std::max(largest, block);
+    EXPECT_LE(block, kGatherBytes + 255);
+  }
+  EXPECT_EQ(total, sent.size());
+  EXPECT_GE(largest, kGatherBytes);
+  EXPECT_LT(rig.fake.fossil.blocks.size(), sent.size() / 1000);
+}
+
 TEST(ListingProgress, RunningFileCountIsCentredUnderItsHeading) {
   struct Case {
     std::int32_t totalFiles;

@@ -161,6 +161,15 @@ TEST_F(SysOpConfig, AnnouncesTheModeAndPauses) {
   EXPECT_EQ(door.config.ExcludedCount, 0);
 }
 
+TEST_F(SysOpConfig, WithoutAConsoleTheAnnouncementIsNotWaitedOn) {
+  fake.Services().headless = true;
+  WriteConfig(CrLfLines({"C:\\RG\\", "LIST.TXT"}));
+  LoadSysOpConfig(door);
+  EXPECT_EQ(fake.screen.RowText(2).substr(0, 35), "SysOp Commandline Mode Activated!!!");
+  EXPECT_EQ(door.config.ListingPath.View(), "LIST.TXT");
+  EXPECT_TRUE(fake.clock.pauses.empty());
+}
+
 TEST_F(SysOpConfig, MissingFileIsTheIoStopAfterTheAnnouncement) {
   try {
     LoadSysOpConfig(door);

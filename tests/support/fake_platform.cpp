@@ -53,8 +53,15 @@ void FakeFossil::SetRateLine(std::uint8_t port, std::uint8_t lineCode) {
 }
 
 void FakeFossil::Send(std::uint8_t, std::uint8_t byte) {
+  ++singleSends;
   // A FOSSIL without carrier still takes the byte; nobody receives it.
   if (CarrierNow()) sent.push_back(static_cast<char>(byte));
+}
+
+std::size_t FakeFossil::WriteBlock(std::uint8_t, const std::uint8_t* bytes, std::size_t count) {
+  blocks.push_back(count);
+  if (CarrierNow()) sent.append(reinterpret_cast<const char*>(bytes), count);
+  return count;
 }
 
 std::uint8_t FakeFossil::Receive(std::uint8_t) {

@@ -65,6 +65,8 @@ class FakeFossil : public Fossil {
   std::int64_t dropCarrierAtMs = -1;  // the caller hangs up at this time (-1: never)
   std::string sent;         // every byte the door sent to the line
   std::vector<std::string> calls;  // a log of the calls other than send and receive
+  std::size_t singleSends = 0;            // bytes handed over one at a time (Send)
+  std::vector<std::size_t> blocks;        // sizes of the blocks handed over (WriteBlock)
 
   // Bytes the caller types, available now (or delayMs from now).
   void CallerTypes(std::string_view bytes, std::int64_t delayMs = 0);
@@ -82,6 +84,7 @@ class FakeFossil : public Fossil {
   void PurgeInput(std::uint8_t port) override;
   std::uint16_t Peek(std::uint8_t port) override;
   void FlowControl(std::uint8_t port, std::uint8_t mode) override;
+  std::size_t WriteBlock(std::uint8_t port, const std::uint8_t* bytes, std::size_t count) override;
 
  private:
   bool Available() const { return !input_.empty() && input_.front().atMs <= clock_.nowMs; }

@@ -154,7 +154,10 @@ TEST_F(RecordReaders, BbsFilesAreOpenedForReadingOnly) {
   bases.Close();
   EXPECT_EQ(ReadScanFlag(door, "ONE", 1), 1);
   ExtendedDescRecord r;
-  EXPECT_TRUE(ReadExtendedDescription(door, 0, r));
+  {
+    ExtendedDescReader extended(door);
+    EXPECT_TRUE(extended.ReadExtendedDescription(0, r));
+  }
 
   // Each is asked for reading, so a host that honours the access cannot write them.
   using Open = std::pair<std::string, OpenAccess>;
@@ -289,19 +292,197 @@ TEST_F(RecordReaders, ExtendedDescriptionByIndex) {
                                            EncodeExtendedRecord({{"second", "more", "", ""}}) +
                                            std::string(100, 'x'));
   ExtendedDescRecord r;
-  ASSERT_TRUE(ReadExtendedDescription(door, 0, r));
-  EXPECT_EQ(r.lines[0].View(), "first");
-  ASSERT_TRUE(ReadExtendedDescription(door, 1, r));
-  EXPECT_EQ(r.lines[1].View(), "more");
-  EXPECT_FALSE(ReadExtendedDescription(door, 2, r));  // cut short by the end of the file
-  EXPECT_FALSE(ReadExtendedDescription(door, 3, r));
-  EXPECT_FALSE(ReadExtendedDescription(door, -1, r));
-  EXPECT_FALSE(ReadExtendedDescription(door, -5, r));
-  EXPECT_EQ(door.files.extendedDat, kNoFile);
+  {
+    ExtendedDescReader extended(door);
+    ASSERT_TRUE(extended.ReadExtendedDescription(0, r));
+    EXPECT_EQ(r.lines[0].View(), "first");
+    // Held open for the area.
+    EXPECT_NE(door.files.extendedDat, kNoFile);
+    ASSERT_TRUE(extended.ReadExtendedDescription(1, r));
+    EXPECT_EQ(r.lines[1].View(), "more");
+    EXPECT_FALSE(extended.ReadExtendedDescription(2, r));  // cut short by the end of the file
+    EXPECT_FALSE(extended.ReadExtendedDescription(3, r));
+    EXPECT_FALSE(extended.ReadExtendedDescription(-1, r));
+    EXPECT_FALSE(extended.ReadExtendedDescription(-5, r));
+    // Records before the failures still read.
+    ASSERT_TRUE(extended.ReadExtendedDescription(0, r));
+    EXPECT_EQ(r.lines[0].View(), "first");
+    extended.Close();
+    EXPECT_EQ(door.files.extendedDat, kNoFile);
+  }
 
   std::filesystem::remove(Data("extended.dat"));
-  EXPECT_FALSE(ReadExtendedDescription(door, 0, r));
+  ExtendedDescReader extended(door);
+  EXPECT_FALSE(extended.ReadExtendedDescription(0, r));
   EXPECT_FALSE(FileExists(Data("extended.dat")));
+  EXPECT_EQ(door.files.extendedDat, kNoFile);
+  EXPECT_EQ(fake.files.OpenCount(), 0u);
+}
+
+// Counts the calls the readers make, and can cut a read short as a file shrinking under the
+// door would.
+class CountingFiles : public ForwardingFiles {
+ public:
+  using ForwardingFiles::ForwardingFiles;
+  DosError Seek(FileHandle handle, std::int64_t offset) override {
+    ++seeks;
+    return ForwardingFiles::Seek(handle, offset);
+  }
+  DosError Read(FileHandle handle, void* buffer, std::size_t count, std::size_t& got) override {
+    ++reads;
+    return ForwardingFiles::Read(handle, buffer, count, got);
+  }
+  DosError Open(std::string_view path, OpenAccess access, FileHandle& handle) override {
+    ++opens;
+    return ForwardingFiles::Open(path, access, handle);
+  }
+  int seeks = 0, reads = 0, opens = 0;
+};
+
+FixtureFile Numbered(int i) {
+  return {"F" + std::to_string(i) + ".ZIP", "file " + std::to_string(i), 1, 8, 3000};
+}
+
+std::string DirOf(int from, int count) {
+  std::string dir;
+  for (int i = from; i < from + count; ++i) dir += EncodeFileRecord(Numbered(i));
+  return dir;
+}
+
+// Records on both sides of every block boundary read as the records they are, from a few
+// reads and no seek.
+TEST_F(RecordReaders, FileListReadInBlocksRecordByRecord) {
+  const int perBlock = static_cast<int>(RecordBlock::kBytes / kFileRecordSize);
+  const int count = 2 * perBlock + 3;
+  WriteFileBytes(Data("AREA.DIR"), DirOf(0, count));
+  CountingFiles counting(fake.files);
+  fake.Services().files = &counting;
+  FileListReader list(door);
+  list.OpenFileList("AREA");
+  ASSERT_EQ(list.FileCount(), count);
+  for (int i = 0; i < count; ++i) {
+    list.ReadFileRecord(static_cast<std::int16_t>(i));
+    ASSERT_EQ(list.LastReadError(), kDosOk) << i;
+    ASSERT_EQ(list.Record().fileName.View(), Numbered(i).fileName) << i;
+    ASSERT_EQ(list.Record().description.View(), Numbered(i).description) << i;
+  }
+  EXPECT_EQ(counting.reads, 3);
+  EXPECT_EQ(counting.seeks, 0);
+  list.CloseFileList();
+}
+
+// The list is cut short while the area is read: what is still there reads, the record cut
+// in two and those behind it are read errors that leave empty slots.
+TEST_F(RecordReaders, FileListCutShortDuringTheScan) {
+  const int perBlock = static_cast<int>(RecordBlock::kBytes / kFileRecordSize);
+  const int count = perBlock + 10;
+  WriteFileBytes(Data("AREA.DIR"), DirOf(0, count));
+  FileListReader list(door);
+  list.OpenFileList("AREA");
+  ASSERT_EQ(list.FileCount(), count);
+  list.ReadFileRecord(0);
+  // The first block is in; the file now ends in the middle of record perBlock + 2.
+  std::filesystem::resize_file(Data("AREA.DIR"), (perBlock + 2) * kFileRecordSize + 100);
+  for (int i = 1; i < count; ++i) {
+    list.ReadFileRecord(static_cast<std::int16_t>(i));
+    if (i < perBlock + 2) {
+      ASSERT_EQ(list.LastReadError(), kDosOk) << i;
+      ASSERT_EQ(list.Record().fileName.View(), Numbered(i).fileName) << i;
+    } else {
+      ASSERT_EQ(list.LastReadError(), kDosReadPastEnd) << i;
+      ASSERT_EQ(list.Record().fileName.View(), "") << i;
+    }
+  }
+  list.CloseFileList();
+}
+
+// A list that grows while it is read: the files counted when it was opened are the area's,
+// each read as it now stands; a record the BBS finishes later reads whole.
+TEST_F(RecordReaders, FileListGrowingDuringTheScan) {
+  WriteFileBytes(Data("AREA.DIR"), DirOf(0, 3) + EncodeFileRecord(Numbered(3)).substr(0, 50));
+  FileListReader list(door);
+  list.OpenFileList("AREA");
+  ASSERT_EQ(list.FileCount(), 3);
+  list.ReadFileRecord(0);
+  EXPECT_EQ(list.Record().fileName.View(), "F0.ZIP");
+  WriteFileBytes(Data("AREA.DIR"), DirOf(0, 6));
+  for (int i = 1; i < 3; ++i) {
+    list.ReadFileRecord(static_cast<std::int16_t>(i));
+    EXPECT_EQ(list.Record().fileName.View(), Numbered(i).fileName);
+  }
+  // Past the count, a record read alone is whatever the file holds there now.
+  list.ReadFileRecord(3);
+  EXPECT_EQ(list.LastReadError(), kDosOk);
+  EXPECT_EQ(list.Record().fileName.View(), "F3.ZIP");
+  list.CloseFileList();
+}
+
+// Areas the BBS adds while the scan runs are scanned too, and one it is still writing is not.
+TEST_F(RecordReaders, FileBasesGrowingDuringTheScan) {
+  std::string bases = EncodeFileBaseRecord({"One", "ONE"}) + EncodeFileBaseRecord({"Two", "TWO"});
+  WriteFileBytes(Data("FBASES.dat"), bases);
+  CountingFiles counting(fake.files);
+  fake.Services().files = &counting;
+  FileBaseReader reader(door);
+  reader.Open();
+  ASSERT_FALSE(reader.AtEnd());
+  reader.ReadFileBase(0);
+  ASSERT_FALSE(reader.AtEnd());
+  reader.ReadFileBase(1);
+  EXPECT_EQ(counting.reads, 1);
+  const std::string third = EncodeFileBaseRecord({"Three", "THREE"});
+  {
+    std::ofstream out(Data("FBASES.dat"), std::ios::binary | std::ios::app);
+    out << third << third.substr(0, 100);
+  }
+  ASSERT_FALSE(reader.AtEnd());
+  reader.ReadFileBase(2);
+  EXPECT_EQ(reader.LastReadError(), kDosOk);
+  EXPECT_EQ(reader.Record().fileName.View(), "THREE");
+  EXPECT_TRUE(reader.AtEnd());
+  EXPECT_EQ(counting.seeks, 0);
+  reader.Close();
+}
+
+// extended.dat stays open for the area and is read by record number; the BBS creating,
+// growing or replacing it meanwhile is seen as a fresh open for each file would see it.
+TEST_F(RecordReaders, ExtendedDescriptionsOfAnAreaFromOneOpen) {
+  auto records = [](const std::string& tag, int from, int count) {
+    std::string bytes;
+    for (int i = from; i < from + count; ++i)
+      bytes += EncodeExtendedRecord({{tag + std::to_string(i), "", "", ""}});
+    return bytes;
+  };
+  CountingFiles counting(fake.files);
+  fake.Services().files = &counting;
+  ExtendedDescReader extended(door);
+  ExtendedDescRecord r;
+
+  // Not there yet, then made by the BBS.
+  EXPECT_FALSE(extended.ReadExtendedDescription(0, r));
+  WriteFileBytes(Data("extended.dat"), records("old", 0, 400));
+  ASSERT_TRUE(extended.ReadExtendedDescription(0, r));
+  EXPECT_EQ(r.lines[0].View(), "old0");
+  counting.opens = 0;
+  counting.reads = 0;
+  for (int i = 1; i < 400; ++i) {
+    ASSERT_TRUE(extended.ReadExtendedDescription(i, r)) << i;
+    ASSERT_EQ(r.lines[0].View(), "old" + std::to_string(i)) << i;
+  }
+  EXPECT_EQ(counting.opens, 0);
+  EXPECT_LT(counting.reads, 12);
+
+  // Replaced by a longer file: a record beyond the old end comes from the new one.
+  WriteFileBytes(Data("extended.new"), records("new", 0, 500));
+  std::filesystem::rename(Data("extended.new"), Data("extended.dat"));
+  ASSERT_TRUE(extended.ReadExtendedDescription(450, r));
+  EXPECT_EQ(r.lines[0].View(), "new450");
+  EXPECT_EQ(counting.opens, 1);
+  // Beyond the end of every version: not listed, the file still held.
+  EXPECT_FALSE(extended.ReadExtendedDescription(900, r));
+  EXPECT_NE(door.files.extendedDat, kNoFile);
+  extended.Close();
+  EXPECT_EQ(door.files.extendedDat, kNoFile);
   EXPECT_EQ(fake.files.OpenCount(), 0u);
 }
 

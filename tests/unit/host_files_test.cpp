@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <cstdlib>
 #include <set>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -254,6 +255,42 @@ TEST(HostDosPaths, DrivesBackslashesAndCase) {
   for (const Case& c : cases) EXPECT_EQ(paths.Resolve(c.dos), c.host) << c.dos;
 }
 
+// A path is looked up on the disk once and kept; an open through a kept path that no longer
+// holds is not a failure as long as the disk has the file under another spelling.
+TEST_F(HostFilesTest, PathsAreKeptUntilForgottenOrAnOpenThroughThemFails) {
+  ::mkdir((dir / "data").c_str(), 0755);
+  WriteFileBytes(dir / "data/Mixed.DIR", "x");
+  EXPECT_EQ(paths.Resolve("DATA\\MIXED.DIR"), dir / "data/Mixed.DIR");
+  std::filesystem::rename(dir / "data/Mixed.DIR", dir / "data/mixed.dir");
+  EXPECT_EQ(paths.Resolve("DATA\\MIXED.DIR"), dir / "data/Mixed.DIR") << "kept";
+
+  FileHandle h = kNoFile;
+  ASSERT_EQ(files.Open("DATA\\MIXED.DIR", OpenAccess::kRead, h), kDosOk);
+  EXPECT_EQ(files.Close(h), kDosOk);
+  EXPECT_EQ(paths.Resolve("DATA\\MIXED.DIR"), dir / "data/mixed.dir") << "looked up anew";
+
+  // The folder renamed: the files in it are found again too.
+  std::filesystem::rename(dir / "data", dir / "Data");
+  ASSERT_EQ(files.Open("DATA\\MIXED.DIR", OpenAccess::kRead, h), kDosOk);
+  EXPECT_EQ(files.Close(h), kDosOk);
+  EXPECT_EQ(paths.Resolve("DATA\\OTHER.DIR"), dir / "Data/OTHER.DIR");
+
+  // A new pass forgets everything.
+  std::filesystem::rename(dir / "Data/mixed.dir", dir / "Data/MIXED.dir");
+  paths.ForgetResolved();
+  EXPECT_EQ(paths.Resolve("DATA\\MIXED.DIR"), dir / "Data/MIXED.dir");
+
+  // A file created is created under the name the disk has now: no twin beside it.
+  std::filesystem::rename(dir / "Data/MIXED.dir", dir / "Data/mixed.DIR");
+  ASSERT_EQ(files.Create("DATA\\MIXED.DIR", h), kDosOk);
+  EXPECT_EQ(files.Close(h), kDosOk);
+  EXPECT_EQ(ReadFileBytes(dir / "Data/mixed.DIR"), "");
+  EXPECT_FALSE(FileExists(dir / "Data/MIXED.dir"));
+  // A file that is not there is still not found.
+  EXPECT_EQ(files.Open("DATA\\GONE.DIR", OpenAccess::kRead, h), kDosFileNotFound);
+  EXPECT_EQ(files.OpenCount(), 0u);
+}
+
 TEST(HostDosPaths, DrivesFromTheEnvironment) {
   TempDir dir;
   ::mkdir((dir / "files").c_str(), 0755);
@@ -353,7 +390,7 @@ TEST_F(HostFilesTest, TextWriterReportsAFullDisk) {
   EXPECT_FALSE(writer.IsOpen());
   // A write large enough to go out at once fails at once.
   ASSERT_EQ(writer.Create(files, "/dev/full"), kDosOk);
-  EXPECT_EQ(writer.Write(std::string(5000, 'z')), kDosWriteFailed);
+  EXPECT_EQ(writer.Write(std::string(TextWriter::kBlockSize, 'z')), kDosWriteFailed);
   writer.Abandon();
   EXPECT_EQ(files.OpenCount(), 0u);
 }

@@ -9,6 +9,7 @@
 #include <csignal>
 #include <map>
 #include <string>
+#include <thread>
 
 #include "platform/host_fossil.h"
 #include "platform/host_line.h"
@@ -122,6 +123,28 @@ TEST(HostFossil, LineCodesSetRateAndStopBits) {
   }
 }
 
+// A block far larger than the line holds at once reaches the caller whole and in order,
+// every byte value included, in writes of many bytes at a time.
+TEST(HostFossil, WriteBlockSendsEveryByteInOrder) {
+  PtyPair pty;
+  FossilOn f(pty.slavePath());
+  ASSERT_EQ(f.fossil.Initialize(0), kFossilSignature);
+  std::string block;
+  for (int i = 0; i < 200'000; ++i) block.push_back(static_cast<char>((i * 7 + i / 256) & 0xFF));
+  std::string got;
+  std::thread reader([&] { got = Drain(pty, block.size()); });
+  EXPECT_EQ(f.fossil.WriteBlock(0, reinterpret_cast<const std::uint8_t*>(block.data()),
+                                block.size()),
+            block.size());
+  reader.join();
+  EXPECT_TRUE(got == block) << got.size() << " bytes of " << block.size();
+  // Without a caller the bytes are lost at once, as single bytes are.
+  pty.HangUp();
+  EXPECT_EQ(f.fossil.WriteBlock(0, reinterpret_cast<const std::uint8_t*>(block.data()),
+                                block.size()),
+            block.size());
+}
+
 TEST(HostFossil, CarrierWhileTheMasterIsOpenAndGoneOnceItCloses) {
   PtyPair pty;
   FossilOn f(pty.slavePath());
@@ -130,6 +153,8 @@ TEST(HostFossil, CarrierWhileTheMasterIsOpenAndGoneOnceItCloses) {
   EXPECT_NE(f.fossil.Status(0) & kFossilCarrier, 0);
   EXPECT_NE(f.fossil.Status(0) & kFossilCarrier, 0);  // asking does not use it up
   pty.HangUp();
+  // Status looks at a quiet line again within a few milliseconds.
+  for (int i = 0; i < 1000 && (f.fossil.Status(0) & kFossilCarrier); ++i) ::poll(nullptr, 0, 1);
   EXPECT_EQ(f.fossil.Status(0) & kFossilCarrier, 0);
   // A dead line would wake every idle wait at once: it is no longer watched.
   EXPECT_FALSE(f.watch.watched[fd]);

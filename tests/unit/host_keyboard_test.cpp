@@ -137,6 +137,29 @@ TEST_F(HostKeyboardTest, KeysAndExtendedKeysInOrder) {
   EXPECT_EQ(ReadAll(keyboard), Ext(81));
 }
 
+// Set to look at a quiet terminal at most every 2 ms: a key typed in between is seen once
+// that time has passed, or at once after an idle wait.
+TEST_F(HostKeyboardTest, AQuietTerminalIsLookedAtEveryFewMilliseconds) {
+  HostKeyboard keyboard(fds[0], [this] { return now; });
+  keyboard.SetQuietLookMs(2);
+  EXPECT_FALSE(keyboard.KeyPressed());
+  Type("ab");
+  EXPECT_FALSE(keyboard.KeyPressed());
+  now += 1;
+  EXPECT_FALSE(keyboard.KeyPressed());
+  now += 1;
+  ASSERT_TRUE(keyboard.KeyPressed());
+  EXPECT_EQ(keyboard.ReadKey(), 'a');
+  // Keys already read are answered at once.
+  EXPECT_TRUE(keyboard.KeyPressed());
+  EXPECT_EQ(keyboard.ReadKey(), 'b');
+  EXPECT_FALSE(keyboard.KeyPressed());
+  Type("c");
+  keyboard.LookAgain();
+  EXPECT_TRUE(keyboard.KeyPressed());
+  EXPECT_EQ(keyboard.ReadKey(), 'c');
+}
+
 TEST_F(HostKeyboardTest, ALoneEscIsTheEscKeyAfter30Ms) {
   HostKeyboard keyboard(fds[0], [this] { return now; });
   Type("\x1b");

@@ -91,9 +91,10 @@ TEST(TelnetLine, DoorAsksAnswersAndGetsOnlyTheKeys) {
   EXPECT_EQ(std::string(wire, n > 0 ? static_cast<std::size_t>(n) : 0),
             Bytes({'a', IAC, IAC, '\r', '\n', 0, IAC, IAC}));
   EXPECT_NE(f.fossil.Status(0) & kFossilCarrier, 0);
-  // Carrier is the socket open.
+  // Carrier is the socket open; Status looks at a quiet line again within a few milliseconds.
   ::close(pair.fds[1]);
   pair.fds[1] = -1;
+  for (int i = 0; i < 1000 && (f.fossil.Status(0) & kFossilCarrier); ++i) ::poll(nullptr, 0, 1);
   EXPECT_EQ(f.fossil.Status(0) & kFossilCarrier, 0);
 }
 

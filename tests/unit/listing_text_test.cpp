@@ -1,6 +1,7 @@
 // The listing's line pieces: the two centring rules, the file line's middle part, sizes and
 // descriptions.
 #include "listing/listing_text.h"
+#include "util/text.h"
 
 #include <gtest/gtest.h>
 
@@ -100,6 +101,37 @@ TEST(ListingText, DescriptionsAreCutBeforeTheirColourCodesGo) {
   EXPECT_EQ(ListedDescription(""), "");
   EXPECT_EQ(ExtendedLine("|10Green ^1extra"), Blanks(25) + "Green extra");
   EXPECT_EQ(ExtendedLine(std::string(50, 'e')), Blanks(25) + std::string(50, 'e'));
+}
+
+// The scan's own colour-code removal gives what StripColorCodes gives, the order of the two
+// kinds of code included.
+TEST(ListingText, AppendedTextsMatchTheirPlainForms) {
+  const std::string texts[] = {
+      "", "plain", "|14A file ^5with codes", "^|12x", "|^12x", "||ab", "a|", "a|1", "a^", "^^x",
+      "|1^2|3^4", "^", "|", std::string(60, '|'), std::string(70, '^') + "tail",
+      "no codes but fifty-one characters, one more than cut", "\xB3\xC4 high bytes |07ok",
+  };
+  for (const std::string& text : texts) {
+    std::string out = "keep:";
+    AppendStripped(out, text);
+    EXPECT_EQ(out, "keep:" + StripColorCodes(text)) << text;
+    EXPECT_EQ(ListedDescription(text), StripColorCodes(text.substr(0, 50))) << text;
+    EXPECT_EQ(ExtendedLine(text), std::string(25, ' ') + StripColorCodes(text.substr(0, 50)))
+        << text;
+  }
+  // Counts and sizes wider than their columns, and the extremes of their fields.
+  struct Case {
+    std::int16_t cts;
+    std::uint16_t blocks;
+    std::string middle;
+  };
+  for (const Case& c : {Case{-32768, 65535, "-32768  8192k  "}, Case{32767, 0, "32767     0k  "},
+                        Case{1000, 14464, "1000  1808k  "}, Case{-5, 3, " -5     0k  "}}) {
+    FileRecord file;
+    file.cts = c.cts;
+    file.blocks = c.blocks;
+    EXPECT_EQ(MiddlePart(file), c.middle) << c.cts << " " << c.blocks;
+  }
 }
 
 TEST(ListingText, TotalsLines) {

@@ -1,0 +1,30 @@
+// Large boards for the benchmarks: areas x files of made-up records, one file in ten with an
+// extended description of its own, written once below a cache folder and reused.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace tovran::bench {
+
+struct BoardShape {
+  int areas = 1000;
+  int filesPerArea = 1000;
+};
+
+struct Board {
+  std::string dir;      // the folder the door runs in (tovran.cfg, tovranno.cfg, the BBS)
+  std::string dataDir;  // the BBS data folder: FBASES.dat, the .DIR and .SCN files
+  std::int64_t files = 0;
+  std::int64_t recordBytes = 0;  // of every .DIR file and extended.dat together
+};
+
+// The board of that shape below cacheRoot, written when it is not there yet (or was left
+// half-written). The caller JOHN SMITH (record 1, ANSI) sees every area; the SysOp run lists
+// every file into NEWFILES.TXT without compressing it.
+Board EnsureBoard(const std::string& cacheRoot, BoardShape shape);
+
+// The host paths of the board's .DIR files and extended.dat, in scan order.
+std::string RecordFileList(const Board& board, BoardShape shape);
+
+}  // namespace tovran::bench
