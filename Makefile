@@ -2,7 +2,13 @@
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?= -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
-.PHONY: all bootstrap build test test-asan bench fuzz clean
+PREFIX ?= /usr/local
+DESTDIR ?=
+BINDIR = $(DESTDIR)$(PREFIX)/bin
+MAN1DIR = $(DESTDIR)$(PREFIX)/share/man/man1
+DOCDIR = $(DESTDIR)$(PREFIX)/share/doc/tovran
+
+.PHONY: all bootstrap build test test-asan bench fuzz demo demo-call pictures install uninstall clean
 
 all: build
 
@@ -32,6 +38,32 @@ bench: build
 # The libFuzzer targets (clang), each run for FUZZ_SECONDS; not part of test.
 fuzz:
 	@JOBS=$(JOBS) sh scripts/fuzz.sh
+
+# One whole call of a scripted caller on the demo board; the last line names the archive.
+demo: build
+	@build/democall examples/demo build/demo build/tovran
+
+# The demo board as a local call on this terminal; the listing is copied, not sent.
+demo-call: build
+	@build/democall --local examples/demo build/demo-call build/tovran
+
+# The README's pictures (doc/console.png, doc/caller.png) from real runs in tmux.
+pictures: build
+	@sh scripts/bootstrap.sh pictures
+	@/usr/bin/python3 scripts/console_pictures.py build
+
+install: build
+	install -d $(BINDIR) $(MAN1DIR) $(DOCDIR)/examples
+	install -m 755 build/tovran $(BINDIR)/tovran
+	install -m 755 build/bbsfixture $(BINDIR)/bbsfixture
+	install -m 644 doc/tovran.1 $(MAN1DIR)/tovran.1
+	install -m 644 README.md $(DOCDIR)/README.md
+	install -m 644 examples/demo/board.txt examples/demo/tovran.cfg examples/demo/local.cfg \
+	  examples/demo/header.txt examples/demo/footer.txt $(DOCDIR)/examples
+
+uninstall:
+	rm -f $(BINDIR)/tovran $(BINDIR)/bbsfixture $(MAN1DIR)/tovran.1
+	rm -rf $(DOCDIR)
 
 clean:
 	rm -rf build build-asan build-fuzz

@@ -2,7 +2,9 @@
 # Makes sure the Debian packages the build and the tests need are installed.
 # As root it installs what is missing with apt-get; otherwise it names the packages.
 set -u
-need="cmake ninja-build g++ libgtest-dev libbenchmark-dev libvterm-dev lrzsz zip"
+need="cmake ninja-build g++ libgtest-dev libbenchmark-dev libvterm-dev lrzsz zip unzip man-db"
+# `bootstrap.sh pictures`: what scripts/console_pictures.py needs as well (make pictures).
+[ "${1:-}" = "pictures" ] && need="$need tmux python3-pil fonts-dejavu-core"
 # `bootstrap.sh fuzz`: the fuzz targets need clang and its libFuzzer as well.
 [ "${1:-}" = "fuzz" ] && need="$need clang-14 libclang-rt-14-dev"
 missing=""

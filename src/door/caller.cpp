@@ -80,17 +80,23 @@ void FindCaller(Door& door) {
   CheckIo(OpenRecordFile(door, path, handle), path);
   // No end test of its own: a name that is not there ends in the read past the last record.
   // A record number UserNumber cannot hold ends the same way, never as another user.
-  for (std::int64_t n = 1;; ++n) {
-    if (n > kMaxUserNumber) throw IoStop{DosNumber(kDosReadPastEnd), path};
-    // A users.dat of millions of records takes a while: a request to stop is answered.
-    if (n % kStopCheckRecords == 0 && door.platform.process &&
-        door.platform.process->StopRequested())
-      CloseDown(door);
-    s.CallerRecord = DecodeUserRecord(ReadUserRecord(door, path, n, handle));
-    if (s.CallerRecord.userName.View().substr(0, 40) == s.CallerName.View()) {
-      s.UserNumber = static_cast<std::int32_t>(n);
-      break;
+  try {
+    for (std::int64_t n = 1;; ++n) {
+      if (n > kMaxUserNumber) throw IoStop{DosNumber(kDosReadPastEnd), path};
+      // A users.dat of millions of records takes a while: a request to stop is answered.
+      if (n % kStopCheckRecords == 0 && door.platform.process &&
+          door.platform.process->StopRequested())
+        CloseDown(door, "stopped by a signal");
+      s.CallerRecord = DecodeUserRecord(ReadUserRecord(door, path, n, handle));
+      if (s.CallerRecord.userName.View().substr(0, 40) == s.CallerName.View()) {
+        s.UserNumber = static_cast<std::int32_t>(n);
+        break;
+      }
     }
+  } catch (IoStop& stop) {
+    if (stop.errorNumber == DosNumber(kDosReadPastEnd))
+      stop.hint = "caller " + s.CallerName.Str() + " is not in users.dat";
+    throw;
   }
   s.BirthDate = s.CallerRecord.birthDate.View();
   s.LastOnDate = s.CallerRecord.lastOnDate.View();

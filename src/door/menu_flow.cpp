@@ -4,6 +4,7 @@
 
 #include "door/scan_date.h"
 #include "listing/area_scan.h"
+#include "run/call_log.h"
 #include "terminal/ending.h"
 #include "terminal/keys.h"
 #include "terminal/output.h"
@@ -96,7 +97,9 @@ void ListingAndTransfer(Door& door) {
   if (!ChooseArchiver(door)) throw NewPass{};
   WriteLine(door, "");
   AreaScan(door);
+  LogListing(door);
   CompressionStep(door);
+  LogArchive(door);
   SendArchive(door);
 }
 

@@ -7,6 +7,7 @@
 #include "door/caller.h"
 #include "door/menu_flow.h"
 #include "listing/area_scan.h"
+#include "run/call_log.h"
 #include "run/door_files.h"
 #include "terminal/ending.h"
 #include "terminal/keys.h"
@@ -110,6 +111,7 @@ void CallerPass(Door& door) {
   s.Remote = ComCarrier(door.serial);
   ReadDropFile(door, DropFilePart::kCallerName);
   FindCaller(door);
+  LogCallStart(door);
   for (int i = 0; i < kClearingLineFeeds; ++i) WriteLine(door, "\n");
   if (!s.StatusBarShown) {
     s.StatusBarShown = true;
@@ -122,8 +124,11 @@ void CallerPass(Door& door) {
 void SysOpPass(Door& door) {
   ClearColorSlots(door);
   door.state.AnsiPrefix.Clear();
+  LogEvent(door, "SysOp listing: /S " + door.state.SysOpDateText.Str());
   AreaScan(door);
+  LogListing(door);
   CompressionStep(door);
+  LogArchive(door);
   EndSysOpRun(door);
 }
 
@@ -133,6 +138,7 @@ void EndSysOpRun(Door& door) {
     DeleteListing(door);  // the archive now holds the listing
     WriteLine(door, "");
   }
+  LogEvent(door, "the SysOp's run ended");
   EndRun(door);
 }
 

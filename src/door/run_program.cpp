@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "door/run_door.h"
+#include "run/call_log.h"
 #include "run/door_files.h"
 #include "terminal/output.h"
 #include "transfer/child_runner.h"
@@ -27,6 +28,21 @@ std::string_view DosErrorText(int err) {
 
 }  // namespace
 
+std::vector<std::string> IoStopHints(const IoStop& stop, const DosPaths* paths) {
+  std::vector<std::string> hints;
+  if (!stop.hint.empty()) hints.push_back(stop.hint);
+  // Most stops name the DOS path that failed; where it led on this machine is the first thing
+  // to check.
+  const bool namesPath = !stop.what.empty() && stop.what.find(": ") == std::string::npos &&
+                         stop.errorNumber != DosNumber(kDosTooManyOpenFiles) &&
+                         stop.errorNumber != DosNumber(kDosFileNotOpen);
+  if (paths && namesPath) {
+    if (std::string where = DescribeDosPath(*paths, stop.what); !where.empty())
+      hints.push_back(where);
+  }
+  return hints;
+}
+
 std::string IoStopLine(const IoStop& stop) {
   std::string line = "Runtime error " + IntToText(stop.errorNumber) + " (";
   line.append(DosErrorText(stop.errorNumber));
@@ -42,23 +58,30 @@ int RunProgram(Door& door) {
   door.exits.Register([&door] { ComExitAction(door.serial); });
   ChildRunnerStartup(door);
   int exitCode = 0;
-  std::string errorLine;
+  std::vector<std::string> errorLines;
   bool runExitActions = true;
   try {
     RunDoor(door);
   } catch (const ProgramEnd& end) {
     exitCode = end.exitCode;
+    if (end.skipExitActions) LogEvent(door, "the door's memory was lost while a child ran");
     // The image came back wrong or not at all: the door's records cannot be trusted, so its
     // own exit actions stay out. The platform still gives back the terminal and the line.
     runExitActions = !end.skipExitActions;
   } catch (const IoStop& stop) {
-    errorLine = IoStopLine(stop);
+    std::vector<std::string> lines{IoStopLine(stop)};
+    for (std::string& hint : IoStopHints(stop, door.platform.paths)) lines.push_back(std::move(hint));
     TextScreen& screen = *door.platform.screen;
     screen.SetAttribute(7);
-    screen.WriteLine(errorLine);
+    for (const std::string& line : lines) screen.WriteLine(line);
     screen.Present();
+    std::string event = "I/O stop: " + lines.front();
+    for (std::size_t i = 1; i < lines.size(); ++i) event += "; " + lines[i];
+    LogEvent(door, event);
+    errorLines = std::move(lines);
     exitCode = stop.errorNumber;
   }
+  LogEvent(door, "end: exit code " + std::to_string(exitCode));
   if (runExitActions) {
     // A listing still open for writing was not written whole: none is left to be offered.
     if (door.files.listing.IsOpen()) DeleteListing(door);
@@ -66,8 +89,9 @@ int RunProgram(Door& door) {
   }
   // After the exit actions, so the SysOp's console is back in its own modes; a SysOp run is
   // often a script's, which has only standard error to go by.
-  if (!errorLine.empty() && (door.platform.headless || door.state.SysOpMode))
-    std::fprintf(stderr, "%s\n", errorLine.c_str());
+  if (!errorLines.empty() && (door.platform.headless || door.state.SysOpMode)) {
+    for (const std::string& line : errorLines) std::fprintf(stderr, "%s\n", line.c_str());
+  }
   return exitCode;
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "run/door.h"
 
@@ -14,5 +15,9 @@ int RunProgram(Door& door);
 
 // The line the I/O stop writes: names the error number and the file or step.
 std::string IoStopLine(const IoStop& stop);
+
+// The lines that follow it, telling the SysOp what to fix: the stop's own hint, and for a
+// file, the host path its DOS path led to and the drive setting behind it.
+std::vector<std::string> IoStopHints(const IoStop& stop, const DosPaths* paths);
 
 }  // namespace tovran

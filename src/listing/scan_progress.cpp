@@ -269,7 +269,8 @@ void NoFilesPrompt(Door& door) {
 bool AbortCheck(Door& door) {
   DoorState& s = door.state;
   Keyboard& keyboard = *door.platform.keyboard;
-  if (door.platform.process && door.platform.process->StopRequested()) CloseDown(door);
+  if (door.platform.process && door.platform.process->StopRequested())
+    CloseDown(door, "stopped by a signal");
   // The carrier is asked at every check, so a caller who hangs up mid-scan ends the run at
   // once rather than at the next byte that happens to come.
   bool carrierLost = !s.SysOpMode && s.Remote && !ComCarrier(door.serial);

@@ -72,6 +72,10 @@ class DosExec {
 
   // The exit code of the last child, 0 to 255 (0 before any child ran).
   virtual int LastExitCode() const = 0;
+
+  // Why the last Execute could not start its program, in words for the SysOp (the program and
+  // where it was looked for); empty when it started.
+  virtual std::string LastProblem() const { return ""; }
   // How the last child ended (kNormal before any child ran).
   virtual ChildEnding LastEnding() const = 0;
 };

@@ -1,6 +1,7 @@
 // One resolver for every path the door opens, creates, erases or hands to a child program.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -14,9 +15,20 @@ class DosPaths {
   // is named as given unless one of that name exists in another case, which it then replaces
   // instead of making a twin.
   virtual std::string Resolve(std::string_view dosPath) const = 0;
+  // The host folder a setting maps drive letter to; nullopt when none does (the letter then
+  // stands for the host's root).
+  virtual std::optional<std::string> DriveFolder(char letter) const {
+    (void)letter;
+    return std::nullopt;
+  }
   // A resolver may keep what it found; this forgets all of it (a new pass, or an open
   // through a kept path that failed), so the next lookup looks at the disk again.
   virtual void ForgetResolved() const {}
 };
+
+// For the SysOp: where a DOS path led on this machine and which drive setting took it there,
+// e.g. "C:\RG\DORINFO1.DEF is /RG/DORINFO1.DEF here: TOVRAN_DRIVE_C is not set, so C: is the
+// host's root". Empty when the path is a host path already and needs no telling.
+std::string DescribeDosPath(const DosPaths& paths, std::string_view dosPath);
 
 }  // namespace tovran

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 namespace tovran {
 
@@ -28,6 +29,15 @@ class Fossil {
   virtual void PurgeInput(std::uint8_t port) = 0;                          // 0Ah
   virtual std::uint16_t Peek(std::uint8_t port) = 0;                       // 0Ch, FFFFh = nothing
   virtual void FlowControl(std::uint8_t port, std::uint8_t mode) = 0;      // 0Fh
+  // Why the last Initialize found no line, in words for the SysOp; empty when it found one
+  // or had none to look for.
+  virtual std::string LastProblem() const { return ""; }
+  // The host line behind an initialised port (a device path or "fd:N"), for the SysOp's log;
+  // empty when none is open there.
+  virtual std::string LineName(std::uint8_t port) const {
+    (void)port;
+    return "";
+  }
   // 19h, write block: sends the bytes in order, as Send of each would, and returns how many
   // were taken. A driver with a faster way to hand over a block overrides it.
   virtual std::size_t WriteBlock(std::uint8_t port, const std::uint8_t* bytes, std::size_t count) {

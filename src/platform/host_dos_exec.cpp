@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 
 #include "platform/files.h"
@@ -252,6 +253,7 @@ class HostDosExec : public DosExec {
   std::int64_t FreeSpace(int drive) override;
   char CurrentDrive() override;
   int LastExitCode() const override { return lastExitCode_; }
+  std::string LastProblem() const override { return problem_; }
   ChildEnding LastEnding() const override { return lastEnding_; }
 
  private:
@@ -268,14 +270,35 @@ class HostDosExec : public DosExec {
   ChildTerminal* terminal_;
   std::uint32_t block_ = kHostBlockParagraphs;
   int lastExitCode_ = 0;
+  std::string problem_;
   ChildEnding lastEnding_ = ChildEnding::kNormal;
 };
+
+// What the SysOp is told when a program cannot be started: the program as configured and
+// where it was looked for on this machine.
+std::string LookupProblem(const DosPaths& paths, std::string_view program, int error,
+                          std::string_view searchPath) {
+  std::string name(TrimBlanks(program));
+  if (name.empty()) return "no program named to run";
+  std::string where = HasDirectory(name) ? Absolute(paths.Resolve(name))
+                                         : "PATH (" + std::string(searchPath) + ")";
+  if (error == DosNumber(kDosAccessDenied))
+    return "cannot run " + name + ": " + (HasDirectory(name) ? where : "found in " + where) +
+           ", but not executable";
+  return "cannot run " + name + ": " +
+         (HasDirectory(name) ? where + " does not exist" : "not found in " + where);
+}
 
 int HostDosExec::Execute(std::string_view program, std::string_view commandTail, ChildStdio stdio,
                          const std::vector<std::string>& ownPaths) {
   const char* pathVariable = std::getenv("PATH");
-  ProgramLookup found = FindProgram(paths_, program, pathVariable ? pathVariable : "/bin:/usr/bin");
-  if (found.error != 0) return Fail(found.error);
+  const std::string_view searchPath = pathVariable ? pathVariable : "/bin:/usr/bin";
+  problem_.clear();
+  ProgramLookup found = FindProgram(paths_, program, searchPath);
+  if (found.error != 0) {
+    problem_ = LookupProblem(paths_, program, found.error, searchPath);
+    return Fail(found.error);
+  }
 
   std::vector<std::string> args = HostArguments(paths_, commandTail, ownPaths);
   std::vector<char*> argv;
@@ -345,6 +368,7 @@ int HostDosExec::Execute(std::string_view program, std::string_view commandTail,
                        environ);
   int result = DosNumber(kDosOk);
   if (rc != 0) {
+    problem_ = "cannot run " + found.hostPath + ": " + std::strerror(rc);
     result = Fail(DosErrorFromSpawn(rc));
   } else if (relayed) {
     relay.Started();

@@ -96,6 +96,12 @@ void HostDosPaths::MapDrivesFromEnvironment() {
   }
 }
 
+std::optional<std::string> HostDosPaths::DriveFolder(char letter) const {
+  auto it = drives_.find(AsciiUpper(letter));
+  if (it == drives_.end()) return std::nullopt;
+  return it->second;
+}
+
 std::string HostDosPaths::Resolve(std::string_view dosPath) const {
   std::string key(dosPath);
   if (auto it = resolved_.find(key); it != resolved_.end()) return it->second;

@@ -19,6 +19,7 @@ class HostDosPaths : public DosPaths {
   // Reads every TOVRAN_DRIVE_<letter> setting of the environment.
   void MapDrivesFromEnvironment();
   std::string Resolve(std::string_view dosPath) const override;
+  std::optional<std::string> DriveFolder(char letter) const override;
   const std::string& CurrentDirectory() const { return current_; }
   // Each path is looked up on the disk once and then kept, its directories too, until this.
   // At most kMaxResolved paths are kept, so a board of many areas costs no more memory than a

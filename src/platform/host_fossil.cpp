@@ -3,6 +3,10 @@
 // carrier loss, which the door's call supervision then acts on.
 #include "platform/host_fossil.h"
 
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
 #include "platform/host_clock.h"
 #include "platform/host_line.h"
 #include "platform/host_signals.h"
@@ -72,6 +76,7 @@ void HostFossil::Fill(Port& p) {
 }
 
 std::uint16_t HostFossil::Initialize(std::uint8_t port) {
+  problem_.clear();
   if (Open(port)) {
     activePort_ = port;
     return kFossilSignature;
@@ -79,7 +84,16 @@ std::uint16_t HostFossil::Initialize(std::uint8_t port) {
   std::optional<std::string> setting = lineFor_ ? lineFor_(port) : std::nullopt;
   if (!setting) return 0;
   std::unique_ptr<HostSerialLine> line = HostSerialLine::Open(*setting);
-  if (!line) return 0;
+  if (!line) {
+    const int err = errno;
+    const std::string name = "TOVRAN_COM" + std::to_string(port + 1);
+    const char* set = std::getenv(name.c_str());
+    problem_ = "COM" + std::to_string(port + 1) + ": " +
+               (set && *set ? name + "=" + *setting : *setting + " (" + name + " is not set)") +
+               " cannot be opened: " + std::strerror(err) +
+               "; the call goes on at the local console only";
+    return 0;
+  }
   Port& p = ports_[port];
   p.line = std::move(line);
   if (watch_) {
@@ -88,6 +102,11 @@ std::uint16_t HostFossil::Initialize(std::uint8_t port) {
   }
   activePort_ = port;
   return kFossilSignature;
+}
+
+std::string HostFossil::LineName(std::uint8_t port) const {
+  if (ports_.find(port) == ports_.end() || !lineFor_) return "";
+  return lineFor_(port).value_or("");
 }
 
 void HostFossil::Release(std::uint8_t port) {

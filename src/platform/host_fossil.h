@@ -35,6 +35,8 @@ class HostFossil : public Fossil {
   void PurgeInput(std::uint8_t port) override;
   std::uint16_t Peek(std::uint8_t port) override;
   void FlowControl(std::uint8_t port, std::uint8_t mode) override;
+  std::string LastProblem() const override { return problem_; }
+  std::string LineName(std::uint8_t port) const override;
   std::size_t WriteBlock(std::uint8_t port, const std::uint8_t* bytes, std::size_t count) override;
 
   // While nothing has come in, Status and Peek look at the line at most this often (on a
@@ -82,6 +84,7 @@ class HostFossil : public Fossil {
   Port* last_ = nullptr;  // the port Open found last
   std::uint8_t lastNumber_ = 0;
   int activePort_ = -1;
+  std::string problem_;
 };
 
 }  // namespace tovran

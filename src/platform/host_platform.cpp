@@ -2,6 +2,7 @@
 #include "platform/host_platform.h"
 
 #include <fcntl.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -10,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/call_log.h"
 #include "platform/ems_emulated.h"
 #include "platform/host_child_terminal.h"
 #include "platform/host_clock.h"
@@ -96,6 +98,7 @@ class ConsoleChildExec : public DosExec {
   std::int64_t FreeSpace(int drive) override { return inner_->FreeSpace(drive); }
   char CurrentDrive() override { return inner_->CurrentDrive(); }
   int LastExitCode() const override { return inner_->LastExitCode(); }
+  std::string LastProblem() const override { return inner_->LastProblem(); }
   ChildEnding LastEnding() const override { return inner_->LastEnding(); }
 
  private:
@@ -117,6 +120,7 @@ class BasicHostPlatform : public HostPlatform {
     }
     raw_ = EnterRawMode(console_.keyboardFd, console_.screenFd);
     screen_ = std::make_unique<HostScreen>(console_.screenFd);
+    if (screen_->Rendering()) CheckConsoleTerminal();
     keyboard_ = std::make_unique<HostKeyboard>(raw_ ? console_.keyboardFd : -1);
     keyboard_->SetQuietLookMs(kKeyboardQuietLookMs);
     clock_ = std::make_unique<HostClock>([this] { screen_->Present(); });
@@ -126,6 +130,12 @@ class BasicHostPlatform : public HostPlatform {
         CreateHostDosExec(paths_, line_.activeLineFd, line_.relayedLine, childTerminal_.get()),
         *screen_, console_, raw_, true);
     ems_ = CreateEmsFromEnvironment();
+    if (const char* logPath = std::getenv("TOVRAN_LOG"); logPath && *logPath) {
+      log_ = std::make_unique<FileCallLog>(logPath, [this](const std::string& why) {
+        // Said where it cannot spoil the console; the door goes on without the log.
+        if (!screen_->Rendering()) std::fprintf(stderr, "tovran: %s\n", why.c_str());
+      });
+    }
 
     services_.files = &files_;
     services_.paths = &paths_;
@@ -138,6 +148,7 @@ class BasicHostPlatform : public HostPlatform {
     services_.idle = &idle_;
     services_.exec = exec_.get();
     services_.ems = ems_.get();
+    services_.log = log_.get();
     services_.headless = !screen_->Rendering();
   }
 
@@ -153,9 +164,22 @@ class BasicHostPlatform : public HostPlatform {
     restored_ = true;
     screen_->Finish();
     if (raw_) LeaveRawMode();
+    // Said again once the terminal is the SysOp's again, where the first saying was drawn over.
+    if (!sizeWarning_.empty()) std::fprintf(stderr, "tovran: %s\n", sizeWarning_.c_str());
   }
 
  private:
+  // A terminal too small for the PC's screen is warned about; one whose locale is not UTF-8
+  // gets the screen in ASCII stand-ins instead of bytes it cannot show.
+  void CheckConsoleTerminal() {
+    if (!LocaleIsUtf8(std::getenv("LC_ALL"), std::getenv("LC_CTYPE"), std::getenv("LANG")))
+      screen_->SetAscii(true);
+    winsize size{};
+    if (::ioctl(console_.screenFd, TIOCGWINSZ, &size) == 0)
+      sizeWarning_ = ConsoleSizeWarning(size.ws_col, size.ws_row);
+    if (!sizeWarning_.empty()) std::fprintf(stderr, "tovran: %s\n", sizeWarning_.c_str());
+  }
+
   HostDosPaths paths_;
   HostFiles files_;
   HostIdleWait idle_;
@@ -169,6 +193,8 @@ class BasicHostPlatform : public HostPlatform {
   std::unique_ptr<EmulatedEms> ems_;
   Platform services_;
   bool raw_ = false;
+  std::unique_ptr<FileCallLog> log_;
+  std::string sizeWarning_;
   bool restored_ = false;
 };
 

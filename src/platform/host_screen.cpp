@@ -89,6 +89,65 @@ void AppendNumber(std::string& out, int n) {
 
 }  // namespace
 
+char Cp437ToAscii(std::uint8_t ch) {
+  if (ch == 0) return ' ';
+  if (ch >= 0x20 && ch < 0x7F) return static_cast<char>(ch);
+  // 80h to AFh: accented letters, currency, punctuation.
+  static constexpr char kLatin[] =
+      "CueaaaaceeeiiiAAEaAooouuyOUcLYPfaiounNao?++?" "?!<>";
+  if (ch >= 0x80 && ch <= 0xAF) return kLatin[ch - 0x80];
+  if (ch >= 0xB0 && ch <= 0xB2) return '#';  // shades
+  if (ch >= 0xDB && ch <= 0xDF) return '#';  // blocks
+  if (ch >= 0xB3 && ch <= 0xDA) {
+    switch (ch) {
+      case 0xB3:
+      case 0xBA:
+        return '|';
+      case 0xC4:
+      case 0xCD:
+        return '-';
+      default:
+        return '+';
+    }
+  }
+  switch (ch) {
+    case 0x10: return '>';
+    case 0x11: return '<';
+    case 0x18: case 0x1E: return '^';
+    case 0x19: case 0x1F: return 'v';
+    case 0x1A: return '>';
+    case 0x1B: return '<';
+    case 0xF8: return 'o';
+    case 0xFA: case 0xF9: return '.';
+    default: return '?';
+  }
+}
+
+bool LocaleIsUtf8(const char* lcAll, const char* lcCtype, const char* lang) {
+  const char* chosen = "";
+  for (const char* value : {lcAll, lcCtype, lang}) {
+    if (value && *value) {
+      chosen = value;
+      break;
+    }
+  }
+  std::string name;
+  for (const char* c = chosen; *c; ++c) {
+    char ch = *c;
+    if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
+    if (ch != '-' && ch != '_') name.push_back(ch);
+  }
+  return name.find("utf8") != std::string::npos;
+}
+
+std::string ConsoleSizeWarning(int columns, int rows) {
+  if (columns <= 0 || rows <= 0) return "";
+  if (columns >= kScreenColumns && rows >= kScreenRows) return "";
+  return "the terminal is " + std::to_string(columns) + " x " + std::to_string(rows) +
+         "; the local console needs " + std::to_string(kScreenColumns) + " x " +
+         std::to_string(kScreenRows) + " and is cut at the terminal's edges";
+}
+
 std::string_view Cp437ToUtf8(std::uint8_t ch) {
   const Utf8Glyph& g = kGlyphs[ch];
   return std::string_view(g.bytes, g.length);
@@ -129,7 +188,10 @@ void ScreenRenderer::PaintCell(int column, int row, ScreenCell cell, std::string
     out += AttributeSgr(cell.attribute);
     termAttribute_ = cell.attribute;
   }
-  out += Cp437ToUtf8(cell.ch);
+  if (ascii_)
+    out.push_back(Cp437ToAscii(cell.ch));
+  else
+    out += Cp437ToUtf8(cell.ch);
   shown_[row - 1][column - 1] = cell;
   // After the last column terminals differ on where the cursor stands, so it is placed anew.
   termX_ = column < kScreenColumns ? column + 1 : 0;

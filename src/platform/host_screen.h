@@ -16,6 +16,19 @@ namespace tovran {
 // The UTF-8 form of a code page 437 character as the PC shows it; 0 is shown as a blank.
 std::string_view Cp437ToUtf8(std::uint8_t ch);
 
+// The stand-in of a code page 437 character on a terminal that shows ASCII alone: itself below
+// 128, frame pieces as "+", "-" and "|", shades and blocks as "#", accented letters as their
+// plain letter, anything else as "?"; 0 is a blank.
+char Cp437ToAscii(std::uint8_t ch);
+
+// Whether the locale of these settings (LC_ALL, else LC_CTYPE, else LANG, as the C library
+// picks them; null or empty when unset) has the UTF-8 character set.
+bool LocaleIsUtf8(const char* lcAll, const char* lcCtype, const char* lang);
+
+// The warning for a terminal smaller than the PC's screen, empty when it is large enough (or
+// its size is not known, 0).
+std::string ConsoleSizeWarning(int columns, int rows);
+
 // The code page 437 character shown as a Unicode code point of 128 or more, -1 when the PC
 // has no such character (for keys the SysOp types on a UTF-8 terminal).
 int Cp437FromUnicode(char32_t codePoint);
@@ -34,6 +47,8 @@ class ScreenRenderer {
   void Render(const CellScreen& screen, std::string& out);
   // Forgets what the terminal shows, so the next render draws everything again.
   void Invalidate() { known_ = false; }
+  // Draws characters as ASCII stand-ins instead of UTF-8.
+  void SetAscii(bool ascii) { ascii_ = ascii; }
   // Leaves the terminal in its plain state: default colours, the cursor visible where the
   // model has it.
   void Finish(const CellScreen& screen, std::string& out);
@@ -47,6 +62,7 @@ class ScreenRenderer {
   std::uint64_t shownGeneration_ = 0;
   int termX_ = 0, termY_ = 0;                 // the terminal's cursor; 0 when unknown
   int termAttribute_ = -1;                    // the terminal's colours; -1 when unknown
+  bool ascii_ = false;
 };
 
 // The host's TextScreen. With a descriptor it draws on that terminal; without one (-1) it is
@@ -73,6 +89,8 @@ class HostScreen : public CellScreen {
   void Finish();
   // The next drawing redraws every cell (after something else wrote on the terminal).
   void Invalidate() { renderer_.Invalidate(); }
+  // For a terminal whose character set is not UTF-8.
+  void SetAscii(bool ascii) { renderer_.SetAscii(ascii); }
   // True while a terminal is drawn on.
   bool Rendering() const { return fd_ >= 0; }
 

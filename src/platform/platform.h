@@ -12,6 +12,7 @@
 
 namespace tovran {
 
+class CallLog;
 class DosExec;
 class Ems;
 
@@ -27,6 +28,7 @@ struct Platform {
   IdleWait* idle = nullptr;
   DosExec* exec = nullptr;  // running child programs
   Ems* ems = nullptr;       // expanded memory; null when none is asked for
+  CallLog* log = nullptr;   // the SysOp's call log; null when none is asked for
   // True when there is no local console (output goes to the cell model only); the I/O stop's
   // line then goes to standard error as well.
   bool headless = false;

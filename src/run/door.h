@@ -205,6 +205,7 @@ struct ProgramEnd {
 struct IoStop {
   int errorNumber = 0;  // the DOS error number, or the run-time error
   std::string what;     // the file or step that failed
+  std::string hint;     // what the SysOp is to fix, when the door can tell
 };
 
 // Throws IoStop with the error's number when err is not kDosOk.

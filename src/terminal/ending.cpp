@@ -1,6 +1,7 @@
 // The ways home to the BBS.
 #include "terminal/ending.h"
 
+#include "run/call_log.h"
 #include "run/door_files.h"
 #include "terminal/output.h"
 
@@ -14,6 +15,7 @@ void EndRun(Door& door, PassFiles passFiles) {
 }
 
 void ReturnToBbs(Door& door) {
+  LogEvent(door, door.state.SysOpMode ? "the SysOp's run ended" : "returned to the BBS");
   WriteLine(door, "");
   if (!door.state.SysOpMode && !door.state.AnsiPrefix.empty()) {
     std::string reset = door.state.AnsiPrefix.Str();
@@ -23,6 +25,9 @@ void ReturnToBbs(Door& door) {
   EndRun(door);
 }
 
-void CloseDown(Door& door) { EndRun(door, PassFiles::kDelete); }
+void CloseDown(Door& door, std::string_view why) {
+  LogEvent(door, std::string("closed down: ") + std::string(why));
+  EndRun(door, PassFiles::kDelete);
+}
 
 }  // namespace tovran

@@ -1,6 +1,8 @@
 // The ways home to the BBS: every normal end of the run shares one tail.
 #pragma once
 
+#include <string_view>
+
 #include "run/door.h"
 
 namespace tovran {
@@ -13,7 +15,8 @@ enum class PassFiles { kKeep, kDelete };
 [[noreturn]] void EndRun(Door& door, PassFiles passFiles = PassFiles::kKeep);
 // The normal way out: a line end, the caller's colour reset in caller mode, then EndRun.
 [[noreturn]] void ReturnToBbs(Door& door);
-// Ends the run as the supervision does: the listing and archive deleted, exit code 0.
-[[noreturn]] void CloseDown(Door& door);
+// Ends the run as the supervision does: the listing and archive deleted, exit code 0. why is
+// the reason the call log gives.
+[[noreturn]] void CloseDown(Door& door, std::string_view why = "closed down");
 
 }  // namespace tovran

@@ -29,13 +29,15 @@ void CheckCall(Door& door) {
     s.KeyTimerSecond = static_cast<std::uint16_t>(now.second);
     s.KeyTimerStarted = true;
   }
-  if (door.platform.process && door.platform.process->StopRequested()) CloseDown(door);
-  if (s.Remote && !ComCarrier(door.serial)) CloseDown(door);
+  if (door.platform.process && door.platform.process->StopRequested())
+    CloseDown(door, "stopped by a signal");
+  if (s.Remote && !ComCarrier(door.serial)) CloseDown(door, "carrier lost");
   int minute = now.minute;
   int second = now.second;
   if (s.KeyTimerMinute < 59 && minute > s.KeyTimerMinute && second == s.KeyTimerSecond)
-    CloseDown(door);
-  if (s.KeyTimerMinute == 59 && minute == 0 && second == s.KeyTimerSecond) CloseDown(door);
+    CloseDown(door, "no key for a minute");
+  if (s.KeyTimerMinute == 59 && minute == 0 && second == s.KeyTimerSecond)
+    CloseDown(door, "no key for a minute");
 }
 
 void ReadHotKey(Door& door) {
@@ -104,6 +106,10 @@ void OpenCallerLine(Door& door) {
   if (s.ComPort == 0) return;
   std::uint16_t result = 0;
   ComOpen(door.serial, s.ComPort, result, true);
+  if (door.platform.fossil) {
+    if (std::string problem = door.platform.fossil->LastProblem(); !problem.empty())
+      TellSysOp(door, problem);
+  }
   if (std::uint16_t rate = LineRateFromText(s.LineRateText)) ComSetBaud(door.serial, rate);
   ComSetLine(door.serial, 0, 1);
   ClearLine(door);

@@ -3,6 +3,8 @@
 #include "util/ascii.h"
 
 #include <array>
+#include <cstdio>
+#include <string>
 
 namespace tovran {
 namespace {
@@ -115,6 +117,19 @@ void LocalWrite(Door& door, std::uint8_t attribute, std::string_view text) {
 void LocalWriteLine(Door& door, std::uint8_t attribute, std::string_view text) {
   door.platform.screen->SetAttribute(attribute);
   door.platform.screen->WriteLine(text);
+}
+
+void TellSysOp(Door& door, std::string_view text) {
+  TextScreen& screen = *door.platform.screen;
+  const std::uint8_t attribute = screen.Attribute();
+  screen.SetAttribute(12);
+  screen.WriteLine(text);
+  screen.SetAttribute(attribute);
+  screen.Present();
+  if (door.platform.headless) {
+    std::string line = "tovran: " + std::string(text) + "\n";
+    std::fputs(line.c_str(), stderr);
+  }
 }
 
 void ReadingPause(Door& door, int milliseconds) {

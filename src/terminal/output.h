@@ -19,6 +19,10 @@ void MapColorSlots(Door& door);
 void ClearColorSlots(Door& door);
 void RestoreScreen(Door& door);
 
+// A line for the SysOp alone, about something on this machine he is to fix: on the local
+// screen in light red, and on standard error when there is no local screen.
+void TellSysOp(Door& door, std::string_view text);
+
 // The ANSI code of a colour number text ("0" to "15"), empty when it names none.
 std::string_view AnsiCodeFor(std::string_view colorNumber);
 

@@ -37,6 +37,13 @@ void NoteCutCommandLine(Door& door, std::string_view program, std::string_view a
   LocalWriteLine(door, kLightGrey, line);
 }
 
+// A program that could not be started is named for the SysOp, with where it was looked for;
+// the step that wanted it then fails as it would without it.
+void ReportChildProblem(Door& door) {
+  std::string problem = door.platform.exec->LastProblem();
+  if (!problem.empty()) TellSysOp(door, problem);
+}
+
 }  // namespace
 
 std::vector<std::string> OwnPathsAsPassed(std::string_view arguments,
@@ -98,10 +105,12 @@ void RunChild(Door& door, std::string_view program, std::string_view arguments, 
   }
   ComReleaseAfterChild(door.serial);
   SwapRelease(door);
+  ReportChildProblem(door);
   // A stop request or a hang-up that came while the child ran has ended the child as well;
   // the run ends as it would have at the next prompt, with the pass's files deleted.
-  if (door.platform.process && door.platform.process->StopRequested()) CloseDown(door);
-  if (door.state.Remote && !ComCarrier(door.serial)) CloseDown(door);
+  if (door.platform.process && door.platform.process->StopRequested())
+    CloseDown(door, "stopped by a signal");
+  if (door.state.Remote && !ComCarrier(door.serial)) CloseDown(door, "carrier lost");
 }
 
 }  // namespace tovran

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <string>
 
+#include "run/call_log.h"
 #include "run/door_files.h"
 #include "platform/dos_exec.h"
 #include "terminal/ending.h"
@@ -145,12 +146,14 @@ void SendAttempt(Door& door) {
   }
 
   // A caller who hung up meanwhile is not sent anything: the run ends as at a prompt.
-  if (s.Remote && !ComCarrier(door.serial)) CloseDown(door);
+  if (s.Remote && !ComCarrier(door.serial)) CloseDown(door, "carrier lost");
   SplitProtocolCommand(door);
   door.platform.screen->ClearWindow();
   RunChild(door, s.ProgramText, s.ArgumentText, ChildStdio::kCallerLine, {ArchivePath(door)});
   s.TransferResult = static_cast<std::uint8_t>(
       door.platform.exec ? door.platform.exec->LastExitCode() : kNotStartedExitCode);
+  LogEvent(door, "protocol " + ChosenProtocol(door).Name.Str() + ": " + s.ProgramText.Str() +
+                     s.ArgumentText.Str() + ", exit code " + std::to_string(s.TransferResult));
 
   ClearLineIfCarrier(door);
   ShowStatusBar(door);

@@ -1,84 +1,26 @@
 // The bbsfixture tool as a SysOp runs it: the BBS files it writes, checked against the BBS's
 // record layouts byte for byte, the settings it names, and its errors and exit codes.
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "support/caller_line.h"
+#include "support/captured_run.h"
 #include "support/fake_platform.h"
-
-extern char** environ;
 
 namespace tovran {
 namespace {
 
 using namespace tovran::testing;
 
-struct ToolResult {
-  int exitCode = -1;
-  std::string out;
-  std::string err;
-};
+using ToolResult = CapturedRun;
 
 // Runs the built tool with args and collects what it prints.
 ToolResult RunTool(const std::vector<std::string>& args) {
-  ToolResult result;
-  std::string program = std::string(TOVRAN_BUILD_DIR) + "/bbsfixture";
-  std::vector<std::string> store{program};
-  store.insert(store.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (std::string& a : store) argv.push_back(a.data());
-  argv.push_back(nullptr);
-
-  int outPipe[2], errPipe[2];
-  if (pipe(outPipe) != 0 || pipe(errPipe) != 0) return result;
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, outPipe[1], 1);
-  posix_spawn_file_actions_adddup2(&actions, errPipe[1], 2);
-  posix_spawn_file_actions_addclose(&actions, outPipe[0]);
-  posix_spawn_file_actions_addclose(&actions, errPipe[0]);
-  pid_t pid = -1;
-  int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  close(outPipe[1]);
-  close(errPipe[1]);
-  if (rc != 0) {
-    close(outPipe[0]);
-    close(errPipe[0]);
-    result.err = "cannot start " + program;
-    return result;
-  }
-  pollfd fds[2] = {{outPipe[0], POLLIN, 0}, {errPipe[0], POLLIN, 0}};
-  std::string* sinks[2] = {&result.out, &result.err};
-  int open = 2;
-  while (open > 0 && poll(fds, 2, 10000) > 0) {
-    for (int i = 0; i < 2; ++i) {
-      if (fds[i].fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP))) continue;
-      char buffer[4096];
-      ssize_t n = read(fds[i].fd, buffer, sizeof buffer);
-      if (n > 0) {
-        sinks[i]->append(buffer, static_cast<std::size_t>(n));
-      } else {
-        close(fds[i].fd);
-        fds[i].fd = -1;
-        --open;
-      }
-    }
-  }
-  for (auto& p : fds) {
-    if (p.fd >= 0) close(p.fd);
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  if (WIFEXITED(status)) result.exitCode = WEXITSTATUS(status);
-  return result;
+  return RunCaptured(std::string(TOVRAN_BUILD_DIR) + "/bbsfixture", args);
 }
 
 constexpr const char* kDescription = R"(# a board on drive D:
@@ -206,6 +148,12 @@ TEST_F(BbsFixtureTool, ErrorsAndUsage) {
   WriteFileBytes(dir / "bad.txt", "[system]\ndataDirectory = DATA\\\n\n[file]\nfileName = A.TXT\n");
   WriteFileBytes(dir / "badkey.txt", "[area]\nname = Files\ncolour = 3\n");
   WriteFileBytes(dir / "good.txt", "[system]\ndataDirectory = DATA\\\n");
+  WriteFileBytes(dir / "badsl.txt", "[user]\nuserName = JANE ROE\n\nsl = 300\n");
+  WriteFileBytes(dir / "badansi.txt", "[user]\nansi = maybe\n");
+  WriteFileBytes(dir / "baddate.txt", "[area]\nfileName = A\n[file]\n# a comment\ndate = 6/15/94\n");
+  WriteFileBytes(dir / "badscan.txt", "[area]\nscanFlags = 1 256\n");
+  WriteFileBytes(dir / "badsection.txt", "\n[users]\n");
+  WriteFileBytes(dir / "noequals.txt", "[drop]\nportLine COM1\n");
   WriteFileBytes(dir / "afile", "");
   const struct {
     std::vector<std::string> args;
@@ -218,6 +166,13 @@ TEST_F(BbsFixtureTool, ErrorsAndUsage) {
       {{dir / "missing.txt", dir / "out"}, 1, "cannot read"},
       {{dir / "bad.txt", dir / "out"}, 1, "bad.txt: line 4: a [file] belongs to an [area]"},
       {{dir / "badkey.txt", dir / "out"}, 1, "badkey.txt: line 3: unknown key colour"},
+      {{dir / "badsl.txt", dir / "out"}, 1, "badsl.txt: line 4: sl: out of range: 300"},
+      {{dir / "badansi.txt", dir / "out"}, 1,
+       "badansi.txt: line 2: ansi: expected yes or no, got \"maybe\""},
+      {{dir / "baddate.txt", dir / "out"}, 1, "baddate.txt: line 5: date: expected MM/DD/YY"},
+      {{dir / "badscan.txt", dir / "out"}, 1, "badscan.txt: line 2: scanFlags: not a byte: \"256\""},
+      {{dir / "badsection.txt", dir / "out"}, 1, "badsection.txt: line 2: unknown section [users]"},
+      {{dir / "noequals.txt", dir / "out"}, 1, "noequals.txt: line 2: expected key = value"},
       {{dir / "good.txt", dir / "afile/out"}, 1, "cannot write the BBS below"},
   };
   for (const auto& c : kCases) {
@@ -228,6 +183,77 @@ TEST_F(BbsFixtureTool, ErrorsAndUsage) {
   }
   // A description with a fault writes nothing.
   EXPECT_FALSE(std::filesystem::exists(dir / "out"));
+}
+
+// The complete description the README shows is a board the door runs on: the tool takes it
+// and the SysOp's listing of it is made and compressed.
+TEST_F(BbsFixtureTool, TheReadmesExampleIsAWholeBoard) {
+  std::string readme = ReadFileBytes(std::string(TOVRAN_SOURCE_DIR) + "/README.md");
+  std::size_t from = readme.find("A complete description");
+  std::size_t to = readme.find("Every key, with its default");
+  ASSERT_NE(from, std::string::npos);
+  ASSERT_NE(to, std::string::npos);
+  std::string description;
+  std::size_t at = from;
+  while (at < to) {
+    std::size_t end = readme.find('\n', at);
+    std::string line = readme.substr(at, end - at);
+    if (line.rfind("    ", 0) == 0) description += line.substr(4) + "\n";
+    at = end + 1;
+  }
+  WriteFileBytes(dir / "board.txt", description);
+  ToolResult run = RunTool({dir / "board.txt", dir / "out"});
+  ASSERT_EQ(run.exitCode, 0) << run.err << description;
+  const std::string out = std::filesystem::canonical(dir / "out").string();
+  EXPECT_NE(run.out.find("TOVRAN_DRIVE_C=" + out + "/C\n"), std::string::npos) << run.out;
+  CapturedRun sysop = RunCaptured(TOVRAN_BINARY, {"/S"}, out, {{"TOVRAN_DRIVE_C", out + "/C"}});
+  ASSERT_EQ(sysop.exitCode, 0) << sysop.err;
+  EXPECT_TRUE(std::filesystem::exists(out + "/C/TEMP/ALLFILES.ZIP"));
+  EXPECT_FALSE(std::filesystem::exists(out + "/C/TEMP/ALLFILES.TXT")) << "compressed, then deleted";
+}
+
+// A board described with host paths (as a SysOp on Linux writes them): the files land where
+// the paths say and the configs name them as written, so the door runs on them as they are.
+TEST_F(BbsFixtureTool, PosixPathsGiveABoardTheDoorRunsOnWithoutDriveSettings) {
+  const std::string root = std::filesystem::canonical(dir.path()).string();
+  const std::string description = "[system]\ndataDirectory = " + root + "/bbs/data/\n" +
+                                  "[user]\nuserName = JANE ROE\nlocation = Shelbyville\n"
+                                  "[area]\nname = \"General Files\"\nfileName = GENERAL\n"
+                                  "[file]\nfileName = README.TXT\ndescription = Read this first\n"
+                                  "blocks = 16\ndate = 06/15/94\n"
+                                  "[drop]\nportLine = COM1\nfirstName = Jane\nlastName = Roe\n"
+                                  "[config]\nbbsPath = " + root + "/bbs/\n" +
+                                  "dropFilePath = " + root + "/bbs/DOR1.DEF\n" +
+                                  "[sysop]\nbbsPath = " + root + "/bbs/\n" +
+                                  "listingPath = " + root + "/l/ALL.TXT\n" +
+                                  "headerPath = " + root + "/h.txt\n";
+  WriteFileBytes(dir / "board.txt", description);
+  WriteFileBytes(dir / "h.txt", "Our files\r\n");
+  ToolResult run = RunTool({dir / "board.txt", dir / "out"});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_NE(run.out.find("without TOVRAN_DRIVE_ settings"), std::string::npos) << run.out;
+  EXPECT_TRUE(std::filesystem::exists(root + "/bbs/renegade.dat"));
+  EXPECT_TRUE(std::filesystem::exists(root + "/bbs/data/users.dat"));
+  EXPECT_TRUE(std::filesystem::exists(root + "/bbs/DOR1.DEF"));
+  EXPECT_TRUE(std::filesystem::is_directory(root + "/l"));
+  EXPECT_FALSE(std::filesystem::exists(dir / "out" + root)) << "nothing is written below OUTPUT_DIR";
+
+  // The SysOp's listing, with no drive settings at all.
+  const std::map<std::string, std::string> noDrives{{"TOVRAN_DRIVE_C", ""}, {"TOVRAN_DRIVE_D", ""}};
+  CapturedRun sysop = RunCaptured(TOVRAN_BINARY, {"/S"}, dir / "out", noDrives);
+  ASSERT_EQ(sysop.exitCode, 0) << sysop.err;
+  std::string listing = ReadFileBytes(root + "/l/ALL.TXT");
+  EXPECT_EQ(listing.rfind("\r\n\r\nOur files\r\n", 0), 0u) << listing;
+  EXPECT_NE(listing.find("README.TXT"), std::string::npos) << listing;
+
+  // The caller of the drop file, found in users.dat through renegade.dat's data directory.
+  PtyPair pty;
+  DoorProcess door(TOVRAN_BINARY, dir / "out", {{"TOVRAN_COM1", pty.slavePath()}});
+  std::string shown = pty.ReadUntil("uit to BBS :");
+  EXPECT_NE(shown.find("JANE ROE"), std::string::npos) << shown << door.Log();
+  EXPECT_NE(shown.find("Shelbyville"), std::string::npos) << shown;
+  pty.HangUp();
+  EXPECT_EQ(door.WaitForExit(), 0) << door.Log();
 }
 
 }  // namespace

@@ -307,17 +307,20 @@ std::string HostPathUnder(const std::string& root, std::string_view dosPath) {
     result += "/";
     result.push_back(static_cast<char>(path[0] & ~0x20));
     path.erase(0, 2);
+  } else if (!path.empty() && path[0] == '/') {
+    // A rooted path without a drive is where the door finds it: from the host's root.
+    result.clear();
   }
   std::size_t start = 0;
   while (start <= path.size()) {
     std::size_t slash = path.find('/', start);
     if (slash == std::string::npos) slash = path.size();
     std::string part = path.substr(start, slash - start);
-    if (part == "..") throw std::runtime_error("path leaves the output directory: " + path);
+    if (part == "..") throw std::runtime_error("a path with \"..\" is not written: " + path);
     if (!part.empty() && part != ".") result += "/" + part;
     start = slash + 1;
   }
-  return result;
+  return result.empty() ? "/" : result;
 }
 
 std::string DrivesUsed(const FixtureSet& set) {

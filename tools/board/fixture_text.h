@@ -12,8 +12,10 @@
 //   [sysop]               tovranno.cfg (written only when the section is present)
 //
 // A value is the text after "=" with blanks around it removed; put it in double quotes to
-// keep blanks. DOS paths without a drive are relative to the output directory; a path on
-// drive C: is written below OUTPUT_DIR/C, which TOVRAN_DRIVE_C then maps.
+// keep blanks. Paths are where the door, started in the output directory, will look: a path
+// without a drive is relative to the output directory unless it begins with "/" or "\" (then
+// it is a host path from the root, as the door takes it); a path on drive C: is written below
+// OUTPUT_DIR/C, which TOVRAN_DRIVE_C then maps.
 #pragma once
 
 #include <optional>
@@ -51,8 +53,9 @@ FixtureSet ParseFixtureText(std::string_view text);
 // at the configured BBS path and the data files in its data directory.
 void WriteFixtureSet(const FixtureSet& set, const std::string& outDir);
 
-// The host path below root for a DOS path as the door would resolve it with drive letters
-// mapped to root/<letter>. A path that climbs out of root ("..") is refused.
+// The host path for a DOS path as the door, started in root with drive letters mapped to
+// root/<letter>, resolves it; a rooted path without a drive stays the host path it names. A
+// path with a ".." component is refused.
 std::string HostPathUnder(const std::string& root, std::string_view dosPath);
 
 // The drive letters a set's paths use (upper case, each once).

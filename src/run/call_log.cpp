@@ -1,0 +1,52 @@
+// Writing the run's events to the SysOp's call log.
+#include "run/call_log.h"
+
+#include <string>
+
+#include "platform/call_log.h"
+#include "run/door_files.h"
+
+namespace tovran {
+
+void LogEvent(Door& door, std::string_view event) {
+  if (door.platform.log) door.platform.log->Write(event);
+}
+
+void LogCallStart(Door& door) {
+  if (!door.platform.log) return;
+  const DoorState& s = door.state;
+  std::string event = "call: " + s.CallerName.Str() + " (users.dat record " +
+                      std::to_string(s.UserNumber) + ")";
+  if (s.ComPort == 0) {
+    event += ", a local call (COM0)";
+  } else {
+    event += " on COM" + std::to_string(s.ComPort);
+    if (!s.LineRateText.empty()) event += " at " + s.LineRateText.Str();
+    std::string line = door.platform.fossil ? door.platform.fossil->LineName(
+                                                  static_cast<std::uint8_t>(s.ComPort - 1))
+                                            : "";
+    if (!line.empty()) event += ", line " + line;
+    event += s.Remote ? ", carrier present" : ", no carrier: a local call";
+  }
+  LogEvent(door, event);
+}
+
+void LogListing(Door& door) {
+  if (!door.platform.log) return;
+  const DoorState& s = door.state;
+  std::string since = s.ScanDate.empty() || s.ScanDate.View() == " " ? std::string("all files")
+                                                                      : "since " + s.ScanDate.Str();
+  std::string areas = s.SysOpMode ? "all areas" : s.ScanSetOnly ? "the scan set" : "all areas";
+  LogEvent(door, "listing " + door.config.ListingPath.Str() + ": " +
+                     std::to_string(s.TotalFiles) + " file(s), " +
+                     std::to_string(s.TotalKilobytes) + "k, " + since + ", " + areas);
+}
+
+void LogArchive(Door& door) {
+  if (!door.platform.log || !door.state.CompressListing) return;
+  LogEvent(door, "archive " + ArchivePath(door) + ": " + std::to_string(door.state.ArchiveSize) +
+                     " bytes from a listing of " + std::to_string(door.state.ListingSize) +
+                     " bytes");
+}
+
+}  // namespace tovran

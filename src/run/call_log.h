@@ -1,0 +1,20 @@
+// The events of a run as the SysOp's call log records them (when a log is set up).
+#pragma once
+
+#include <string_view>
+
+#include "run/door.h"
+
+namespace tovran {
+
+// Appends one event to the call log; does nothing without one.
+void LogEvent(Door& door, std::string_view event);
+
+// The call's start: the caller, his record and the node's line.
+void LogCallStart(Door& door);
+// The listing made: files, kilobytes and areas, the date and the areas scanned.
+void LogListing(Door& door);
+// The archive made from the listing, with its size.
+void LogArchive(Door& door);
+
+}  // namespace tovran

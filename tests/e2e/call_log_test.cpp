@@ -1,0 +1,150 @@
+// The SysOp's call log (TOVRAN_LOG): one stamped line per event of a whole call, an I/O stop
+// with the path it concerns, the ends of a call, and a log that cannot be written, which
+// never changes what the door does.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/call_log.h"
+#include "support/caller_line.h"
+#include "support/captured_run.h"
+#include "support/fake_platform.h"
+
+namespace tovran {
+namespace {
+
+using namespace tovran::testing;
+
+// Whether text matches pattern, where "9" stands for any digit and "+" for one or more digits.
+bool MatchesDigits(std::string_view text, std::string_view pattern) {
+  std::size_t t = 0;
+  for (char p : pattern) {
+    auto digit = [&] { return t < text.size() && text[t] >= '0' && text[t] <= '9'; };
+    if (p == '9') {
+      if (!digit()) return false;
+      ++t;
+    } else if (p == '+') {
+      if (!digit()) return false;
+      while (digit()) ++t;
+    } else {
+      if (t >= text.size() || text[t] != p) return false;
+      ++t;
+    }
+  }
+  return t == text.size();
+}
+
+// The events of a log, each line checked for its stamp ("2026-12-24 10:14:41 tovran[PID] ").
+std::vector<std::string> Events(const std::string& log) {
+  std::vector<std::string> events;
+  std::size_t at = 0;
+  while (at < log.size()) {
+    std::size_t end = log.find('\n', at);
+    if (end == std::string::npos) {
+      ADD_FAILURE() << "a log line without its line end";
+      break;
+    }
+    std::string line = log.substr(at, end - at);
+    std::size_t close = line.find("] ");
+    if (close != std::string::npos &&
+        MatchesDigits(line.substr(0, close + 2), "9999-99-99 99:99:99 tovran[+] ")) {
+      events.push_back(line.substr(close + 2));
+    } else {
+      ADD_FAILURE() << "not a stamped line: " << line;
+    }
+    at = end + 1;
+  }
+  return events;
+}
+
+TEST(CallLog, LineFormat) {
+  EXPECT_EQ(CallLogLine(2026, 1, 2, 3, 4, 5, 77, "call: X"),
+            "2026-01-02 03:04:05 tovran[77] call: X\n");
+  EXPECT_EQ(CallLogLine(1994, 12, 31, 23, 59, 9, 1, "two\r\nlines"),
+            "1994-12-31 23:59:09 tovran[1] two  lines\n");
+}
+
+TEST(CallLog, AWholeCall) {
+  TempDir dir;
+  CapturedRun run = RunCaptured(std::string(TOVRAN_BUILD_DIR) + "/democall",
+                                {std::string(TOVRAN_SOURCE_DIR) + "/examples/demo",
+                                 dir / "demo", TOVRAN_BINARY},
+                                "", {}, 90'000);
+  ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+  std::vector<std::string> events = Events(ReadFileBytes(dir / "demo/calls.log"));
+  ASSERT_EQ(events.size(), 6u);
+  EXPECT_TRUE(MatchesDigits(
+      events[0],
+      "call: JOHN SMITH (users.dat record 1) on COM1 at 38400, line /dev/pts/+, carrier present"))
+      << events[0];
+  EXPECT_EQ(events[1], "listing NEWFILES.TXT: 5 file(s), 321k, since 01/01/93, all areas");
+  const auto zipSize = std::filesystem::file_size(dir / "demo/C/RECEIVED/NEWFILES.ZIP");
+  EXPECT_EQ(events[2].rfind("archive NEWFILES.ZIP: " + std::to_string(zipSize) +
+                                " bytes from a listing of ",
+                            0),
+            0u)
+      << events[2];
+  EXPECT_EQ(events[3], "protocol Zmodem: sz NEWFILES.ZIP, exit code 0");
+  EXPECT_EQ(events[4], "returned to the BBS");
+  EXPECT_EQ(events[5], "end: exit code 0");
+}
+
+TEST(CallLog, AnIoStopWithItsPath) {
+  TempDir dir;
+  const std::string root = std::filesystem::canonical(dir.path()).string();
+  CapturedRun run = RunCaptured(TOVRAN_BINARY, {}, root, {{"TOVRAN_LOG", root + "/calls.log"}});
+  EXPECT_EQ(run.exitCode, 2);
+  std::vector<std::string> events = Events(ReadFileBytes(root + "/calls.log"));
+  ASSERT_EQ(events.size(), 2u);
+  EXPECT_EQ(events[0], "I/O stop: Runtime error 2 (file not found): tovran.cfg; tovran.cfg is " +
+                           root + "/tovran.cfg here (relative to the door's current folder)");
+  EXPECT_EQ(events[1], "end: exit code 2");
+}
+
+TEST(CallLog, ACallerHangingUp) {
+  TempDir dir;
+  FixtureSet set = CallerFixture();
+  WriteFixtureSet(set, dir.path());
+  PtyPair pty;
+  std::map<std::string, std::string> settings = DriveSettings(set, dir.path());
+  settings["TOVRAN_COM1"] = pty.slavePath();
+  settings["TOVRAN_LOG"] = dir / "calls.log";
+  DoorProcess door(TOVRAN_BINARY, dir.path(), settings);
+  ASSERT_NE(pty.ReadUntil("uit to BBS :").find("uit to BBS :"), std::string::npos) << door.Log();
+  pty.HangUp();
+  EXPECT_EQ(door.WaitForExit(), 0);
+  std::vector<std::string> events = Events(ReadFileBytes(dir / "calls.log"));
+  ASSERT_EQ(events.size(), 3u);
+  EXPECT_EQ(events[1], "closed down: carrier lost");
+  EXPECT_EQ(events[2], "end: exit code 0");
+}
+
+// A log in a folder that is not there, or on a full disk: the run is what it is without one,
+// and the SysOp is told once.
+TEST(CallLog, ALogThatCannotBeWrittenNeverStopsTheDoor) {
+  const struct {
+    const char* log;
+    const char* reason;
+  } kCases[] = {
+      {"DIR/missing/calls.log", "No such file or directory"},
+      {"/dev/full", "No space left on device"},
+  };
+  for (const auto& c : kCases) {
+    TempDir dir;
+    const std::string root = std::filesystem::canonical(dir.path()).string();
+    std::string log = c.log;
+    if (log.rfind("DIR", 0) == 0) log = root + log.substr(3);
+    CapturedRun without = RunCaptured(TOVRAN_BINARY, {}, root, {{"TOVRAN_LOG", ""}});
+    CapturedRun with = RunCaptured(TOVRAN_BINARY, {}, root, {{"TOVRAN_LOG", log}});
+    EXPECT_EQ(with.exitCode, without.exitCode) << log;
+    EXPECT_EQ(with.exitCode, 2);
+    const std::string told = "tovran: TOVRAN_LOG " + log + ": " + c.reason + "\n";
+    EXPECT_EQ(with.err, told + without.err) << log;
+    EXPECT_TRUE(std::filesystem::is_empty(root)) << "nothing written without the log";
+  }
+}
+
+}  // namespace
+}  // namespace tovran
