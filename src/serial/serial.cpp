@@ -93,10 +93,7 @@ void ComSetLine(SerialPort& port, std::uint8_t kind, std::uint8_t stopBits) {
 
 bool ComCarrierAsked(SerialPort& port) { return Backend(port).Carrier(port); }
 
-// The FOSSIL's function 01h waits for room itself.
-bool ComTxRoom(SerialPort& port) {
-  return port.backend == &kFossilComPort || Backend(port).TxRoom(port);
-}
+bool ComTxRoomAsked(SerialPort& port) { return Backend(port).TxRoom(port); }
 
 namespace {
 

@@ -107,6 +107,7 @@ std::uint8_t ComReadChar(SerialPort& port);
 bool ComInputEmpty(SerialPort& port);
 // What each of those does when the FOSSIL's last look does not answer.
 bool ComCarrierAsked(SerialPort& port);
+bool ComTxRoomAsked(SerialPort& port);
 void ComWriteTextAsked(SerialPort& port, std::string_view text);
 std::uint8_t ComReadCharAsked(SerialPort& port);
 bool ComInputEmptyAsked(SerialPort& port);
@@ -135,6 +136,9 @@ inline bool ComCarrier(SerialPort& port) {
     return (status & kFossilCarrier) != 0;
   return ComCarrierAsked(port);
 }
+
+// The FOSSIL's function 01h waits for room itself.
+inline bool ComTxRoom(SerialPort& port) { return port.quietFossil || ComTxRoomAsked(port); }
 
 inline std::uint8_t ComReadChar(SerialPort& port) {
   if (port.quietFossil && port.quietFossil->QuietInputEmpty(port.FossilPort)) return 0;
