@@ -2,6 +2,7 @@
 // files are new enough, and writes the listing.
 #include "listing/area_scan.h"
 
+#include <charconv>
 #include <string>
 
 #include "run/door_files.h"
@@ -156,6 +157,39 @@ bool Qualifies(const Door& door, const FileRecord& file, ScanDateNumber& date) {
 // The record counter's digits are backed over with as many backspaces.
 constexpr std::string_view kBackspaces = "\b\b\b\b\b\b\b\b\b\b\b\b";
 
+// The record counter's text: the last one carried on by one when the number follows it.
+class CounterText {
+ public:
+  std::string_view Of(int value) {
+    if (last_ >= 0 && value == last_ + 1) {
+      Increment();
+    } else {
+      auto made = std::to_chars(digits_, digits_ + sizeof digits_, value);
+      length_ = static_cast<std::size_t>(made.ptr - digits_);
+    }
+    last_ = value;
+    return {digits_, length_};
+  }
+
+ private:
+  void Increment() {
+    for (std::size_t i = length_; i-- > 0;) {
+      if (digits_[i] != '9') {
+        ++digits_[i];
+        return;
+      }
+      digits_[i] = '0';
+    }
+    // Every digit was a nine: one more digit.
+    digits_[0] = '1';
+    digits_[length_++] = '0';
+  }
+
+  char digits_[16] = {};
+  std::size_t length_ = 0;
+  int last_ = -1;
+};
+
 // The files of one area that passed every test, then its totals.
 void ScanFiles(Door& door, std::string_view fileName, std::string_view acs) {
   DoorState& s = door.state;
@@ -173,10 +207,11 @@ void ScanFiles(Door& door, std::string_view fileName, std::string_view acs) {
   // A SysOp run without a console shows its progress to nobody: its record counter is not
   // drawn on the screen model, which nothing renders.
   const bool showCounter = !(s.SysOpMode && door.platform.headless);
+  CounterText counterText;
   for (;;) {
-    std::string counter;
+    std::string_view counter;
     if (showCounter) {
-      counter = IntToText(s.RecordIndex + 1);
+      counter = counterText.Of(s.RecordIndex + 1);
       WriteText(door, counter);
     }
     PollAbort(door);

@@ -77,6 +77,12 @@ class HostFossil : public Fossil {
   static bool StillQuiet(Port& p, std::int64_t lookedAt);
   // Of the calls that find a quiet line, one in this many reads the clock.
   static constexpr int kCallsPerClockRead = 16;
+  // The last look at port p published for callers (FossilQuietLook), and taken back with the
+  // answers given from it counted, before anything else is done with a port.
+  void Publish(Port& p, std::uint8_t number);
+  void Withdraw();
+
+  Port* quietOf_ = nullptr;  // the port the published look is of
 
   std::function<std::optional<std::string>(std::uint8_t)> lineFor_;
   FdWatch* watch_;

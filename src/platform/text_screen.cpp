@@ -39,23 +39,48 @@ void CellScreen::ClearWindow() {
 }
 
 void CellScreen::Write(std::string_view bytes) {
-  for (char c : bytes) {
-    auto b = static_cast<std::uint8_t>(c);
-    switch (b) {
-      case 7:
-        break;
-      case 8:
-        if (cursorX_ > left_) --cursorX_;
-        break;
-      case 10:
-        LineFeed();
-        break;
-      case 13:
-        cursorX_ = left_;
-        break;
-      default:
-        Put(b);
+  const auto* p = reinterpret_cast<const std::uint8_t*>(bytes.data());
+  const auto* end = p + bytes.size();
+  while (p < end) {
+    std::uint8_t b = *p;
+    if (b == 8) {
+      // A run of backspaces: a column left each, never past the window's left edge.
+      const auto* q = p;
+      while (q < end && *q == 8) ++q;
+      cursorX_ = std::max(left_, cursorX_ - static_cast<int>(q - p));
+      p = q;
+      continue;
     }
+    if (b == 7 || b == 10 || b == 13 || cursorX_ >= right_) {
+      switch (b) {
+        case 7:
+          break;
+        case 10:
+          LineFeed();
+          break;
+        case 13:
+          cursorX_ = left_;
+          break;
+        default:
+          Put(b);  // at the right edge: the cursor wraps
+      }
+      ++p;
+      continue;
+    }
+    // A run of glyphs short of the window's right edge, where nothing wraps.
+    ScreenCell* row = cells_[cursorY_ - 1].data();
+    const std::uint8_t attribute = attribute_;
+    const int right = right_;
+    int x = cursorX_;
+    std::uint64_t drawn = 0;
+    do {
+      row[x - 1] = ScreenCell{b, attribute};
+      ++x;
+      ++drawn;
+      ++p;
+    } while (p < end && x < right && (b = *p) != 7 && b != 8 && b != 10 && b != 13);
+    cursorX_ = x;
+    generation_ += drawn;
   }
 }
 

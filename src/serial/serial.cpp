@@ -2,6 +2,8 @@
 // chose.
 #include "serial/serial.h"
 
+#include <algorithm>
+
 #include "serial/fossil_port.h"
 #include "serial/uart.h"
 
@@ -38,6 +40,11 @@ const ComPort& ChosenBackend(const SerialPort& port) {
   return kClosedComPort;
 }
 
+void SetBackend(SerialPort& port) {
+  port.backend = &ChosenBackend(port);
+  port.quietFossil = port.backend == &kFossilComPort ? port.platform->fossil : nullptr;
+}
+
 const ComPort& Backend(const SerialPort& port) {
   return port.backend ? *port.backend : kClosedComPort;
 }
@@ -65,13 +72,13 @@ void ComExitAction(SerialPort& port) { ComClose(port); }
 void ComOpen(SerialPort& port, std::uint16_t comNumber, std::uint16_t& result, bool tryFossil) {
   if (!port.FossilActive && tryFossil) FossilComPort::Open(port, comNumber);
   if (!port.FossilActive) UartComPort::Open(port, comNumber, result);
-  port.backend = &ChosenBackend(port);
+  SetBackend(port);
 }
 
 void ComClose(SerialPort& port) {
   ComGather(port, false);
   Backend(port).Close(port);
-  port.backend = &ChosenBackend(port);
+  SetBackend(port);
 }
 
 void ComSetBaud(SerialPort& port, std::uint16_t rate) {
@@ -84,9 +91,9 @@ void ComSetLine(SerialPort& port, std::uint8_t kind, std::uint8_t stopBits) {
   Backend(port).SetLine(port, kind, stopBits);
 }
 
-bool ComCarrier(SerialPort& port) { return Backend(port).Carrier(port); }
+bool ComCarrierAsked(SerialPort& port) { return Backend(port).Carrier(port); }
 
-bool ComTxRoom(SerialPort& port) { return Backend(port).TxRoom(port); }
+bool ComTxRoomAsked(SerialPort& port) { return Backend(port).TxRoom(port); }
 
 namespace {
 
@@ -97,37 +104,45 @@ bool Gathers(const SerialPort& port) { return port.gathering && &Backend(port) =
 
 void ComWriteChar(SerialPort& port, std::uint8_t byte) {
   if (Gathers(port)) {
-    port.gathered.push_back(static_cast<char>(byte));
-    if (port.gathered.size() >= kGatherBytes) ComSendGathered(port);
+    port.gathered[port.gatheredCount++] = static_cast<char>(byte);
+    if (port.gatheredCount >= kGatherBytes) ComSendGathered(port);
     return;
   }
   Backend(port).WriteChar(port, byte);
 }
 
-void ComWriteText(SerialPort& port, std::string_view text) {
+void ComWriteTextAsked(SerialPort& port, std::string_view text) {
   if (Gathers(port)) {
-    port.gathered.append(text);
-    if (port.gathered.size() >= kGatherBytes) ComSendGathered(port);
+    // Below kGatherBytes there is room for any text of a line (255 bytes); a longer one
+    // follows what was gathered.
+    if (text.size() > port.gathered.size() - port.gatheredCount) {
+      ComSendGathered(port);
+      Backend(port).WriteBlock(port, text);
+      return;
+    }
+    std::copy(text.begin(), text.end(), port.gathered.begin() + port.gatheredCount);
+    port.gatheredCount += text.size();
+    if (port.gatheredCount >= kGatherBytes) ComSendGathered(port);
     return;
   }
   Backend(port).WriteBlock(port, text);
 }
 
 void ComSendGathered(SerialPort& port) {
-  if (port.gathered.empty()) return;
-  Backend(port).WriteBlock(port, port.gathered);
-  port.gathered.clear();
+  if (port.gatheredCount == 0) return;
+  std::size_t count = port.gatheredCount;
+  port.gatheredCount = 0;
+  Backend(port).WriteBlock(port, std::string_view(port.gathered.data(), count));
 }
 
 void ComGather(SerialPort& port, bool on) {
   if (!on) ComSendGathered(port);
-  if (on && port.gathered.capacity() < kGatherBytes + 256) port.gathered.reserve(kGatherBytes + 256);
   port.gathering = on;
 }
 
-std::uint8_t ComReadChar(SerialPort& port) { return Backend(port).ReadChar(port); }
+std::uint8_t ComReadCharAsked(SerialPort& port) { return Backend(port).ReadChar(port); }
 
-bool ComInputEmpty(SerialPort& port) { return Backend(port).InputEmpty(port); }
+bool ComInputEmptyAsked(SerialPort& port) { return Backend(port).InputEmpty(port); }
 
 // Asked while output waits to leave: what was held back is sent first, so it can leave too.
 bool ComOutputEmpty(SerialPort& port) {

@@ -59,6 +59,10 @@ struct SerialPort {
   // The implementation the Com* calls go through: the FOSSIL, the UART driver, or the closed
   // port's when neither is open.
   const ComPort* backend = nullptr;
+  // The FOSSIL when the backend is the FOSSIL's (null otherwise): its answers from its last
+  // look at a quiet line are read without a call, since a scan asks for the carrier and the
+  // input several times per file.
+  Fossil* quietFossil = nullptr;
 
   Platform* platform = nullptr;
 
@@ -82,7 +86,9 @@ struct SerialPort {
 
   // Output for the caller held back while the door gathers it (the area scan writes a few
   // bytes per file), sent through the FOSSIL as one block.
-  std::string gathered;
+  static constexpr std::size_t kGatherRoom = 4096 + 256;
+  std::array<char, kGatherRoom> gathered{};
+  std::size_t gatheredCount = 0;
   bool gathering = false;
 };
 
@@ -99,6 +105,12 @@ void ComWriteChar(SerialPort& port, std::uint8_t byte);
 void ComWriteText(SerialPort& port, std::string_view text);
 std::uint8_t ComReadChar(SerialPort& port);
 bool ComInputEmpty(SerialPort& port);
+// What each of those does when the FOSSIL's last look does not answer.
+bool ComCarrierAsked(SerialPort& port);
+bool ComTxRoomAsked(SerialPort& port);
+void ComWriteTextAsked(SerialPort& port, std::string_view text);
+std::uint8_t ComReadCharAsked(SerialPort& port);
+bool ComInputEmptyAsked(SerialPort& port);
 bool ComOutputEmpty(SerialPort& port);
 void ComPurgeInput(SerialPort& port);
 void ComPurgeOutput(SerialPort& port);
@@ -107,6 +119,7 @@ void ComPurgeOutput(SerialPort& port);
 // to ask for the carrier or to take a received byte, and when it is turned off. The caller
 // gets the same bytes in the same order.
 constexpr std::size_t kGatherBytes = 4096;
+static_assert(SerialPort::kGatherRoom > kGatherBytes);
 void ComGather(SerialPort& port, bool on);
 // Sends what has been gathered so far.
 void ComSendGathered(SerialPort& port);
@@ -116,5 +129,36 @@ void ComHoldForChild(SerialPort& port);
 void ComReleaseAfterChild(SerialPort& port);
 // FOSSIL line codes of function 00h by rate; 0 when the rate has none.
 std::uint8_t FossilLineCode(std::uint16_t rate);
+
+inline bool ComCarrier(SerialPort& port) {
+  std::uint16_t status;
+  if (port.quietFossil && port.quietFossil->QuietStatus(port.FossilPort, status))
+    return (status & kFossilCarrier) != 0;
+  return ComCarrierAsked(port);
+}
+
+// The FOSSIL's function 01h waits for room itself.
+inline bool ComTxRoom(SerialPort& port) { return port.quietFossil || ComTxRoomAsked(port); }
+
+inline std::uint8_t ComReadChar(SerialPort& port) {
+  if (port.quietFossil && port.quietFossil->QuietInputEmpty(port.FossilPort)) return 0;
+  return ComReadCharAsked(port);
+}
+
+inline bool ComInputEmpty(SerialPort& port) {
+  if (port.quietFossil && port.quietFossil->QuietInputEmpty(port.FossilPort)) return true;
+  return ComInputEmptyAsked(port);
+}
+
+// Gathered while there is room below kGatherBytes for the text.
+inline void ComWriteText(SerialPort& port, std::string_view text) {
+  if (port.gathering && port.quietFossil && text.size() < kGatherBytes - port.gatheredCount) {
+    std::char_traits<char>::copy(port.gathered.data() + port.gatheredCount, text.data(),
+                                 text.size());
+    port.gatheredCount += text.size();
+    return;
+  }
+  ComWriteTextAsked(port, text);
+}
 
 }  // namespace tovran

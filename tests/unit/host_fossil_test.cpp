@@ -14,6 +14,8 @@
 #include "platform/host_fossil.h"
 #include "platform/host_line.h"
 #include "platform/host_signals.h"
+#include "platform/platform.h"
+#include "serial/serial.h"
 #include "support/caller_line.h"
 
 namespace tovran::testing {
@@ -163,6 +165,58 @@ TEST(HostFossil, CarrierWhileTheMasterIsOpenAndGoneOnceItCloses) {
   EXPECT_EQ(f.fossil.Receive(0), 0);
   f.fossil.FlushOutput(0);
   EXPECT_NE(f.fossil.Status(0) & kFossilOutputEmpty, 0);
+}
+
+// The serial layer reads the FOSSIL's last look at a quiet line without a call, for a bounded
+// number of questions; a key and a hang-up are still found within a few milliseconds.
+TEST(HostFossil, LastLookAnswersTheSerialLayerAndStillFindsAKeyAndAHangUp) {
+  PtyPair pty;
+  FossilOn f(pty.slavePath());
+  Platform platform;
+  platform.fossil = &f.fossil;
+  SerialPort port;
+  ComStartup(port, platform);
+  std::uint16_t result = 0;
+  ComOpen(port, 1, result, true);
+  ASSERT_TRUE(port.FossilActive);
+
+  std::uint16_t status = 0;
+  EXPECT_FALSE(f.fossil.QuietStatus(0, status)) << "nothing was looked at yet";
+  EXPECT_TRUE(ComCarrier(port));
+  int answered = 0;
+  while (answered < 1000 && f.fossil.QuietStatus(0, status)) {
+    ++answered;
+    EXPECT_NE(status & kFossilCarrier, 0);
+  }
+  EXPECT_GT(answered, 0);
+  EXPECT_LT(answered, 64) << "a look must not answer for ever";
+  EXPECT_FALSE(f.fossil.QuietStatus(0, status));
+
+  // Whatever else is done with the port takes the look back.
+  EXPECT_TRUE(ComCarrier(port));
+  f.fossil.LookAgain();
+  EXPECT_FALSE(f.fossil.QuietStatus(0, status));
+  EXPECT_TRUE(ComInputEmpty(port));
+  ComPurgeInput(port);
+  EXPECT_FALSE(f.fossil.QuietInputEmpty(0));
+  EXPECT_TRUE(ComCarrier(port));
+  ComWriteText(port, "ab");
+  EXPECT_FALSE(f.fossil.QuietStatus(0, status));
+  EXPECT_EQ(Drain(pty, 2), "ab");
+
+  // A key that comes is found, and taken in order.
+  pty.Type("kl");
+  for (int i = 0; i < 500 && ComInputEmpty(port); ++i) ::poll(nullptr, 0, 10);
+  EXPECT_FALSE(f.fossil.QuietInputEmpty(0)) << "a byte is waiting";
+  EXPECT_EQ(ComReadChar(port), 'k');
+  for (int i = 0; i < 500 && ComInputEmpty(port); ++i) ::poll(nullptr, 0, 10);
+  EXPECT_EQ(ComReadChar(port), 'l');
+
+  pty.HangUp();
+  for (int i = 0; i < 1000 && ComCarrier(port); ++i) ::poll(nullptr, 0, 1);
+  EXPECT_FALSE(ComCarrier(port));
+  ComClose(port);
+  EXPECT_EQ(port.quietFossil, nullptr);
 }
 
 TEST(HostFossil, PurgeDiscardsWhatArrivedAndFlushLeavesNothingUnsent) {

@@ -60,6 +60,26 @@ TEST(CellScreen, WritingAtTheRightEdgeWraps) {
   EXPECT_EQ(s.WhereY(), 2);
 }
 
+// Long runs of glyphs and of backspaces in a narrow window: each wraps or stops at its edge.
+TEST(CellScreen, RunsOfGlyphsAndBackspacesKeepToTheWindow) {
+  CellScreen s;
+  s.SetWindow(11, 5, 20, 10);
+  s.Write("abcdefghijklmnopqrstuvwxy");  // 25 glyphs: two full rows of ten, then five
+  EXPECT_EQ(s.At(11, 5).ch, 'a');
+  EXPECT_EQ(s.At(20, 5).ch, 'j');
+  EXPECT_EQ(s.At(11, 6).ch, 'k');
+  EXPECT_EQ(s.At(20, 6).ch, 't');
+  EXPECT_EQ(s.At(15, 7).ch, 'y');
+  EXPECT_EQ(s.At(21, 5).ch, ' ') << "nothing beyond the window";
+  EXPECT_EQ(s.WhereX(), 6);
+  EXPECT_EQ(s.WhereY(), 3);
+  s.Write("\b\b\b\b\b\b\b\bZ");  // more backspaces than columns to the left edge
+  EXPECT_EQ(s.At(11, 7).ch, 'Z');
+  EXPECT_EQ(s.At(12, 7).ch, 'v') << "backspaces erase nothing";
+  EXPECT_EQ(s.WhereX(), 2);
+  EXPECT_EQ(s.WhereY(), 3);
+}
+
 TEST(CellScreen, TheWindowScrollsAndTheStatusRowsStay) {
   CellScreen s;
   s.SetAttribute(112);
