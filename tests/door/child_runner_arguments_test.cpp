@@ -11,10 +11,12 @@
 #include <vector>
 
 #include "platform/host_dos_exec.h"
+#include "support/child_probe.h"
 #include "support/door_run.h"
+#include "transfer/child_runner.h"
 #include "transfer/compression.h"
 #include "transfer/send_archive.h"
-#include "transfer/child_runner.h"
+#include "util/ascii.h"
 
 namespace tovran::testing {
 namespace {
@@ -24,23 +26,8 @@ const std::string kMade = "made by child_probe\n";
 const std::string kCutNotice = "The command line was cut to 80 characters of arguments:";
 
 std::string Upper(std::string text) {
-  for (char& c : text) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
+  for (char& c : text) c = AsciiUpper(c);
   return text;
-}
-
-std::vector<std::string> ReportArgs(const std::string& report) {
-  std::vector<std::string> args;
-  std::size_t at = 0;
-  while (at < report.size()) {
-    std::size_t end = report.find('\n', at);
-    if (end == std::string::npos) end = report.size();
-    std::string line = report.substr(at, end - at);
-    if (line.rfind("arg=", 0) == 0) args.push_back(line.substr(4));
-    at = end + 1;
-  }
-  return args;
 }
 
 // A short directory for absolute POSIX paths, which must fit the configuration's 40 characters.

@@ -13,6 +13,7 @@
 
 #include "platform/host_dos_exec.h"
 #include "platform/host_files.h"
+#include "support/child_probe.h"
 #include "support/fake_platform.h"
 
 namespace tovran {
@@ -20,6 +21,7 @@ namespace {
 
 using testing::FileExists;
 using testing::ReadFileBytes;
+using testing::ReportArgs;
 using testing::TempDir;
 using testing::WriteFileBytes;
 
@@ -28,19 +30,6 @@ const std::string kProbe = std::string(TOVRAN_BUILD_DIR) + "/child_probe";
 void MakeExecutable(const std::string& hostPath, mode_t mode = 0755) {
   WriteFileBytes(hostPath, "#!/bin/true\n");
   ::chmod(hostPath.c_str(), mode);
-}
-
-std::vector<std::string> ReportArgs(const std::string& report) {
-  std::vector<std::string> args;
-  std::size_t at = 0;
-  while (at < report.size()) {
-    std::size_t end = report.find('\n', at);
-    if (end == std::string::npos) end = report.size();
-    std::string line = report.substr(at, end - at);
-    if (line.rfind("arg=", 0) == 0) args.push_back(line.substr(4));
-    at = end + 1;
-  }
-  return args;
 }
 
 std::string ReportCwd(const std::string& report) {
