@@ -218,20 +218,15 @@ DosError HostFiles::Create(std::string_view dosPath, FileHandle& handle) {
     int err = errno;
     return err == ENOENT ? kDosPathNotFound : DosErrorFromErrno(err);
   }
-  // A file the door makes is not whole while it is open: a door killed meanwhile leaves
-  // none of it (the listing, the swap file). Only a regular file is ever erased.
-  if (IsRegular(fd)) {
-    if (int slot = EraseOnFatalSignal(host); slot >= 0) unfinished_[fd] = slot;
-  }
-  open_[fd] = host;
-  handle = fd;
-  return kDosOk;
+  // Only a regular file is ever erased.
+  return KeepNew(fd, host, IsRegular(fd), handle);
 }
 
 DosError HostFiles::CreateNew(std::string_view dosPath, FileHandle& handle) {
   handle = kNoFile;
   if (dosPath.empty()) return kDosPathNotFound;
   if (HoldsNul(dosPath)) return kDosPathNotFound;
+  paths_.ForgetResolved();
   std::string host = paths_.Resolve(dosPath);
   // O_EXCL refuses every existing name, a link that points anywhere included; nothing the
   // name stands for is ever opened.
@@ -242,8 +237,16 @@ DosError HostFiles::CreateNew(std::string_view dosPath, FileHandle& handle) {
     if (err == EEXIST || err == ELOOP) return kDosFileExists;
     return err == ENOENT ? kDosPathNotFound : DosErrorFromErrno(err);
   }
-  // As for Create: a door killed while the file is open leaves none of it.
-  if (int slot = EraseOnFatalSignal(host); slot >= 0) unfinished_[fd] = slot;
+  return KeepNew(fd, host, true, handle);
+}
+
+DosError HostFiles::KeepNew(int fd, const std::string& host, bool eraseIfKilled,
+                            FileHandle& handle) {
+  // A file the door makes is not whole while it is open: a door killed meanwhile leaves
+  // none of it (the listing, the swap file).
+  if (eraseIfKilled) {
+    if (int slot = EraseOnFatalSignal(host); slot >= 0) unfinished_[fd] = slot;
+  }
   open_[fd] = host;
   handle = fd;
   return kDosOk;

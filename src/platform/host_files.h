@@ -57,6 +57,8 @@ class HostFiles : public Files {
  private:
   bool Known(FileHandle handle) const { return open_.count(handle) != 0; }
   DosError OpenAt(const std::string& host, OpenAccess access, FileHandle& handle);
+  // Takes a file just created into the open files, to be erased if the door is killed.
+  DosError KeepNew(int fd, const std::string& host, bool eraseIfKilled, FileHandle& handle);
   const DosPaths& paths_;
   std::map<FileHandle, std::string> open_;
   // Files made here and still open, with their slots of the fatal signals' erase list.
