@@ -8,7 +8,7 @@ BINDIR = $(DESTDIR)$(PREFIX)/bin
 MAN1DIR = $(DESTDIR)$(PREFIX)/share/man/man1
 DOCDIR = $(DESTDIR)$(PREFIX)/share/doc/tovran
 
-.PHONY: all bootstrap build test test-asan bench fuzz demo demo-call pictures install uninstall clean
+.PHONY: all bootstrap build test test-asan check-tree format bench fuzz demo demo-call pictures install uninstall clean
 
 all: build
 
@@ -30,6 +30,17 @@ build-asan/build.ninja: CMakeLists.txt | bootstrap
 test-asan: bootstrap build-asan/build.ninja
 	cmake --build build-asan -j $(JOBS)
 	cd build-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j $(JOBS)
+
+# What a reviewer checks by eye: includes run down the floors only, and the tree is formatted.
+FORMAT_FILES = $(shell find src tests tools bench -name '*.h' -o -name '*.cpp' | sort)
+CLANG_FORMAT = $(shell command -v clang-format-14 || command -v clang-format)
+check-tree:
+	@sh scripts/bootstrap.sh check
+	python3 scripts/check_floors.py src
+	$(CLANG_FORMAT) --dry-run -Werror $(FORMAT_FILES)
+
+format:
+	$(CLANG_FORMAT) -i $(FORMAT_FILES)
 
 bench: build
 	build/tovran_scan_bench

@@ -5,7 +5,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "platform/host_screen.h"
+#include "host/host_screen.h"
 
 namespace tovran {
 namespace {

@@ -7,6 +7,8 @@ need="cmake ninja-build g++ libgtest-dev libbenchmark-dev libvterm-dev lrzsz zip
 [ "${1:-}" = "pictures" ] && need="$need tmux python3-pil fonts-dejavu-core"
 # `bootstrap.sh fuzz`: the fuzz targets need clang and its libFuzzer as well.
 [ "${1:-}" = "fuzz" ] && need="$need clang-14 libclang-rt-14-dev"
+# `bootstrap.sh check`: the tree's checks (make check-tree) need clang-format and python3.
+[ "${1:-}" = "check" ] && need="$need clang-format-14 python3"
 missing=""
 for pkg in $need; do
   if ! dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed"; then

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "door/run_program.h"
-#include "platform/host_platform.h"
+#include "host/host_platform.h"
 
 namespace {
 

@@ -31,7 +31,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/host_screen.h"
+#include "host/host_screen.h"
 #include "board/fixture_text.h"
 
 extern char** environ;

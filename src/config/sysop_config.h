@@ -1,7 +1,7 @@
 // The SysOp's command-line run: its date parameter and tovranno.cfg.
 #pragma once
 
-#include "run/door.h"
+#include "run/context.h"
 
 namespace tovran {
 

@@ -2,7 +2,7 @@
 // record, and the "Your User Info:" screen.
 #pragma once
 
-#include "run/door.h"
+#include "run/context.h"
 
 namespace tovran {
 

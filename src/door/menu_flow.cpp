@@ -4,7 +4,7 @@
 
 #include "door/scan_date.h"
 #include "listing/area_scan.h"
-#include "run/call_log.h"
+#include "run/call_log_events.h"
 #include "terminal/ending.h"
 #include "terminal/keys.h"
 #include "terminal/output.h"

@@ -1,7 +1,7 @@
 // The menu flow, each state leading to the next; a Quit throws NewPass.
 #pragma once
 
-#include "run/door.h"
+#include "run/context.h"
 
 namespace tovran {
 

@@ -7,7 +7,7 @@
 #include "door/caller.h"
 #include "door/menu_flow.h"
 #include "listing/area_scan.h"
-#include "run/call_log.h"
+#include "run/call_log_events.h"
 #include "run/door_files.h"
 #include "terminal/ending.h"
 #include "terminal/keys.h"

@@ -2,7 +2,7 @@
 // the SysOp's road up to the menus, and the end of a SysOp run.
 #pragma once
 
-#include "run/door.h"
+#include "run/context.h"
 
 namespace tovran {
 

@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "door/run_door.h"
-#include "run/call_log.h"
+#include "run/call_log_events.h"
 #include "run/door_files.h"
 #include "terminal/output.h"
 #include "transfer/child_runner.h"

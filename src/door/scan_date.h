@@ -1,7 +1,7 @@
 // The typed date of the date prompt, and the prompt's answer taken as the scan date.
 #pragma once
 
-#include "run/door.h"
+#include "run/context.h"
 
 namespace tovran {
 

@@ -1,7 +1,7 @@
 // The area scan that writes the listing.
 #pragma once
 
-#include "run/door.h"
+#include "run/context.h"
 
 namespace tovran {
 

@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "platform/files.h"
-#include "run/door.h"
+#include "run/context.h"
 #include "util/counted_string.h"
 
 namespace tovran {

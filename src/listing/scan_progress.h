@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "run/door.h"
+#include "run/context.h"
 
 namespace tovran {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "run/door.h"
+#include "run/context.h"
 
 namespace tovran {
 

@@ -1,7 +1,7 @@
 // The ways home to the BBS.
 #include "terminal/ending.h"
 
-#include "run/call_log.h"
+#include "run/call_log_events.h"
 #include "run/door_files.h"
 #include "terminal/output.h"
 

@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-#include "run/door.h"
+#include "run/context.h"
 
 namespace tovran {
 

@@ -3,7 +3,7 @@
 
 #include <string_view>
 
-#include "run/door.h"
+#include "run/context.h"
 
 namespace tovran {
 

@@ -1,7 +1,7 @@
 // The SysOp's status bar on the bottom two rows of the local screen.
 #pragma once
 
-#include "run/door.h"
+#include "run/context.h"
 
 namespace tovran {
 

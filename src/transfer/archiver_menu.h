@@ -1,7 +1,7 @@
 // The archiver menu that the caller answers before the listing is made.
 #pragma once
 
-#include "run/door.h"
+#include "run/context.h"
 
 namespace tovran {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/dos_exec.h"
-#include "run/door.h"
+#include "run/context.h"
 
 namespace tovran {
 

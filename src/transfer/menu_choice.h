@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <string_view>
 
-#include "run/door.h"
+#include "run/context.h"
 #include "terminal/keys.h"
 #include "util/ascii.h"
 

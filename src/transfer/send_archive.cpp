@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <string>
 
-#include "run/call_log.h"
+#include "run/call_log_events.h"
 #include "run/door_files.h"
 #include "platform/dos_exec.h"
 #include "terminal/ending.h"

@@ -2,7 +2,7 @@
 // of a protocol's command into program and arguments.
 #pragma once
 
-#include "run/door.h"
+#include "run/context.h"
 #include "util/counted_string.h"
 
 namespace tovran {

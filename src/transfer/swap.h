@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "run/door.h"
+#include "run/context.h"
 #include "platform/dos_exec.h"
 
 namespace tovran {

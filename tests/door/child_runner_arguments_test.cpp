@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/host_dos_exec.h"
+#include "host/host_dos_exec.h"
 #include "support/child_probe.h"
 #include "support/door_run.h"
 #include "transfer/child_runner.h"

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "board/bbs_fixture.h"
-#include "run/door.h"
+#include "run/context.h"
 #include "run/door_files.h"
 #include "support/fake_platform.h"
 #include "terminal/output.h"

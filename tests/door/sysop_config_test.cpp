@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "run/door.h"
+#include "run/context.h"
 #include "board/bbs_fixture.h"
 #include "support/fake_platform.h"
 

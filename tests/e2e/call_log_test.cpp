@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/call_log.h"
+#include "host/call_log_file.h"
 #include "support/caller_line.h"
 #include "support/captured_run.h"
 #include "support/fake_platform.h"

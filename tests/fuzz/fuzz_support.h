@@ -16,7 +16,7 @@
 
 #include "board/bbs_fixture.h"
 #include "board/fixture_text.h"
-#include "run/door.h"
+#include "run/context.h"
 #include "support/fake_platform.h"
 #include "support/memory_files.h"
 

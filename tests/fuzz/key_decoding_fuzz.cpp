@@ -1,7 +1,7 @@
 // The SysOp's terminal input turned into PC keys: however the bytes are cut into reads, the
 // keys are the same, every byte is used in the end, and an extended key always has its code.
 #include "fuzz_support.h"
-#include "platform/host_keyboard.h"
+#include "host/host_keyboard.h"
 
 namespace tovran::fuzz {
 

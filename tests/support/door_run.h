@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "run/door.h"
+#include "run/context.h"
 #include "support/fake_platform.h"
 #include "board/fixture_text.h"
 

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/pc_bus_emulated.h"
+#include "emulated/pc_bus_emulated.h"
 
 namespace tovran::testing {
 

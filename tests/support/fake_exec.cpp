@@ -6,7 +6,7 @@
 #include <sstream>
 
 #include "platform/files.h"
-#include "platform/host_dos_exec.h"
+#include "host/host_dos_exec.h"
 
 namespace tovran::testing {
 namespace {

@@ -13,7 +13,7 @@
 
 #include "platform/dos_exec.h"
 #include "platform/dos_paths.h"
-#include "platform/ems_emulated.h"
+#include "emulated/ems_emulated.h"
 
 namespace tovran::testing {
 

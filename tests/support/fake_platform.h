@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "board/file_bytes.h"
-#include "platform/host_files.h"
+#include "host/host_files.h"
 #include "platform/platform.h"
 #include "support/fake_exec.h"
 

@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <memory>
 
-#include "platform/pc_bus_emulated.h"
+#include "emulated/pc_bus_emulated.h"
 #include "platform/platform.h"
 #include "serial/serial.h"
 #include "support/emulated_bus_doubles.h"

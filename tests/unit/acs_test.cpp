@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "run/door.h"
+#include "run/context.h"
 #include "listing/acs.h"
 #include "support/fake_platform.h"
 

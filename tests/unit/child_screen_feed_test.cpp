@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "platform/child_screen_feed.h"
+#include "host/child_screen_feed.h"
 
 namespace tovran {
 namespace {

@@ -5,7 +5,7 @@
 
 #include <cstring>
 
-#include "platform/ems_emulated.h"
+#include "emulated/ems_emulated.h"
 
 namespace tovran {
 namespace {

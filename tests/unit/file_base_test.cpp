@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "run/door.h"
+#include "run/context.h"
 #include "door/listing_fixture.h"
 #include "listing/file_base.h"
 #include "board/bbs_fixture.h"

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/host_dos_exec.h"
-#include "platform/host_files.h"
+#include "host/host_dos_exec.h"
+#include "host/host_files.h"
 #include "support/child_probe.h"
 #include "support/fake_platform.h"
 

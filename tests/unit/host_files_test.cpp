@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/host_files.h"
+#include "host/host_files.h"
 #include "platform/text_files.h"
 #include "support/fake_platform.h"
 

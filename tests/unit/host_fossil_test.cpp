@@ -11,9 +11,9 @@
 #include <string>
 #include <thread>
 
-#include "platform/host_fossil.h"
-#include "platform/host_line.h"
-#include "platform/host_signals.h"
+#include "host/host_fossil.h"
+#include "host/host_line.h"
+#include "host/host_signals.h"
 #include "platform/platform.h"
 #include "serial/serial.h"
 #include "support/caller_line.h"

@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "platform/host_keyboard.h"
+#include "host/host_keyboard.h"
 
 namespace tovran {
 namespace {

@@ -1,6 +1,6 @@
 // A protocol program on a telnet line: it gets a clean line of its own, relayed to the caller
 // through the telnet layer, at no cost while idle, and the caller hanging up ends it.
-#include "platform/host_line_relay.h"
+#include "host/host_line_relay.h"
 
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -12,10 +12,10 @@
 #include <csignal>
 #include <string>
 
-#include "platform/host_dos_exec.h"
-#include "platform/host_files.h"
-#include "platform/host_serial_line.h"
-#include "platform/host_signals.h"
+#include "host/host_dos_exec.h"
+#include "host/host_files.h"
+#include "host/host_serial_line.h"
+#include "host/host_signals.h"
 #include "support/fake_platform.h"
 #include "support/telnet_client.h"
 

@@ -14,13 +14,13 @@
 #include <ctime>
 #include <string>
 
-#include "platform/host_clock.h"
-#include "platform/host_idle.h"
-#include "platform/host_keyboard.h"
-#include "platform/host_platform.h"
-#include "platform/host_screen.h"
-#include "platform/host_serial_line.h"
-#include "platform/host_signals.h"
+#include "host/host_clock.h"
+#include "host/host_idle.h"
+#include "host/host_keyboard.h"
+#include "host/host_platform.h"
+#include "host/host_screen.h"
+#include "host/host_serial_line.h"
+#include "host/host_signals.h"
 
 namespace tovran {
 namespace {

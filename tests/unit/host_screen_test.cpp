@@ -9,7 +9,7 @@
 #include <set>
 #include <string>
 
-#include "platform/host_screen.h"
+#include "host/host_screen.h"
 
 namespace tovran {
 namespace {

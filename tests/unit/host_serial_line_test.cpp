@@ -1,6 +1,6 @@
 // The caller's line with ",telnet": the setting, the door's requests and answers, keys without
 // commands, 255 doubled, escapes kept whole on a full line; a plain line stays raw.
-#include "platform/host_serial_line.h"
+#include "host/host_serial_line.h"
 
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -9,8 +9,8 @@
 
 #include <string>
 
-#include "platform/host_fossil.h"
-#include "platform/host_signals.h"
+#include "host/host_fossil.h"
+#include "host/host_signals.h"
 #include "support/caller_line.h"
 #include "support/telnet_client.h"
 

@@ -7,10 +7,10 @@
 
 #include <chrono>
 
-#include "platform/host_clock.h"
-#include "platform/host_idle.h"
-#include "platform/host_signals.h"
-#include "platform/host_uart_line.h"
+#include "host/host_clock.h"
+#include "host/host_idle.h"
+#include "host/host_signals.h"
+#include "host/host_uart_line.h"
 #include "serial/serial.h"
 #include "support/caller_line.h"
 

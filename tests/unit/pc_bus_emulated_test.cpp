@@ -1,7 +1,7 @@
 // The emulated 8250 and 8259 on their own, driven register by register as a driver would.
 #include <gtest/gtest.h>
 
-#include "platform/pc_bus_emulated.h"
+#include "emulated/pc_bus_emulated.h"
 #include "support/emulated_bus_doubles.h"
 #include "support/serial_rig.h"
 

@@ -2,7 +2,7 @@
 // stand-ins, the locale's character set, the size warning.
 #include <gtest/gtest.h>
 
-#include "platform/host_screen.h"
+#include "host/host_screen.h"
 
 namespace tovran {
 namespace {

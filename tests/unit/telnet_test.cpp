@@ -1,6 +1,6 @@
 // The telnet layer on byte streams: data out of the client's stream, the answers it gets, and
 // the escaping of what the door sends.
-#include "platform/telnet.h"
+#include "host/telnet.h"
 
 #include <gtest/gtest.h>
 

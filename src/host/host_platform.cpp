@@ -1,5 +1,5 @@
 // The host platform assembled from its services, with the SysOp's terminal as the console.
-#include "platform/host_platform.h"
+#include "host/host_platform.h"
 
 #include <fcntl.h>
 #include <sys/ioctl.h>
@@ -11,16 +11,16 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/call_log.h"
-#include "platform/ems_emulated.h"
-#include "platform/host_child_terminal.h"
-#include "platform/host_clock.h"
-#include "platform/host_dos_exec.h"
-#include "platform/host_files.h"
-#include "platform/host_idle.h"
-#include "platform/host_keyboard.h"
-#include "platform/host_line.h"
-#include "platform/host_screen.h"
+#include "host/call_log_file.h"
+#include "emulated/ems_emulated.h"
+#include "host/host_child_terminal.h"
+#include "host/host_clock.h"
+#include "host/host_dos_exec.h"
+#include "host/host_files.h"
+#include "host/host_idle.h"
+#include "host/host_keyboard.h"
+#include "host/host_line.h"
+#include "host/host_screen.h"
 
 namespace tovran {
 

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/child_screen_feed.h"
-#include "platform/host_dos_exec.h"
-#include "platform/host_screen.h"
+#include "host/child_screen_feed.h"
+#include "host/host_dos_exec.h"
+#include "host/host_screen.h"
 
 namespace tovran {
 

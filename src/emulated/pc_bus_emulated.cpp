@@ -2,7 +2,7 @@
 // touches the bus, the emulation catches up with the clock event by event (a byte finished
 // sending, a byte landed in the receiver) and takes each interrupt at the moment it would have
 // come, so the driver sees the line paced at its programmed rate.
-#include "platform/pc_bus_emulated.h"
+#include "emulated/pc_bus_emulated.h"
 
 #include <algorithm>
 #include <climits>

@@ -1,6 +1,6 @@
 // Signal handling of the host process. The handlers only set a flag and write one byte to a
 // pipe; everything else happens in the door's own loop when it next looks.
-#include "platform/host_signals.h"
+#include "host/host_signals.h"
 
 #include <fcntl.h>
 #include <poll.h>

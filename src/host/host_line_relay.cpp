@@ -1,5 +1,5 @@
 // The relay between a protocol program's socket pair and the caller's telnet line.
-#include "platform/host_line_relay.h"
+#include "host/host_line_relay.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -14,9 +14,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/host_clock.h"
-#include "platform/host_serial_line.h"
-#include "platform/host_signals.h"
+#include "host/host_clock.h"
+#include "host/host_serial_line.h"
+#include "host/host_signals.h"
 
 namespace tovran {
 namespace {

@@ -1,5 +1,5 @@
 // The console children's pseudo-terminal and its pump.
-#include "platform/host_child_terminal.h"
+#include "host/host_child_terminal.h"
 
 #include <fcntl.h>
 #include <poll.h>

@@ -1,6 +1,6 @@
 // Child programs on POSIX: program lookup, the argument vector, the child's standard streams,
 // the spawn and the wait, and the drives' free space.
-#include "platform/host_dos_exec.h"
+#include "host/host_dos_exec.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -19,10 +19,10 @@
 #include <filesystem>
 
 #include "platform/files.h"
-#include "platform/host_clock.h"
-#include "platform/host_signals.h"
-#include "platform/host_line_relay.h"
-#include "platform/host_serial_line.h"
+#include "host/host_clock.h"
+#include "host/host_signals.h"
+#include "host/host_line_relay.h"
+#include "host/host_serial_line.h"
 #include "util/ascii.h"
 
 extern char** environ;

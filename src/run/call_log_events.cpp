@@ -1,5 +1,5 @@
 // Writing the run's events to the SysOp's call log.
-#include "run/call_log.h"
+#include "run/call_log_events.h"
 
 #include <string>
 

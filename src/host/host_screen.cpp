@@ -1,5 +1,5 @@
 // The local screen drawn on the SysOp's terminal.
-#include "platform/host_screen.h"
+#include "host/host_screen.h"
 
 #include <poll.h>
 #include <unistd.h>

@@ -1,5 +1,5 @@
 // Waiting without spinning: one poll over the keyboard and the caller's line.
-#include "platform/host_idle.h"
+#include "host/host_idle.h"
 
 #include <poll.h>
 #include <unistd.h>
@@ -7,9 +7,9 @@
 #include <algorithm>
 #include <cerrno>
 
-#include "platform/host_clock.h"
-#include "platform/host_keyboard.h"
-#include "platform/host_screen.h"
+#include "host/host_clock.h"
+#include "host/host_keyboard.h"
+#include "host/host_screen.h"
 
 namespace tovran {
 namespace {

@@ -5,7 +5,7 @@
 #include <functional>
 #include <vector>
 
-#include "platform/host_line.h"
+#include "host/fd_watch.h"
 #include "platform/services.h"
 
 namespace tovran {

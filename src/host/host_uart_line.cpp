@@ -1,13 +1,13 @@
 // A host line behind the emulated 8250, and the bus's real time.
-#include "platform/host_uart_line.h"
+#include "host/host_uart_line.h"
 
 #include <poll.h>
 
 #include <algorithm>
 
-#include "platform/host_clock.h"
-#include "platform/host_line.h"
-#include "platform/host_signals.h"
+#include "host/host_clock.h"
+#include "host/fd_watch.h"
+#include "host/host_signals.h"
 
 namespace tovran {
 namespace {

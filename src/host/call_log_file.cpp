@@ -1,5 +1,5 @@
 // Appending the call log's lines.
-#include "platform/call_log.h"
+#include "host/call_log_file.h"
 
 #include <fcntl.h>
 #include <unistd.h>

@@ -1,17 +1,17 @@
 // The caller's line on the host: the FOSSIL over the lines named by TOVRAN_COM<n>, the emulated
 // UARTs wired to the lines named by TOVRAN_UART<n>, and the signals.
-#include "platform/host_line.h"
+#include "host/host_line.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
-#include "platform/host_fossil.h"
-#include "platform/host_serial_line.h"
-#include "platform/host_signals.h"
-#include "platform/host_uart_line.h"
-#include "platform/pc_bus_emulated.h"
+#include "host/host_fossil.h"
+#include "host/host_serial_line.h"
+#include "host/host_signals.h"
+#include "host/host_uart_line.h"
+#include "emulated/pc_bus_emulated.h"
 
 extern char** environ;
 

@@ -1,6 +1,6 @@
 // Telnet for the caller's line: the parser of the client's byte stream, the option
 // negotiation, and the escaping of data.
-#include "platform/telnet.h"
+#include "host/telnet.h"
 
 namespace tovran {
 namespace {

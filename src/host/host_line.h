@@ -9,26 +9,11 @@
 #include "platform/fossil.h"
 #include "platform/pc_bus.h"
 #include "platform/services.h"
+#include "host/fd_watch.h"
 
 namespace tovran {
 
 class HostSerialLine;
-
-// Descriptors the idle wait polls besides the keyboard, and the work it does for the line.
-class FdWatch {
- public:
-  virtual ~FdWatch() = default;
-  virtual void Watch(int fd) = 0;
-  virtual void Unwatch(int fd) = 0;
-  // A descriptor that only wakes waits (the signals' pipe): the wait empties it.
-  virtual void WatchAlarm(int fd) { Watch(fd); }
-  // A wait ends no later than this moment of the steady clock, in nanoseconds (-1: none),
-  // so paced output on an emulated line goes on while the door waits.
-  virtual void WakeAt(std::int64_t /*steadyNanos*/) {}
-  // Runs before and after every wait: the emulated bus catches up there, so a byte that has
-  // arrived raises its interrupt while the door waits. Every task given runs, in order.
-  virtual void RunAroundWaits(std::function<void()> /*task*/) {}
-};
 
 struct HostLine {
   std::unique_ptr<Fossil> fossil;

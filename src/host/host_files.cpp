@@ -1,5 +1,5 @@
 // DOS file services and DOS paths on POSIX.
-#include "platform/host_files.h"
+#include "host/host_files.h"
 #include "util/ascii.h"
 
 #include <dirent.h>
@@ -12,7 +12,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "platform/host_signals.h"
+#include "host/host_signals.h"
 
 namespace tovran {
 namespace {

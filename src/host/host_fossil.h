@@ -12,7 +12,7 @@
 #include <string>
 
 #include "platform/fossil.h"
-#include "platform/host_serial_line.h"
+#include "host/host_serial_line.h"
 
 namespace tovran {
 

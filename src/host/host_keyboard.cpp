@@ -1,6 +1,6 @@
 // The SysOp's terminal as the PC keyboard: raw mode with its restore hooks, and the key
 // translation.
-#include "platform/host_keyboard.h"
+#include "host/host_keyboard.h"
 
 #include <poll.h>
 #include <termios.h>
@@ -10,9 +10,9 @@
 #include <csignal>
 #include <cstdlib>
 
-#include "platform/host_clock.h"
-#include "platform/host_screen.h"
-#include "platform/host_signals.h"
+#include "host/host_clock.h"
+#include "host/host_screen.h"
+#include "host/host_signals.h"
 #include "util/ascii.h"
 
 namespace tovran {

@@ -1,12 +1,12 @@
 // The system clock in local time, and pauses that sleep.
-#include "platform/host_clock.h"
+#include "host/host_clock.h"
 
 #include <time.h>
 
 #include <cerrno>
 #include <chrono>
 
-#include "platform/host_signals.h"
+#include "host/host_signals.h"
 
 namespace tovran {
 

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/telnet.h"
+#include "host/telnet.h"
 
 namespace tovran {
 

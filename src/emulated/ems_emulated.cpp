@@ -1,6 +1,6 @@
 // The in-process expanded memory: pages held per handle, a four-page frame whose physical
 // pages show whichever logical page was mapped there, and one saved map per handle.
-#include "platform/ems_emulated.h"
+#include "emulated/ems_emulated.h"
 
 #include <cstdlib>
 #include <string_view>

@@ -1,15 +1,15 @@
 // The host FOSSIL: every call works on the POSIX line of its port and never blocks the door
 // for good. A peer that is gone, a hangup signal or a line that takes nothing for a minute is
 // carrier loss, which the door's call supervision then acts on.
-#include "platform/host_fossil.h"
+#include "host/host_fossil.h"
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/host_clock.h"
-#include "platform/host_line.h"
-#include "platform/host_signals.h"
+#include "host/host_clock.h"
+#include "host/fd_watch.h"
+#include "host/host_signals.h"
 
 namespace tovran {
 namespace {

@@ -1,5 +1,5 @@
 // A POSIX line to the caller, opened from a setting.
-#include "platform/host_serial_line.h"
+#include "host/host_serial_line.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/host_signals.h"
+#include "host/host_signals.h"
 
 namespace tovran {
 namespace {

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/host_clock.h"
+#include "host/host_clock.h"
 #include "platform/text_screen.h"
 
 namespace tovran {

@@ -1,9 +1,9 @@
 // A child's terminal output on the PC text screen.
-#include "platform/child_screen_feed.h"
+#include "host/child_screen_feed.h"
 
 #include <algorithm>
 
-#include "platform/host_screen.h"
+#include "host/host_screen.h"
 
 namespace tovran {
 namespace {
