@@ -6,10 +6,10 @@
 #include <fstream>
 
 #include "board/bbs_fixture.h"
-#include "support/caller_line.h"
 #include "board/file_bytes.h"
-#include "support/fake_platform.h"
 #include "board/fixture_text.h"
+#include "support/caller_line.h"
+#include "support/fake_platform.h"
 
 namespace tovran::bench {
 namespace {
@@ -17,7 +17,9 @@ namespace {
 namespace fs = std::filesystem;
 using namespace tovran::testing;
 
-std::string AreaName(int a) { return "AREA" + std::to_string(a + 1); }
+std::string AreaName(int a) {
+  return "AREA" + std::to_string(a + 1);
+}
 
 FixtureFile MadeUpFile(int a, int f, std::int32_t& nextExtended) {
   FixtureFile file;

@@ -1,7 +1,6 @@
 // The cost of the local screen during a long scan: record counters written and backed over,
 // drawn on a terminal stand-in (/dev/null) under the repaint rate limit.
 #include <benchmark/benchmark.h>
-
 #include <fcntl.h>
 #include <unistd.h>
 

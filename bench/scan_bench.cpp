@@ -158,19 +158,21 @@ void SysOpAgainstCat(const Board& board, const Options& o) {
   std::uintmax_t listing = std::filesystem::file_size(board.dir + "/NEWFILES.TXT");
   std::printf("SysOp listing, headless, %lld files (%.0f MB of records, %.0f MB listing):\n",
               static_cast<long long>(board.files), board.recordBytes / 1e6, listing / 1e6);
-  std::printf("  tovran /S  median %.3f s   cat  median %.3f s   ratio median %.2f"
-              " (of %d pairs; goal <= 1.5)\n",
-              Median(door), Median(plain), Median(ratio), o.pairs);
+  std::printf(
+      "  tovran /S  median %.3f s   cat  median %.3f s   ratio median %.2f"
+      " (of %d pairs; goal <= 1.5)\n",
+      Median(door), Median(plain), Median(ratio), o.pairs);
 }
 
 void PeakMemory(const Board& small, const Board& large) {
   RunResult s = SysOpRun(small, true);
   RunResult l = SysOpRun(large, true);
   if (!Check(s, "tovran /S (small)") || !Check(l, "tovran /S (large)")) return;
-  std::printf("Peak resident memory (VmHWM): %lld records %.1f MiB, %lld records %.1f MiB"
-              " (goal < 16 MiB, the same at both)\n",
-              static_cast<long long>(small.files), s.peakKb / 1024.0,
-              static_cast<long long>(large.files), l.peakKb / 1024.0);
+  std::printf(
+      "Peak resident memory (VmHWM): %lld records %.1f MiB, %lld records %.1f MiB"
+      " (goal < 16 MiB, the same at both)\n",
+      static_cast<long long>(small.files), s.peakKb / 1024.0, static_cast<long long>(large.files),
+      l.peakKb / 1024.0);
 }
 
 // Reads everything the door sends in large reads until text has come, or the deadline.
@@ -315,13 +317,15 @@ void CallerAgainstSysOp(const Board& board, const Options& o) {
   double callerMedian = Median(caller);
   std::printf("Caller's scan over a pty, %lld files, %.1f MB sent to the caller:\n",
               static_cast<long long>(board.files), bytes / 1e6);
-  std::printf("  caller median %.3f s (pause left out)   SysOp run median %.3f s   ratio %.2f"
-              " (goal <= 1.5)\n",
-              callerMedian, Median(sysop), callerMedian / Median(sysop));
+  std::printf(
+      "  caller median %.3f s (pause left out)   SysOp run median %.3f s   ratio %.2f"
+      " (goal <= 1.5)\n",
+      callerMedian, Median(sysop), callerMedian / Median(sysop));
   std::printf("  the door's CPU during the caller's scan: median %.3f s\n", Median(callerCpu));
-  std::printf("  the caller's line at %.1f MB/s; the same bytes raw through a pty pair %.3f s"
-              " (%.0f MB/s)\n",
-              bytes / 1e6 / callerMedian, pty, pty > 0 ? bytes / 1e6 / pty : 0.0);
+  std::printf(
+      "  the caller's line at %.1f MB/s; the same bytes raw through a pty pair %.3f s"
+      " (%.0f MB/s)\n",
+      bytes / 1e6 / callerMedian, pty, pty > 0 ? bytes / 1e6 / pty : 0.0);
 }
 
 // Doors idle at their first menu side by side, one through the FOSSIL and one through the
@@ -370,9 +374,9 @@ void Instructions(const Board& board, const std::string& cacheRoot) {
     return;
   }
   std::string out = cacheRoot + "/callgrind.out";
-  RunResult r = Run({"valgrind", "--tool=callgrind", "--callgrind-out-file=" + out,
-                     TOVRAN_BINARY, "/S"},
-                    board.dir, false);
+  RunResult r =
+      Run({"valgrind", "--tool=callgrind", "--callgrind-out-file=" + out, TOVRAN_BINARY, "/S"},
+          board.dir, false);
   if (!Check(r, "valgrind tovran /S")) return;
   std::ifstream in(out);
   std::string line;
@@ -381,9 +385,10 @@ void Instructions(const Board& board, const std::string& cacheRoot) {
     if (line.rfind("summary:", 0) == 0 || line.rfind("totals:", 0) == 0)
       total = std::strtoull(line.c_str() + line.find(':') + 1, nullptr, 10);
   }
-  std::printf("Instructions of a SysOp run of %lld files (callgrind): %.1f million, %.0f per file\n",
-              static_cast<long long>(board.files), total / 1e6,
-              static_cast<double>(total) / static_cast<double>(board.files));
+  std::printf(
+      "Instructions of a SysOp run of %lld files (callgrind): %.1f million, %.0f per file\n",
+      static_cast<long long>(board.files), total / 1e6,
+      static_cast<double>(total) / static_cast<double>(board.files));
 }
 
 Options ParseOptions(int argc, char** argv) {

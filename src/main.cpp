@@ -10,8 +10,7 @@
 
 namespace {
 
-constexpr const char* kVersionText =
-    "tovran 4.5 (TOVRAN v4.5 for POSIX systems)\n";
+constexpr const char* kVersionText = "tovran 4.5 (TOVRAN v4.5 for POSIX systems)\n";
 
 constexpr const char* kHelpText =
     "Usage: tovran            run as the BBS's door for the caller of the drop file\n"

@@ -31,8 +31,8 @@
 #include <thread>
 #include <vector>
 
-#include "host/host_screen.h"
 #include "board/fixture_text.h"
+#include "host/host_screen.h"
 
 extern char** environ;
 
@@ -94,8 +94,8 @@ struct Board {
   // The host path of a path in tovran.cfg: on drive C:, or relative to the door's folder.
   fs::path Host(std::string_view dosPath) const {
     bool onDrive = dosPath.size() >= 2 && dosPath[1] == ':';
-    std::string full = onDrive ? std::string(dosPath)
-                               : std::string(kDoorFolder) + "\\" + std::string(dosPath);
+    std::string full =
+        onDrive ? std::string(dosPath) : std::string(kDoorFolder) + "\\" + std::string(dosPath);
     return tovran::testing::HostPathUnder(work.string(), full);
   }
 };
@@ -314,7 +314,9 @@ class Caller {
   // Waits for the start of a Zmodem transfer; returns the door's bytes from its first
   // header on.
   std::string WaitForZmodem() {
-    static const std::string kHeader = "**\x18" "B";
+    static const std::string kHeader =
+        "**\x18"
+        "B";
     auto deadline = Clock::now() + std::chrono::seconds(kStepSeconds);
     std::size_t at;
     while ((at = unshown_.find(kHeader)) == std::string::npos) {
@@ -492,7 +494,9 @@ int ReceiveWithRz(Caller& caller, const fs::path& folder, const std::string& fir
 // comes after the sender's final ZFIN header (type 08, a hex header ending in CR LF with the
 // high bit set on LF) and its "OO".
 std::string AfterZmodemSession(const std::string& relayed) {
-  std::size_t fin = relayed.rfind("**\x18" "B08");
+  std::size_t fin = relayed.rfind(
+      "**\x18"
+      "B08");
   if (fin == std::string::npos) return "";
   std::size_t end = relayed.find('\x8a', fin);
   if (end == std::string::npos) return "";
@@ -593,9 +597,10 @@ int ScriptedCall(const Board& board, const std::string& door) {
 
 int LocalCall(const Board& board, const std::string& door) {
   if (!::isatty(0) || !::isatty(1)) throw Failure("a local call needs a terminal");
-  std::printf("Local call on this terminal (COM0), the board below %s.\n"
-              "The listing is copied to %s.\n",
-              board.work.string().c_str(), board.received.string().c_str());
+  std::printf(
+      "Local call on this terminal (COM0), the board below %s.\n"
+      "The listing is copied to %s.\n",
+      board.work.string().c_str(), board.received.string().c_str());
   std::fflush(stdout);
   pid_t pid = StartDoor(door, board,
                         {"TOVRAN_DRIVE_C=" + board.driveC.string(),

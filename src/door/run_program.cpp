@@ -15,14 +15,22 @@ namespace {
 
 std::string_view DosErrorText(int err) {
   switch (err) {
-    case DosNumber(kDosFileNotFound): return "file not found";
-    case DosNumber(kDosPathNotFound): return "path not found";
-    case DosNumber(kDosTooManyOpenFiles): return "too many open files";
-    case DosNumber(kDosAccessDenied): return "file access denied";
-    case DosNumber(kDosReadPastEnd): return "disk read error";
-    case DosNumber(kDosWriteFailed): return "disk write error";
-    case DosNumber(kDosFileNotOpen): return "file not open";
-    default: return "I/O error";
+    case DosNumber(kDosFileNotFound):
+      return "file not found";
+    case DosNumber(kDosPathNotFound):
+      return "path not found";
+    case DosNumber(kDosTooManyOpenFiles):
+      return "too many open files";
+    case DosNumber(kDosAccessDenied):
+      return "file access denied";
+    case DosNumber(kDosReadPastEnd):
+      return "disk read error";
+    case DosNumber(kDosWriteFailed):
+      return "disk write error";
+    case DosNumber(kDosFileNotOpen):
+      return "file not open";
+    default:
+      return "I/O error";
   }
 }
 
@@ -70,7 +78,8 @@ int RunProgram(Door& door) {
     runExitActions = !end.skipExitActions;
   } catch (const IoStop& stop) {
     std::vector<std::string> lines{IoStopLine(stop)};
-    for (std::string& hint : IoStopHints(stop, door.platform.paths)) lines.push_back(std::move(hint));
+    for (std::string& hint : IoStopHints(stop, door.platform.paths))
+      lines.push_back(std::move(hint));
     TextScreen& screen = *door.platform.screen;
     screen.SetAttribute(7);
     for (const std::string& line : lines) screen.WriteLine(line);

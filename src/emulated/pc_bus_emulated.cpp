@@ -209,8 +209,8 @@ std::uint8_t EmulatedPcBus::UartRead(Uart& u, int offset) {
       int source = u.Source();
       // Reading the identification clears a transmitter-empty interrupt it reports.
       if (source == kSourceTransmit) u.threPending = false;
-      std::uint8_t iir = source == kSourceNone ? kIirNoInterrupt
-                                               : static_cast<std::uint8_t>(source << 1);
+      std::uint8_t iir =
+          source == kSourceNone ? kIirNoInterrupt : static_cast<std::uint8_t>(source << 1);
       return static_cast<std::uint8_t>(iir | (u.fifoFlags ? kIirFifoFlags : 0));
     }
     case kLcr:
@@ -301,7 +301,9 @@ void EmulatedPcBus::EnableInterrupts() {
   DeliverPending();
 }
 
-InterruptVector EmulatedPcBus::GetVector(std::uint8_t number) { return vectors_[number]; }
+InterruptVector EmulatedPcBus::GetVector(std::uint8_t number) {
+  return vectors_[number];
+}
 
 void EmulatedPcBus::SetVector(std::uint8_t number, InterruptVector vector) {
   vectors_[number] = vector;
@@ -325,7 +327,9 @@ void EmulatedPcBus::Halt(int maxMilliseconds) {
   }
 }
 
-void EmulatedPcBus::Poll() { Advance(time_->Now()); }
+void EmulatedPcBus::Poll() {
+  Advance(time_->Now());
+}
 
 void EmulatedPcBus::Advance(std::int64_t now) {
   if (advancing_ || handlerDepth_ > 0) return;

@@ -85,8 +85,8 @@ class EmulatedPcBus : public PcBus {
     bool interruptsEnabled;
     bool inHandler;
   };
-  std::uint64_t portAccesses = 0;    // In and Out calls from the foreground and the handler
-  std::uint64_t flagChanges = 0;     // DisableInterrupts and EnableInterrupts calls
+  std::uint64_t portAccesses = 0;  // In and Out calls from the foreground and the handler
+  std::uint64_t flagChanges = 0;   // DisableInterrupts and EnableInterrupts calls
   std::uint64_t interruptsTaken = 0;
   bool logAccesses = false;
   std::vector<Access> accessLog;

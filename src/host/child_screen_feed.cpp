@@ -75,7 +75,8 @@ int ChildScreenFeed::Param(std::size_t i, int otherwise) const {
 
 void ChildScreenFeed::Sgr() {
   std::uint8_t attribute = screen_.Attribute();
-  const std::size_t count = static_cast<std::size_t>(std::count(params_.begin(), params_.end(), ';')) + 1;
+  const std::size_t count =
+      static_cast<std::size_t>(std::count(params_.begin(), params_.end(), ';')) + 1;
   for (std::size_t i = 0; i < count; ++i) {
     const int p = Param(i, 0);
     if (p == 0) {

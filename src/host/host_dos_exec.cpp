@@ -18,11 +18,11 @@
 #include <cstring>
 #include <filesystem>
 
-#include "platform/files.h"
 #include "host/host_clock.h"
-#include "host/host_signals.h"
 #include "host/host_line_relay.h"
 #include "host/host_serial_line.h"
+#include "host/host_signals.h"
+#include "platform/files.h"
 #include "util/ascii.h"
 
 extern char** environ;
@@ -280,8 +280,8 @@ std::string LookupProblem(const DosPaths& paths, std::string_view program, int e
                           std::string_view searchPath) {
   std::string name(TrimBlanks(program));
   if (name.empty()) return "no program named to run";
-  std::string where = HasDirectory(name) ? Absolute(paths.Resolve(name))
-                                         : "PATH (" + std::string(searchPath) + ")";
+  std::string where =
+      HasDirectory(name) ? Absolute(paths.Resolve(name)) : "PATH (" + std::string(searchPath) + ")";
   if (error == DosNumber(kDosAccessDenied))
     return "cannot run " + name + ": " + (HasDirectory(name) ? where : "found in " + where) +
            ", but not executable";

@@ -1,6 +1,5 @@
 // DOS file services and DOS paths on POSIX.
 #include "host/host_files.h"
-#include "util/ascii.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -13,6 +12,7 @@
 #include <vector>
 
 #include "host/host_signals.h"
+#include "util/ascii.h"
 
 namespace tovran {
 namespace {
@@ -33,7 +33,9 @@ bool IsRegular(int fd) {
 }
 
 // The host would see a NUL as the end of the path, and open a shorter one.
-bool HoldsNul(std::string_view path) { return path.find('\0') != std::string_view::npos; }
+bool HoldsNul(std::string_view path) {
+  return path.find('\0') != std::string_view::npos;
+}
 
 // The entry of dir spelled like name but for case, or name itself when none is.
 std::string MatchComponent(const std::string& dir, const std::string& name) {
@@ -179,9 +181,9 @@ DosError HostFiles::Open(std::string_view dosPath, OpenAccess access, FileHandle
 
 DosError HostFiles::OpenAt(const std::string& host, OpenAccess access, FileHandle& handle) {
   handle = kNoFile;
-  int flags = access == OpenAccess::kRead ? O_RDONLY
-               : access == OpenAccess::kWrite ? O_WRONLY
-                                              : O_RDWR;
+  int flags = access == OpenAccess::kRead    ? O_RDONLY
+              : access == OpenAccess::kWrite ? O_WRONLY
+                                             : O_RDWR;
   // O_NONBLOCK: a FIFO or a device put where a data file belongs cannot hold the open; it is
   // then turned away below, since only a regular file is data.
   int fd = ::open(host.c_str(), flags | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
@@ -193,7 +195,8 @@ DosError HostFiles::OpenAt(const std::string& host, OpenAccess access, FileHandl
     int err = errno;
     if (err == ENOENT) {
       // DOS tells a missing directory from a missing file.
-      std::string dir = host.substr(0, host.find_last_of('/') == std::string::npos ? 0 : host.find_last_of('/'));
+      std::string dir =
+          host.substr(0, host.find_last_of('/') == std::string::npos ? 0 : host.find_last_of('/'));
       return dir.empty() || IsDirectory(dir) ? kDosFileNotFound : kDosPathNotFound;
     }
     return DosErrorFromErrno(err);
@@ -212,8 +215,8 @@ DosError HostFiles::Create(std::string_view dosPath, FileHandle& handle) {
   std::string host = paths_.Resolve(dosPath);
   if (IsDirectory(host)) return kDosAccessDenied;
   // O_NONBLOCK, so a FIFO in the listing's place cannot hold the door at the open either.
-  int fd = ::open(host.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC | O_NONBLOCK | O_NOCTTY,
-                  0644);
+  int fd =
+      ::open(host.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0644);
   if (fd < 0) {
     int err = errno;
     return err == ENOENT ? kDosPathNotFound : DosErrorFromErrno(err);
@@ -339,7 +342,8 @@ DosError HostFiles::SetAttributes(std::string_view dosPath, std::uint8_t attribu
   paths_.ForgetResolved();
   std::string host = paths_.Resolve(dosPath);
   struct stat st;
-  if (::lstat(host.c_str(), &st) != 0) return errno == ENOENT ? kDosFileNotFound : DosErrorFromErrno(errno);
+  if (::lstat(host.c_str(), &st) != 0)
+    return errno == ENOENT ? kDosFileNotFound : DosErrorFromErrno(errno);
   // A link has no attributes of its own here; the file it points to is not the one named.
   if (S_ISLNK(st.st_mode)) return kDosAccessDenied;
   // Only read-only has a meaning here: it takes the write bits away.

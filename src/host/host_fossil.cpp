@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "host/host_clock.h"
 #include "host/fd_watch.h"
+#include "host/host_clock.h"
 #include "host/host_signals.h"
 
 namespace tovran {

@@ -11,8 +11,8 @@
 #include <optional>
 #include <string>
 
-#include "platform/fossil.h"
 #include "host/host_serial_line.h"
+#include "platform/fossil.h"
 
 namespace tovran {
 

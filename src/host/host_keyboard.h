@@ -62,7 +62,7 @@ class HostKeyboard : public Keyboard {
   static constexpr std::int64_t kNeverLooked = INT64_MIN;
   std::int64_t quietLookMs_ = 0;
   std::int64_t lookedAtMs_ = kNeverLooked;  // the last look that found nothing
-  std::string keys_;  // translated keys, oldest first
+  std::string keys_;                        // translated keys, oldest first
   std::size_t next_ = 0;
 };
 

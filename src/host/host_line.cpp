@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "emulated/pc_bus_emulated.h"
 #include "host/host_fossil.h"
 #include "host/host_serial_line.h"
 #include "host/host_signals.h"
 #include "host/host_uart_line.h"
-#include "emulated/pc_bus_emulated.h"
 
 extern char** environ;
 

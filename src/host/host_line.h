@@ -6,10 +6,10 @@
 #include <functional>
 #include <memory>
 
+#include "host/fd_watch.h"
 #include "platform/fossil.h"
 #include "platform/pc_bus.h"
 #include "platform/services.h"
-#include "host/fd_watch.h"
 
 namespace tovran {
 

@@ -11,8 +11,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "host/call_log_file.h"
 #include "emulated/ems_emulated.h"
+#include "host/call_log_file.h"
 #include "host/host_child_terminal.h"
 #include "host/host_clock.h"
 #include "host/host_dos_exec.h"
@@ -35,7 +35,8 @@ HostConsole OpenConsole(const char* consoleSetting, bool lineUsesStandardStreams
     // door does not take it as its controlling terminal.
     int fd = ::open(consoleSetting, O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
-      console.problem = std::string("TOVRAN_CONSOLE ") + consoleSetting + ": " + std::strerror(errno);
+      console.problem =
+          std::string("TOVRAN_CONSOLE ") + consoleSetting + ": " + std::strerror(errno);
       return console;
     }
     if (!::isatty(fd)) {
@@ -200,6 +201,8 @@ class BasicHostPlatform : public HostPlatform {
 
 }  // namespace
 
-std::unique_ptr<HostPlatform> CreateHostPlatform() { return std::make_unique<BasicHostPlatform>(); }
+std::unique_ptr<HostPlatform> CreateHostPlatform() {
+  return std::make_unique<BasicHostPlatform>();
+}
 
 }  // namespace tovran

@@ -30,7 +30,7 @@ struct HostConsole {
 // Picks the local console. A terminal named by consoleSetting (TOVRAN_CONSOLE) serves as both
 // keyboard and screen. Without one, standard input and output serve when both are terminals
 // and the caller's line does not run over them; otherwise there is no local console.
-HostConsole OpenConsole(const char* consoleSetting, bool lineUsesStandardStreams,
-                        int stdinFd = 0, int stdoutFd = 1);
+HostConsole OpenConsole(const char* consoleSetting, bool lineUsesStandardStreams, int stdinFd = 0,
+                        int stdoutFd = 1);
 
 }  // namespace tovran

@@ -60,8 +60,8 @@ class ScreenRenderer {
   std::array<std::array<ScreenCell, kScreenColumns>, kScreenRows> shown_{};
   bool known_ = false;
   std::uint64_t shownGeneration_ = 0;
-  int termX_ = 0, termY_ = 0;                 // the terminal's cursor; 0 when unknown
-  int termAttribute_ = -1;                    // the terminal's colours; -1 when unknown
+  int termX_ = 0, termY_ = 0;  // the terminal's cursor; 0 when unknown
+  int termAttribute_ = -1;     // the terminal's colours; -1 when unknown
   bool ascii_ = false;
 };
 

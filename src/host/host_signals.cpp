@@ -38,7 +38,7 @@ extern "C" void OnSignal(int signalNumber) {
 // Every signal whose default action ends the process and that can be caught, but for the
 // three that end the run in order (SIGHUP, SIGTERM, SIGINT) and SIGPIPE, which is ignored.
 constexpr int kFatalSignals[] = {
-    SIGQUIT, SIGILL,  SIGTRAP, SIGABRT, SIGBUS,    SIGFPE,  SIGUSR1, SIGSEGV, SIGUSR2,
+    SIGQUIT, SIGILL,    SIGTRAP, SIGABRT, SIGBUS,    SIGFPE,  SIGUSR1, SIGSEGV, SIGUSR2,
     SIGALRM, SIGSTKFLT, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGIO,   SIGPWR,  SIGSYS,
 };
 struct sigaction gPreviousFatal[std::size(kFatalSignals)];

@@ -5,8 +5,8 @@
 
 #include <algorithm>
 
-#include "host/host_clock.h"
 #include "host/fd_watch.h"
+#include "host/host_clock.h"
 #include "host/host_signals.h"
 
 namespace tovran {

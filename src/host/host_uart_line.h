@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "host/host_serial_line.h"
 #include "emulated/pc_bus_emulated.h"
+#include "host/host_serial_line.h"
 
 namespace tovran {
 

@@ -5,11 +5,11 @@
 #include <charconv>
 #include <string>
 
-#include "run/door_files.h"
 #include "listing/acs.h"
 #include "listing/file_base.h"
 #include "listing/listing_text.h"
 #include "listing/scan_progress.h"
+#include "run/door_files.h"
 #include "terminal/ending.h"
 #include "terminal/keys.h"
 #include "terminal/output.h"

@@ -79,7 +79,8 @@ DosError RecordBlock::Fill(Files& files, FileHandle handle, std::int64_t index,
   }
   std::int64_t records = std::clamp<std::int64_t>(maxRecords, 1, RecordsPerBlock());
   std::size_t got = 0;
-  if (DosError err = files.Read(handle, bytes_.get(), static_cast<std::size_t>(records * size), got);
+  if (DosError err =
+          files.Read(handle, bytes_.get(), static_cast<std::size_t>(records * size), got);
       err != kDosOk) {
     filePosition_ = -1;
     return err;

@@ -81,9 +81,7 @@ class RecordBlock {
   std::int64_t FilePosition() const { return filePosition_; }
   // Forgets the records and the file position (a new handle, or the file closed).
   void Reset();
-  std::int64_t RecordsPerBlock() const {
-    return static_cast<std::int64_t>(kBytes / recordSize_);
-  }
+  std::int64_t RecordsPerBlock() const { return static_cast<std::int64_t>(kBytes / recordSize_); }
 
  private:
   std::size_t recordSize_;

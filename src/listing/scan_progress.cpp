@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "run/door_files.h"
 #include "listing/listing_text.h"
+#include "run/door_files.h"
 #include "terminal/ending.h"
 #include "terminal/keys.h"
 #include "terminal/output.h"
@@ -40,7 +40,9 @@ std::string NoSpaceText(const Door& door) {
   return text;
 }
 
-char UpperKey(std::uint8_t c) { return AsciiUpper(static_cast<char>(c)); }
+char UpperKey(std::uint8_t c) {
+  return AsciiUpper(static_cast<char>(c));
+}
 
 std::string FrameTopRight() {
   std::string text{kFrameTopRight, ' ', kFrameTopLeft};
@@ -298,7 +300,8 @@ bool AbortCheck(Door& door) {
   if (ComCarrier(door.serial)) ClearLine(door);
   WriteLine(door, "");
   WriteLine(door, "");
-  WriteHotKeyPrompt(door, "TOVRAN...Aborted during FileList Process...Press <{Enter}> to Continue...");
+  WriteHotKeyPrompt(door,
+                    "TOVRAN...Aborted during FileList Process...Press <{Enter}> to Continue...");
   ReadUntilKey(door, "\r");
   CloseAllFiles(door);
   DeleteListing(door);

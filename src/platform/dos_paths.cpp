@@ -12,9 +12,9 @@ std::string DescribeDosPath(const DosPaths& paths, std::string_view dosPath) {
   std::error_code ec;
   std::filesystem::path absolute = std::filesystem::absolute(host, ec);
   if (!ec) host = absolute.lexically_normal().string();
-  const bool hasDrive = dosPath.size() >= 2 && dosPath[1] == ':' &&
-                        ((dosPath[0] >= 'A' && dosPath[0] <= 'Z') ||
-                         (dosPath[0] >= 'a' && dosPath[0] <= 'z'));
+  const bool hasDrive =
+      dosPath.size() >= 2 && dosPath[1] == ':' &&
+      ((dosPath[0] >= 'A' && dosPath[0] <= 'Z') || (dosPath[0] >= 'a' && dosPath[0] <= 'z'));
   const bool rooted = !hasDrive && (dosPath[0] == '\\' || dosPath[0] == '/');
   if (rooted && host == dosPath) return "";
   std::string text = std::string(dosPath) + " is " + host + " here";

@@ -5,7 +5,9 @@
 
 namespace tovran {
 
-std::ostream& operator<<(std::ostream& out, DosError error) { return out << DosNumber(error); }
+std::ostream& operator<<(std::ostream& out, DosError error) {
+  return out << DosNumber(error);
+}
 
 DosError ReadRecord(Files& files, FileHandle handle, std::int64_t index, std::size_t recordSize,
                     void* buffer) {

@@ -12,21 +12,23 @@ namespace tovran {
 // The answer of every file service: kDosOk or the DOS error number of the failure (it becomes
 // the program's exit code). An answer is never dropped by accident: a caller that does not
 // care says so with IgnoreError.
-enum class [[nodiscard]] DosError : int {
-  kDosOk = 0,
-  kDosFileNotFound = 2,
-  kDosPathNotFound = 3,
-  kDosTooManyOpenFiles = 4,
-  kDosAccessDenied = 5,
-  kDosFileExists = 80,
-  kDosReadPastEnd = 100,
-  kDosWriteFailed = 101,
-  kDosFileNotOpen = 103,
+enum class [[nodiscard]] DosError : int{
+    kDosOk = 0,
+    kDosFileNotFound = 2,
+    kDosPathNotFound = 3,
+    kDosTooManyOpenFiles = 4,
+    kDosAccessDenied = 5,
+    kDosFileExists = 80,
+    kDosReadPastEnd = 100,
+    kDosWriteFailed = 101,
+    kDosFileNotOpen = 103,
 };
 using enum DosError;
 
 // The DOS error number, as the run-time stop and the exit code report it.
-constexpr int DosNumber(DosError error) { return static_cast<int>(error); }
+constexpr int DosNumber(DosError error) {
+  return static_cast<int>(error);
+}
 
 // The first failure of two steps that both ran (a close after a failed read, say).
 constexpr DosError FirstError(DosError first, DosError second) {

@@ -10,10 +10,10 @@ namespace tovran {
 constexpr std::uint16_t kFossilSignature = 0x1954;
 
 // Status bits of function 03h.
-constexpr std::uint16_t kFossilCarrier = 0x0080;       // AL bit 7
-constexpr std::uint16_t kFossilOutputEmpty = 0x4000;   // AH bit 6
-constexpr std::uint16_t kFossilOutputRoom = 0x2000;    // AH bit 5
-constexpr std::uint16_t kFossilInputReady = 0x0100;    // AH bit 0
+constexpr std::uint16_t kFossilCarrier = 0x0080;      // AL bit 7
+constexpr std::uint16_t kFossilOutputEmpty = 0x4000;  // AH bit 6
+constexpr std::uint16_t kFossilOutputRoom = 0x2000;   // AH bit 5
+constexpr std::uint16_t kFossilInputReady = 0x0100;   // AH bit 0
 
 // What a driver that answers a quiet line's Status and Peek from its last look publishes of
 // that look, so a caller asking many times in a row reads the answer without a call. Each
@@ -23,7 +23,7 @@ struct FossilQuietLook {
   int port = -1;
   bool statusKnown = false;  // Status would answer status
   std::uint16_t status = 0;
-  bool inputEmpty = false;   // Peek would answer FFFFh
+  bool inputEmpty = false;  // Peek would answer FFFFh
   int callsLeft = 0;
 };
 

@@ -7,7 +7,9 @@ namespace {
 constexpr std::size_t kTextBlock = 4096;
 }  // namespace
 
-TextReader::~TextReader() { Close(); }
+TextReader::~TextReader() {
+  Close();
+}
 
 DosError TextReader::Open(Files& files, std::string_view dosPath) {
   Close();
@@ -60,7 +62,9 @@ std::string TextReader::ReadLine(std::size_t capacity) {
   return line;
 }
 
-bool TextReader::AtEnd() { return !Fill(); }
+bool TextReader::AtEnd() {
+  return !Fill();
+}
 
 void TextReader::Close() {
   // A file closed before its end was only read from: nothing of it can be lost.
@@ -73,7 +77,9 @@ void TextReader::Close() {
   pos_ = 0;
 }
 
-TextWriter::~TextWriter() { Abandon(); }
+TextWriter::~TextWriter() {
+  Abandon();
+}
 
 DosError TextWriter::Create(Files& files, std::string_view dosPath) {
   Abandon();

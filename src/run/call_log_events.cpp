@@ -15,16 +15,17 @@ void LogEvent(Door& door, std::string_view event) {
 void LogCallStart(Door& door) {
   if (!door.platform.log) return;
   const DoorState& s = door.state;
-  std::string event = "call: " + s.CallerName.Str() + " (users.dat record " +
-                      std::to_string(s.UserNumber) + ")";
+  std::string event =
+      "call: " + s.CallerName.Str() + " (users.dat record " + std::to_string(s.UserNumber) + ")";
   if (s.ComPort == 0) {
     event += ", a local call (COM0)";
   } else {
     event += " on COM" + std::to_string(s.ComPort);
     if (!s.LineRateText.empty()) event += " at " + s.LineRateText.Str();
-    std::string line = door.platform.fossil ? door.platform.fossil->LineName(
-                                                  static_cast<std::uint8_t>(s.ComPort - 1))
-                                            : "";
+    std::string line =
+        door.platform.fossil
+            ? door.platform.fossil->LineName(static_cast<std::uint8_t>(s.ComPort - 1))
+            : "";
     if (!line.empty()) event += ", line " + line;
     event += s.Remote ? ", carrier present" : ", no carrier: a local call";
   }
@@ -35,11 +36,11 @@ void LogListing(Door& door) {
   if (!door.platform.log) return;
   const DoorState& s = door.state;
   std::string since = s.ScanDate.empty() || s.ScanDate.View() == " " ? std::string("all files")
-                                                                      : "since " + s.ScanDate.Str();
+                                                                     : "since " + s.ScanDate.Str();
   std::string areas = s.SysOpMode ? "all areas" : s.ScanSetOnly ? "the scan set" : "all areas";
-  LogEvent(door, "listing " + door.config.ListingPath.Str() + ": " +
-                     std::to_string(s.TotalFiles) + " file(s), " +
-                     std::to_string(s.TotalKilobytes) + "k, " + since + ", " + areas);
+  LogEvent(door, "listing " + door.config.ListingPath.Str() + ": " + std::to_string(s.TotalFiles) +
+                     " file(s), " + std::to_string(s.TotalKilobytes) + "k, " + since + ", " +
+                     areas);
 }
 
 void LogArchive(Door& door) {

@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "run/records.h"
 #include "platform/platform.h"
 #include "platform/text_files.h"
-#include "serial/serial.h"
+#include "run/records.h"
 #include "run/swap_state.h"
+#include "serial/serial.h"
 #include "util/counted_string.h"
 
 namespace tovran {
@@ -61,8 +61,8 @@ struct DoorConfig {
   CountedString<40> FooterPath;
   CountedString<40> DropFilePath;
   CountedString<40> ArchiveBase;
-  std::uint8_t ReservedByte = 0;   // line 7, first number
-  std::int32_t ReservedLong = 0;   // line 7, second number
+  std::uint8_t ReservedByte = 0;  // line 7, first number
+  std::int32_t ReservedLong = 0;  // line 7, second number
   std::uint8_t ArchiverCount = 0;
   std::array<ArchiverEntry, kMaxArchivers + 1> Archivers{};
   std::uint8_t ProtocolCount = 0;

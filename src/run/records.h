@@ -20,31 +20,31 @@ struct SystemRecord {
 };
 
 struct UserRecord {
-  CountedString<36> userName;      // 0
-  CountedString<70> secondName;    // 37, capped at birthDate
-  CountedString<8> birthDate;      // 108
-  CountedString<8> firstOnDate;    // 117
-  CountedString<8> lastOnDate;     // 126
-  CountedString<203> location;     // 166, capped at flags
+  CountedString<36> userName;                 // 0
+  CountedString<70> secondName;               // 37, capped at birthDate
+  CountedString<8> birthDate;                 // 108
+  CountedString<8> firstOnDate;               // 117
+  CountedString<8> lastOnDate;                // 126
+  CountedString<203> location;                // 166, capped at flags
   std::array<std::uint8_t, 3> flags{};        // 370, members 0 to 23
   std::array<std::uint8_t, 2> flags2{};       // 373, members 0 to 15
   std::array<std::uint8_t, 4> letterFlags{};  // 375, bytes 8 to 11 of a set of characters
-  char acsG = 0;                   // 404
-  std::int32_t minutesOnline = 0;  // 405
-  std::int32_t kUploaded = 0;      // 409
-  std::int32_t kDownloaded = 0;    // 413
-  std::int16_t acsT = 0;           // 417
-  std::uint16_t uploads = 0;       // 423
-  std::uint16_t downloads = 0;     // 425
-  std::uint16_t calls = 0;         // 427
-  std::uint8_t acsK = 0;           // 449
-  std::uint8_t acsL = 0;           // 450
-  std::uint8_t sl = 0;             // 451
-  std::uint8_t dsl = 0;            // 452
-  char conference = 0;             // 1543
-  std::int32_t credits = 0;        // 1551
-  std::int32_t debits = 0;         // 1555
-  std::int32_t acsX = 0;           // 1559
+  char acsG = 0;                              // 404
+  std::int32_t minutesOnline = 0;             // 405
+  std::int32_t kUploaded = 0;                 // 409
+  std::int32_t kDownloaded = 0;               // 413
+  std::int16_t acsT = 0;                      // 417
+  std::uint16_t uploads = 0;                  // 423
+  std::uint16_t downloads = 0;                // 425
+  std::uint16_t calls = 0;                    // 427
+  std::uint8_t acsK = 0;                      // 449
+  std::uint8_t acsL = 0;                      // 450
+  std::uint8_t sl = 0;                        // 451
+  std::uint8_t dsl = 0;                       // 452
+  char conference = 0;                        // 1543
+  std::int32_t credits = 0;                   // 1551
+  std::int32_t debits = 0;                    // 1555
+  std::int32_t acsX = 0;                      // 1559
 };
 
 // Member m of a set stored as bytes: bit (m mod 8) of byte (m div 8).

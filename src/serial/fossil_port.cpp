@@ -5,7 +5,9 @@ namespace tovran {
 namespace {
 
 // Only reached once FossilComPort::Open found the FOSSIL.
-Fossil& FossilOf(SerialPort& port) { return *port.platform->fossil; }
+Fossil& FossilOf(SerialPort& port) {
+  return *port.platform->fossil;
+}
 
 }  // namespace
 
@@ -37,7 +39,9 @@ bool FossilComPort::Carrier(SerialPort& port) const {
 }
 
 // Function 01h waits for room itself.
-bool FossilComPort::TxRoom(SerialPort&) const { return true; }
+bool FossilComPort::TxRoom(SerialPort&) const {
+  return true;
+}
 
 void FossilComPort::WriteChar(SerialPort& port, std::uint8_t byte) const {
   FossilOf(port).Send(port.FossilPort, byte);

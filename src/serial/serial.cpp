@@ -53,21 +53,34 @@ const ComPort& Backend(const SerialPort& port) {
 
 std::uint8_t FossilLineCode(std::uint16_t rate) {
   switch (rate) {
-    case 300: return 0x43;
-    case 600: return 0x63;
-    case 1200: return 0x83;
-    case 2400: return 0xA3;
-    case 4800: return 0xC3;
-    case 9600: return 0xE3;
-    case 19200: return 0x03;
-    case 38400: return 0x23;
-    default: return 0;
+    case 300:
+      return 0x43;
+    case 600:
+      return 0x63;
+    case 1200:
+      return 0x83;
+    case 2400:
+      return 0xA3;
+    case 4800:
+      return 0xC3;
+    case 9600:
+      return 0xE3;
+    case 19200:
+      return 0x03;
+    case 38400:
+      return 0x23;
+    default:
+      return 0;
   }
 }
 
-void ComStartup(SerialPort& port, Platform& platform) { port.platform = &platform; }
+void ComStartup(SerialPort& port, Platform& platform) {
+  port.platform = &platform;
+}
 
-void ComExitAction(SerialPort& port) { ComClose(port); }
+void ComExitAction(SerialPort& port) {
+  ComClose(port);
+}
 
 void ComOpen(SerialPort& port, std::uint16_t comNumber, std::uint16_t& result, bool tryFossil) {
   if (!port.FossilActive && tryFossil) FossilComPort::Open(port, comNumber);
@@ -91,14 +104,20 @@ void ComSetLine(SerialPort& port, std::uint8_t kind, std::uint8_t stopBits) {
   Backend(port).SetLine(port, kind, stopBits);
 }
 
-bool ComCarrierAsked(SerialPort& port) { return Backend(port).Carrier(port); }
+bool ComCarrierAsked(SerialPort& port) {
+  return Backend(port).Carrier(port);
+}
 
-bool ComTxRoomAsked(SerialPort& port) { return Backend(port).TxRoom(port); }
+bool ComTxRoomAsked(SerialPort& port) {
+  return Backend(port).TxRoom(port);
+}
 
 namespace {
 
 // Only the FOSSIL's output is gathered: the UART driver paces every byte into its small ring.
-bool Gathers(const SerialPort& port) { return port.gathering && &Backend(port) == &kFossilComPort; }
+bool Gathers(const SerialPort& port) {
+  return port.gathering && &Backend(port) == &kFossilComPort;
+}
 
 }  // namespace
 
@@ -140,9 +159,13 @@ void ComGather(SerialPort& port, bool on) {
   port.gathering = on;
 }
 
-std::uint8_t ComReadCharAsked(SerialPort& port) { return Backend(port).ReadChar(port); }
+std::uint8_t ComReadCharAsked(SerialPort& port) {
+  return Backend(port).ReadChar(port);
+}
 
-bool ComInputEmptyAsked(SerialPort& port) { return Backend(port).InputEmpty(port); }
+bool ComInputEmptyAsked(SerialPort& port) {
+  return Backend(port).InputEmpty(port);
+}
 
 // Asked while output waits to leave: what was held back is sent first, so it can leave too.
 bool ComOutputEmpty(SerialPort& port) {
@@ -166,6 +189,8 @@ void ComHoldForChild(SerialPort& port) {
   Backend(port).HoldForChild(port);
 }
 
-void ComReleaseAfterChild(SerialPort& port) { Backend(port).ReleaseAfterChild(port); }
+void ComReleaseAfterChild(SerialPort& port) {
+  Backend(port).ReleaseAfterChild(port);
+}
 
 }  // namespace tovran

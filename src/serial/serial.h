@@ -138,7 +138,9 @@ inline bool ComCarrier(SerialPort& port) {
 }
 
 // The FOSSIL's function 01h waits for room itself.
-inline bool ComTxRoom(SerialPort& port) { return port.quietFossil || ComTxRoomAsked(port); }
+inline bool ComTxRoom(SerialPort& port) {
+  return port.quietFossil || ComTxRoomAsked(port);
+}
 
 inline std::uint8_t ComReadChar(SerialPort& port) {
   if (port.quietFossil && port.quietFossil->QuietInputEmpty(port.FossilPort)) return 0;

@@ -34,7 +34,9 @@ constexpr std::uint8_t kMsrCarrier = 0x80;
 // LCR bits 0 to 5 of each ComSetLine kind.
 constexpr std::uint8_t kLineKinds[5] = {0x03, 0x1A, 0x0A, 0x3A, 0x2A};
 
-PcBus& Bus(SerialPort& port) { return *port.platform->bus; }
+PcBus& Bus(SerialPort& port) {
+  return *port.platform->bus;
+}
 
 std::uint16_t Next(std::uint16_t slot, std::uint16_t size) {
   return slot == size ? 1 : static_cast<std::uint16_t>(slot + 1);

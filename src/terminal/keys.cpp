@@ -9,7 +9,9 @@
 namespace tovran {
 namespace {
 
-char Upper(std::uint8_t c) { return AsciiUpper(static_cast<char>(c)); }
+char Upper(std::uint8_t c) {
+  return AsciiUpper(static_cast<char>(c));
+}
 
 void EraseOne(Door& door) {
   WriteText(door, "\b");
@@ -19,7 +21,9 @@ void EraseOne(Door& door) {
 
 }  // namespace
 
-void RestartKeyTimer(Door& door) { door.state.KeyTimerStarted = false; }
+void RestartKeyTimer(Door& door) {
+  door.state.KeyTimerStarted = false;
+}
 
 void CheckCall(Door& door) {
   DoorState& s = door.state;
@@ -69,8 +73,8 @@ void ReadHotKey(Door& door) {
       door.platform.idle->Wait(kIdleWaitMs);
     }
   }
-  s.KeyValue = (s.LastKey >= '0' && s.LastKey <= '9') ? static_cast<std::uint8_t>(s.LastKey - '0')
-                                                       : 0;
+  s.KeyValue =
+      (s.LastKey >= '0' && s.LastKey <= '9') ? static_cast<std::uint8_t>(s.LastKey - '0') : 0;
 }
 
 void ReadUntilKey(Door& door, std::string_view accepted) {
@@ -94,7 +98,14 @@ void ReadDigitKey(Door& door) {
 std::uint16_t LineRateFromText(std::string_view rateLine) {
   std::int32_t rate = TextToInt(rateLine);
   switch (rate) {
-    case 300: case 600: case 1200: case 2400: case 4800: case 9600: case 19200: case 38400:
+    case 300:
+    case 600:
+    case 1200:
+    case 2400:
+    case 4800:
+    case 9600:
+    case 19200:
+    case 38400:
       return static_cast<std::uint16_t>(rate);
     default:
       return 0;

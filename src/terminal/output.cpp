@@ -1,10 +1,11 @@
 // Dual output to the caller's line and the local screen, and the colour slots.
 #include "terminal/output.h"
-#include "util/ascii.h"
 
 #include <array>
 #include <cstdio>
 #include <string>
+
+#include "util/ascii.h"
 
 namespace tovran {
 namespace {
@@ -15,10 +16,22 @@ struct ColorCode {
 };
 
 constexpr std::array<ColorCode, 16> kColorTable{{
-    {"0", "0;30m"}, {"1", "0;34m"}, {"2", "0;32m"}, {"3", "0;36m"},
-    {"4", "0;31m"}, {"5", "0;35m"}, {"6", "0;31;33m"}, {"7", "0;37m"},
-    {"8", "1;30m"}, {"9", "1;34m"}, {"10", "1;32m"}, {"11", "1;36m"},
-    {"12", "1;31m"}, {"13", "1;35m"}, {"14", "1;33m"}, {"15", "1;37m"},
+    {"0", "0;30m"},
+    {"1", "0;34m"},
+    {"2", "0;32m"},
+    {"3", "0;36m"},
+    {"4", "0;31m"},
+    {"5", "0;35m"},
+    {"6", "0;31;33m"},
+    {"7", "0;37m"},
+    {"8", "1;30m"},
+    {"9", "1;34m"},
+    {"10", "1;32m"},
+    {"11", "1;36m"},
+    {"12", "1;31m"},
+    {"13", "1;35m"},
+    {"14", "1;33m"},
+    {"15", "1;37m"},
 }};
 
 void SendToCaller(Door& door, std::string_view text) {

@@ -5,16 +5,16 @@
 #include <algorithm>
 #include <string>
 
+#include "platform/dos_exec.h"
 #include "run/call_log_events.h"
 #include "run/door_files.h"
-#include "platform/dos_exec.h"
 #include "terminal/ending.h"
 #include "terminal/keys.h"
 #include "terminal/output.h"
 #include "terminal/prompts.h"
-#include "transfer/menu_choice.h"
 #include "terminal/status_bar.h"
 #include "transfer/child_runner.h"
+#include "transfer/menu_choice.h"
 #include "util/ascii.h"
 #include "util/text.h"
 

@@ -221,7 +221,8 @@ std::uint16_t SwapAndRun(Door& door, std::string_view program, std::string_view 
   }
   ReleaseImage(door);
 
-  const std::uint16_t result = static_cast<std::uint16_t>(exec.Execute(path, tail, stdio, ownPaths));
+  const std::uint16_t result =
+      static_cast<std::uint16_t>(exec.Execute(path, tail, stdio, ownPaths));
 
   if (exec.ResizeMemory(block) != DosNumber(kDosOk)) LostImage(door, kExitBlockLost);
   swap.arena.assign(static_cast<std::size_t>(swap.SavedBytes), 0);

@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "run/context.h"
 #include "platform/dos_exec.h"
+#include "run/context.h"
 
 namespace tovran {
 

@@ -8,7 +8,9 @@ namespace {
 
 constexpr std::string_view kMonthLengths = "312831303130313130313031";
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsDigit(char c) {
+  return c >= '0' && c <= '9';
+}
 
 // Pads 6/5/92 to 06/05/92 the way the BBS's dates are read.
 std::string PadDate(std::string_view date) {

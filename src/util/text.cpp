@@ -1,8 +1,9 @@
 // Number and text conversions on the door's 8-bit texts.
 #include "util/text.h"
-#include "util/ascii.h"
 
 #include <optional>
+
+#include "util/ascii.h"
 
 namespace tovran {
 namespace {
@@ -57,7 +58,9 @@ std::optional<std::int32_t> StrictRead(std::string_view text, std::size_t& failP
 
 }  // namespace
 
-std::string IntToText(std::int64_t n) { return std::to_string(n); }
+std::string IntToText(std::int64_t n) {
+  return std::to_string(n);
+}
 
 std::int32_t TextToInt(std::string_view text) {
   if (text.size() > kMaxText) text = text.substr(0, kMaxText);

@@ -1,16 +1,16 @@
 // The listing, byte for byte, for the fixture BBS in caller and SysOp mode, with and without
 // header and footer.
-#include <gtest/gtest.h>
+#include "listing/area_scan.h"
+
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/file.h>
 #include <unistd.h>
 
 #include <cstdio>
-
 #include <string>
 
 #include "door/listing_fixture.h"
-#include "listing/area_scan.h"
 
 namespace tovran {
 namespace {
@@ -275,11 +275,10 @@ TEST(ListingCounters, AreaCounterReadsABoardToItsEnd) {
   rig.Exclude({".DIR"});
   rig.SysOp("");
   AreaScan(rig.door);
-  EXPECT_EQ(rig.Listing(), Title("File Listings as of: [06/20/24]", 23, "", 0) +
-                               AreaHeader(29, "Far Area", 28) +
-                               Line("FAR.ZIP   1     1k  Far away") +
-                               Totals("             1k  in 1 file(s)") +
-                               Ending(27, "TOTAL of 1k in 1 file(s)", 26));
+  EXPECT_EQ(rig.Listing(),
+            Title("File Listings as of: [06/20/24]", 23, "", 0) + AreaHeader(29, "Far Area", 28) +
+                Line("FAR.ZIP   1     1k  Far away") + Totals("             1k  in 1 file(s)") +
+                Ending(27, "TOTAL of 1k in 1 file(s)", 26));
   EXPECT_EQ(rig.door.state.AreaIndex, 65537);
   EXPECT_FALSE(FileExists(rig.dir / "DATA/.DIR"));
 }
@@ -313,11 +312,10 @@ TEST(ListingCounters, TotalsBeyondThirtyTwoBits) {
     AreaScan(rig.door);
     EXPECT_EQ(rig.door.state.TotalKilobytes, c.kilobytesBefore + 1);
     EXPECT_EQ(rig.door.state.TotalFiles, c.filesBefore + 1);
-    EXPECT_EQ(rig.Listing(), Title("File Listings as of: [06/20/24]", 23, "", 0) +
-                                 AreaHeader(31, "Tiny", 30) +
-                                 Line("ONE.ZIP   1     1k  Only file") +
-                                 Totals("             1k  in 1 file(s)") +
-                                 Ending(c.front, c.total, c.back));
+    EXPECT_EQ(rig.Listing(),
+              Title("File Listings as of: [06/20/24]", 23, "", 0) + AreaHeader(31, "Tiny", 30) +
+                  Line("ONE.ZIP   1     1k  Only file") + Totals("             1k  in 1 file(s)") +
+                  Ending(c.front, c.total, c.back));
   }
 }
 
@@ -325,8 +323,16 @@ TEST(ListingCounters, TotalsBeyondThirtyTwoBits) {
 // short, is passed over: nothing of it is opened or created, and it lists nothing.
 TEST(ListingAreaNames, NamesThatLeaveTheDataDirectoryAreSkipped) {
   const std::string names[] = {
-      "..\\ESCAPED", "..\\..\\..\\ESCAPED", "SUB\\AREA", "SUB/AREA", "/tmp/AREA", "C:AREA",
-      "..",          "ESC..APE",            std::string("GOOD\0XY", 7), std::string(1, '\0'),
+      "..\\ESCAPED",
+      "..\\..\\..\\ESCAPED",
+      "SUB\\AREA",
+      "SUB/AREA",
+      "/tmp/AREA",
+      "C:AREA",
+      "..",
+      "ESC..APE",
+      std::string("GOOD\0XY", 7),
+      std::string(1, '\0'),
   };
   for (bool sysOp : {false, true}) {
     SCOPED_TRACE(sysOp ? "SysOp run" : "caller");

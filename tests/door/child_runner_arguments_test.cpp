@@ -71,9 +71,7 @@ class ArgumentRig {
     ASSERT_EQ(files.Close(h), kDosOk);
   }
   std::string Host(const std::string& relative) const { return on.dir / relative; }
-  std::vector<std::string> Reported() const {
-    return ReportArgs(ReadFileBytes(on.dir / "R"));
-  }
+  std::vector<std::string> Reported() const { return ReportArgs(ReadFileBytes(on.dir / "R")); }
 
   DoorOnFake on;
   std::unique_ptr<DosExec> exec = CreateHostDosExec(on.fake.paths, [] { return -1; });
@@ -170,7 +168,8 @@ TEST(ChildArguments, CutLine) {
   rig.WriteListing(listing);
   // "--out R " (8), the archive (37), a blank: the listing keeps 34 of its characters.
   MakeArchive(rig.on.door);
-  const std::vector<std::string> expected{"--out", "R", rig.Host("d/" + std::string(30, 'A') + ".ZIP"),
+  const std::vector<std::string> expected{"--out", "R",
+                                          rig.Host("d/" + std::string(30, 'A') + ".ZIP"),
                                           rig.Host("d/" + std::string(31, 'L'))};
   EXPECT_EQ(rig.Reported(), expected);
   EXPECT_EQ(rig.on.screen.CountWrites(kCutNotice), 1);

@@ -1,7 +1,9 @@
 // After the listing: the display names, the sizes, the archiver's command line and the
 // messages of both modes.
-#include <gtest/gtest.h>
+#include "transfer/compression.h"
+
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/file.h>
 #include <unistd.h>
 
@@ -9,7 +11,6 @@
 #include <string>
 
 #include "door/listing_fixture.h"
-#include "transfer/compression.h"
 
 namespace tovran {
 namespace {

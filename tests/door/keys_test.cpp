@@ -1,5 +1,7 @@
 // The call supervision over whole runs: one minute per prompt, carrier loss, and what the
 // close down leaves behind.
+#include "terminal/keys.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -7,11 +9,10 @@
 #include <vector>
 
 #include "door/listing_fixture.h"
-#include "run/door_files.h"
 #include "door_texts.h"
+#include "run/door_files.h"
 #include "support/door_run.h"
 #include "support/serial_rig.h"
-#include "terminal/keys.h"
 
 namespace tovran::testing {
 namespace {

@@ -114,14 +114,18 @@ class ForwardingFiles : public Files {
   DosError CreateNew(std::string_view path, FileHandle& handle) override {
     return inner_.CreateNew(path, handle);
   }
-  DosError Seek(FileHandle handle, std::int64_t offset) override { return inner_.Seek(handle, offset); }
+  DosError Seek(FileHandle handle, std::int64_t offset) override {
+    return inner_.Seek(handle, offset);
+  }
   DosError Read(FileHandle handle, void* buffer, std::size_t count, std::size_t& got) override {
     return inner_.Read(handle, buffer, count, got);
   }
   DosError Write(FileHandle handle, const void* data, std::size_t count) override {
     return inner_.Write(handle, data, count);
   }
-  DosError Size(FileHandle handle, std::int64_t& size) override { return inner_.Size(handle, size); }
+  DosError Size(FileHandle handle, std::int64_t& size) override {
+    return inner_.Size(handle, size);
+  }
   DosError Position(FileHandle handle, std::int64_t& position) override {
     return inner_.Position(handle, position);
   }

@@ -1,7 +1,6 @@
 // A caller's pass from the start to the first menu: the bytes on the line, the local screen
 // with its status bar, and what a new pass redoes.
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <cstdio>

@@ -138,7 +138,8 @@ TEST(IoStop, LostImageEndsWithoutTheExitActions) {
     EXPECT_EQ(run.Run(), c.exitCode);
     ASSERT_FALSE(run.fake.exec.calls.empty());
     bool released = false;
-    for (const std::string& call : run.fake.fossil.calls) released = released || call == "release 0";
+    for (const std::string& call : run.fake.fossil.calls)
+      released = released || call == "release 0";
     EXPECT_EQ(released, c.released);
     EXPECT_FALSE(FileExists(run.dir / "SWAP.$$$"));
   }

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "door/listing_fixture.h"
-#include "platform/text_files.h"
 #include "listing/area_scan.h"
+#include "platform/text_files.h"
 
 namespace tovran {
 namespace {
@@ -79,8 +79,8 @@ TEST(ListingDiskFull, SysOpGetsTheOutOfSpaceStop) {
     // A SysOp run, often a script's, does not end as a success: the write error, naming the
     // listing as configured and where it lies.
     EXPECT_EQ(stop.errorNumber, DosNumber(kDosWriteFailed));
-    EXPECT_EQ(stop.what, "no space left on the drive for NEWFILES.TXT (" +
-                             (rig.dir / "NEWFILES.TXT") + ")");
+    EXPECT_EQ(stop.what,
+              "no space left on the drive for NEWFILES.TXT (" + (rig.dir / "NEWFILES.TXT") + ")");
   }
   bool shown = false;
   for (int row = 1; row <= 25; ++row) {

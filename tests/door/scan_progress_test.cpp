@@ -1,12 +1,13 @@
 // What the caller and the SysOp see during the scan: the progress frame and line, the status
 // line, and the ways the scan is aborted.
+#include "listing/scan_progress.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "door/listing_fixture.h"
 #include "listing/area_scan.h"
-#include "listing/scan_progress.h"
 
 namespace tovran {
 namespace {

@@ -21,8 +21,8 @@ std::string Ready(const std::string& name, const std::string& archive = "NEWFILE
 
 std::string Failed(const std::string& name, const std::string& archive = "NEWFILES.ZIP") {
   return "\r\n" + E9 + name + E8 + " Transfer Failed...\r\n\r\n" + kSlot4 + "(" + kSlot5 + "R" +
-         kSlot4 + ")erun TOVRAN, Re[" + kSlot5 + "T" + kSlot4 + "]ry Transfer of " + E9 +
-         archive + kSlot4 + ", (" + kSlot5 + "Q" + kSlot4 + ")uit to BBS :";
+         kSlot4 + ")erun TOVRAN, Re[" + kSlot5 + "T" + kSlot4 + "]ry Transfer of " + E9 + archive +
+         kSlot4 + ", (" + kSlot5 + "Q" + kSlot4 + ")uit to BBS :";
 }
 
 std::string Succeeded(const std::string& name) {
@@ -126,9 +126,9 @@ TEST(TransferFlow, AnswersAtThePromptsAfterTheTransfer) {
     Then then;
   };
   const Case cases[] = {
-      {1, "xR", kRerun}, {1, "Q", kQuit},          {1, "\x1b", kQuit}, {1, "\rQ", kRetryThenQuit},
-      {1, "TQ", kRetryThenQuit},                   {0, "R", kRerun},   {0, "Tq", kQuit},
-      {0, "\r", kQuit}, {0, "\x1b", kQuit},
+      {1, "xR", kRerun},          {1, "Q", kQuit},           {1, "\x1b", kQuit},
+      {1, "\rQ", kRetryThenQuit}, {1, "TQ", kRetryThenQuit}, {0, "R", kRerun},
+      {0, "Tq", kQuit},           {0, "\r", kQuit},          {0, "\x1b", kQuit},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.exitCode) + " keys " + c.keys);
@@ -137,9 +137,9 @@ TEST(TransferFlow, AnswersAtThePromptsAfterTheTransfer) {
     f.Then(c.keys);
     if (c.then == kRerun) f.Then("Q");  // at the first menu of the new pass
     EXPECT_EQ(f.run.Run(), 0);
-    std::string expected = "\r\n" + Ready("Zmodem") + "\r\n" +
-                           (c.exitCode == 0 ? Succeeded("Zmodem") + kSuccessPrompt
-                                            : Failed("Zmodem"));
+    std::string expected =
+        "\r\n" + Ready("Zmodem") + "\r\n" +
+        (c.exitCode == 0 ? Succeeded("Zmodem") + kSuccessPrompt : Failed("Zmodem"));
     switch (c.then) {
       case kRerun:
         expected += Echo("Rerun TOVRAN\r\n") + PassThenQuit();
@@ -245,9 +245,8 @@ TEST(TransferFlow, ArchiveOfAnEmptyBaseIsDeletedToo) {
   f.run.fixture.config.archiveBase = "";
   f.Then("Q");
   EXPECT_EQ(f.run.Run(), 0);
-  EXPECT_EQ(f.After(".ZIP"),
-            "\r\n" + Ready("Zmodem", ".ZIP") + "\r\n" + Succeeded("Zmodem") + kSuccessPrompt +
-                AnsiQuitToBbs());
+  EXPECT_EQ(f.After(".ZIP"), "\r\n" + Ready("Zmodem", ".ZIP") + "\r\n" + Succeeded("Zmodem") +
+                                 kSuccessPrompt + AnsiQuitToBbs());
   ASSERT_EQ(f.run.fake.exec.calls.size(), 2u);
   EXPECT_EQ(f.run.fake.exec.calls[0].tail, "-q .ZIP NEWFILES.TXT");
   EXPECT_EQ(f.run.fake.exec.calls[1].tail, ".ZIP");

@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "run/context.h"
 #include "board/bbs_fixture.h"
+#include "run/context.h"
 #include "support/fake_platform.h"
 
 namespace tovran {

@@ -150,7 +150,8 @@ TEST_F(BbsFixtureTool, ErrorsAndUsage) {
   WriteFileBytes(dir / "good.txt", "[system]\ndataDirectory = DATA\\\n");
   WriteFileBytes(dir / "badsl.txt", "[user]\nuserName = JANE ROE\n\nsl = 300\n");
   WriteFileBytes(dir / "badansi.txt", "[user]\nansi = maybe\n");
-  WriteFileBytes(dir / "baddate.txt", "[area]\nfileName = A\n[file]\n# a comment\ndate = 6/15/94\n");
+  WriteFileBytes(dir / "baddate.txt",
+                 "[area]\nfileName = A\n[file]\n# a comment\ndate = 6/15/94\n");
   WriteFileBytes(dir / "badscan.txt", "[area]\nscanFlags = 1 256\n");
   WriteFileBytes(dir / "badsection.txt", "\n[users]\n");
   WriteFileBytes(dir / "noequals.txt", "[drop]\nportLine COM1\n");
@@ -167,10 +168,13 @@ TEST_F(BbsFixtureTool, ErrorsAndUsage) {
       {{dir / "bad.txt", dir / "out"}, 1, "bad.txt: line 4: a [file] belongs to an [area]"},
       {{dir / "badkey.txt", dir / "out"}, 1, "badkey.txt: line 3: unknown key colour"},
       {{dir / "badsl.txt", dir / "out"}, 1, "badsl.txt: line 4: sl: out of range: 300"},
-      {{dir / "badansi.txt", dir / "out"}, 1,
+      {{dir / "badansi.txt", dir / "out"},
+       1,
        "badansi.txt: line 2: ansi: expected yes or no, got \"maybe\""},
       {{dir / "baddate.txt", dir / "out"}, 1, "baddate.txt: line 5: date: expected MM/DD/YY"},
-      {{dir / "badscan.txt", dir / "out"}, 1, "badscan.txt: line 2: scanFlags: not a byte: \"256\""},
+      {{dir / "badscan.txt", dir / "out"},
+       1,
+       "badscan.txt: line 2: scanFlags: not a byte: \"256\""},
       {{dir / "badsection.txt", dir / "out"}, 1, "badsection.txt: line 2: unknown section [users]"},
       {{dir / "noequals.txt", dir / "out"}, 1, "noequals.txt: line 2: expected key = value"},
       {{dir / "good.txt", dir / "afile/out"}, 1, "cannot write the BBS below"},
@@ -222,8 +226,8 @@ TEST_F(BbsFixtureTool, PosixPathsGiveABoardTheDoorRunsOnWithoutDriveSettings) {
                                   "[file]\nfileName = README.TXT\ndescription = Read this first\n"
                                   "blocks = 16\ndate = 06/15/94\n"
                                   "[drop]\nportLine = COM1\nfirstName = Jane\nlastName = Roe\n"
-                                  "[config]\nbbsPath = " + root + "/bbs/\n" +
-                                  "dropFilePath = " + root + "/bbs/DOR1.DEF\n" +
+                                  "[config]\nbbsPath = " +
+                                  root + "/bbs/\n" + "dropFilePath = " + root + "/bbs/DOR1.DEF\n" +
                                   "[sysop]\nbbsPath = " + root + "/bbs/\n" +
                                   "listingPath = " + root + "/l/ALL.TXT\n" +
                                   "headerPath = " + root + "/h.txt\n";
@@ -236,7 +240,8 @@ TEST_F(BbsFixtureTool, PosixPathsGiveABoardTheDoorRunsOnWithoutDriveSettings) {
   EXPECT_TRUE(std::filesystem::exists(root + "/bbs/data/users.dat"));
   EXPECT_TRUE(std::filesystem::exists(root + "/bbs/DOR1.DEF"));
   EXPECT_TRUE(std::filesystem::is_directory(root + "/l"));
-  EXPECT_FALSE(std::filesystem::exists(dir / "out" + root)) << "nothing is written below OUTPUT_DIR";
+  EXPECT_FALSE(std::filesystem::exists(dir / "out" + root))
+      << "nothing is written below OUTPUT_DIR";
 
   // The SysOp's listing, with no drive settings at all.
   const std::map<std::string, std::string> noDrives{{"TOVRAN_DRIVE_C", ""}, {"TOVRAN_DRIVE_D", ""}};

@@ -68,10 +68,10 @@ TEST(CallLog, LineFormat) {
 
 TEST(CallLog, AWholeCall) {
   TempDir dir;
-  CapturedRun run = RunCaptured(std::string(TOVRAN_BUILD_DIR) + "/democall",
-                                {std::string(TOVRAN_SOURCE_DIR) + "/examples/demo",
-                                 dir / "demo", TOVRAN_BINARY},
-                                "", {}, 90'000);
+  CapturedRun run =
+      RunCaptured(std::string(TOVRAN_BUILD_DIR) + "/democall",
+                  {std::string(TOVRAN_SOURCE_DIR) + "/examples/demo", dir / "demo", TOVRAN_BINARY},
+                  "", {}, 90'000);
   ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
   std::vector<std::string> events = Events(ReadFileBytes(dir / "demo/calls.log"));
   ASSERT_EQ(events.size(), 6u);
@@ -81,10 +81,10 @@ TEST(CallLog, AWholeCall) {
       << events[0];
   EXPECT_EQ(events[1], "listing NEWFILES.TXT: 5 file(s), 321k, since 01/01/93, all areas");
   const auto zipSize = std::filesystem::file_size(dir / "demo/C/RECEIVED/NEWFILES.ZIP");
-  EXPECT_EQ(events[2].rfind("archive NEWFILES.ZIP: " + std::to_string(zipSize) +
-                                " bytes from a listing of ",
-                            0),
-            0u)
+  EXPECT_EQ(
+      events[2].rfind(
+          "archive NEWFILES.ZIP: " + std::to_string(zipSize) + " bytes from a listing of ", 0),
+      0u)
       << events[2];
   EXPECT_EQ(events[3], "protocol Zmodem: sz NEWFILES.ZIP, exit code 0");
   EXPECT_EQ(events[4], "returned to the BBS");

@@ -4,7 +4,6 @@
 #include "support/caller_line.h"
 
 #include <gtest/gtest.h>
-
 #include <signal.h>
 #include <unistd.h>
 

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "board/fixture_text.h"
 #include "support/e2e_console.h"
 #include "support/fake_platform.h"
-#include "board/fixture_text.h"
 
 namespace tovran {
 namespace {
@@ -58,7 +58,8 @@ lastName = Smith
 bbsPath = C:\RG\
 listingPath = C:\TEMP\NEWFILES.TXT
 archiveBase = C:\TEMP\NEWFILES
-archiver = )" + archiver + "\nprotocol = " + protocol + "\n";
+archiver = )" +
+         archiver + "\nprotocol = " + protocol + "\n";
 }
 
 termios Modes(int fd) {

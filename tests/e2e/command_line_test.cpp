@@ -26,7 +26,8 @@ TEST(CommandLine, HelpAndVersionPrintAndTouchNothing) {
     std::vector<std::string> args;
     const char* firstLine;
   } kCases[] = {
-      {{"--help"}, "Usage: tovran            run as the BBS's door for the caller of the drop file\n"},
+      {{"--help"},
+       "Usage: tovran            run as the BBS's door for the caller of the drop file\n"},
       {{"--version"}, "tovran 4.5 (TOVRAN v4.5 for POSIX systems)\n"},
       // Parameters after it change nothing.
       {{"--help", "/S"}, "Usage: tovran "},
@@ -60,12 +61,8 @@ TEST(CommandLine, OtherFirstParametersRunTheDoorAsBefore) {
     std::vector<std::string> args;
     const char* missing;
   } kCases[] = {
-      {{}, "tovran.cfg"},
-      {{"-h"}, "tovran.cfg"},
-      {{"--HELP"}, "tovran.cfg"},
-      {{"--helpme"}, "tovran.cfg"},
-      {{"help"}, "tovran.cfg"},
-      {{"-V"}, "tovran.cfg"},
+      {{}, "tovran.cfg"},           {{"-h"}, "tovran.cfg"},   {{"--HELP"}, "tovran.cfg"},
+      {{"--helpme"}, "tovran.cfg"}, {{"help"}, "tovran.cfg"}, {{"-V"}, "tovran.cfg"},
       {{"/s"}, "tovranno.cfg"},
   };
   for (const auto& c : kCases) {

@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
+#include "board/fixture_text.h"
 #include "door/listing_fixture.h"
 #include "support/e2e_console.h"
 #include "support/fake_platform.h"
-#include "board/fixture_text.h"
 
 namespace tovran {
 namespace {

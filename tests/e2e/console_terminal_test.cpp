@@ -44,8 +44,8 @@ lastName = Smith
 protocol = C,Copy,cp %F RECEIVED.ZIP
 )";
 
-#define REQUIRE_TERMINAL_EMULATOR()                                     \
-  do {                                                                  \
+#define REQUIRE_TERMINAL_EMULATOR()                                   \
+  do {                                                                \
     if (!HaveTerminalEmulator()) GTEST_SKIP() << kNoTerminalEmulator; \
   } while (0)
 
@@ -63,7 +63,8 @@ TEST(ConsoleTerminal, ALocaleWithoutUtf8GetsTheFrameInAscii) {
   ASSERT_TRUE(console.WaitForText("Search [A]ll Areas")) << console.Screen();
   console.SendKeys("A");
   // The scan's frame: corners as "+", lines as "-" and "|".
-  ASSERT_TRUE(console.WaitForText("+ Files in Listing + +-----------------------")) << console.Screen();
+  ASSERT_TRUE(console.WaitForText("+ Files in Listing + +-----------------------"))
+      << console.Screen();
   ASSERT_TRUE(console.WaitForText("Copy Transfer was Successful...")) << console.Screen();
   console.SendKeys("Q");
   ASSERT_TRUE(console.WaitForExit());

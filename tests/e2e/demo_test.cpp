@@ -24,12 +24,12 @@ std::string LastLine(const std::string& text) {
 TEST(Demo, ScriptedCallReceivesTheBoardsListing) {
   TempDir dir;
   const std::string work = dir / "demo";
-  CapturedRun run = RunCaptured(std::string(TOVRAN_BUILD_DIR) + "/democall",
-                                {std::string(TOVRAN_SOURCE_DIR) + "/examples/demo", work,
-                                 TOVRAN_BINARY},
-                                "", {}, 90'000);
+  CapturedRun run = RunCaptured(
+      std::string(TOVRAN_BUILD_DIR) + "/democall",
+      {std::string(TOVRAN_SOURCE_DIR) + "/examples/demo", work, TOVRAN_BINARY}, "", {}, 90'000);
   ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
-  const std::string received = std::filesystem::canonical(work).string() + "/C/RECEIVED/NEWFILES.ZIP";
+  const std::string received =
+      std::filesystem::canonical(work).string() + "/C/RECEIVED/NEWFILES.ZIP";
   EXPECT_EQ(LastLine(run.out), "received: " + received) << run.out;
 
   // The transcript is the caller's screen as text: his answers echoed, no colour sequences.
@@ -47,12 +47,11 @@ TEST(Demo, ScriptedCallReceivesTheBoardsListing) {
   const std::string& listing = unzip.out;
   for (const char* line :
        {"               The Springfield Renegade BBS  -  217-555-0199\r\n",
-        "File Listings since specified date of: [01/01/93]",
-        "File Areas Scanned: [ALL File Areas]", "FILE AREA: (General Files)",
-        "FILE AREA: (Programming)", "Read this first: how this board works\r\n",
-        "Other boards in the 217 area code\r\n", "BBS names, numbers and hours,\r\n",
-        "Turbo Pascal 7 units: FOSSIL, ANSI, dates\r\n", "OFFLINE   Kept on tape: ask the SysOp\r\n",
-        "TOTAL of 321k in 5 file(s)",
+        "File Listings since specified date of: [01/01/93]", "File Areas Scanned: [ALL File Areas]",
+        "FILE AREA: (General Files)", "FILE AREA: (Programming)",
+        "Read this first: how this board works\r\n", "Other boards in the 217 area code\r\n",
+        "BBS names, numbers and hours,\r\n", "Turbo Pascal 7 units: FOSSIL, ANSI, dates\r\n",
+        "OFFLINE   Kept on tape: ask the SysOp\r\n", "TOTAL of 321k in 5 file(s)",
         "  Download any of these with the (D)ownload command of the file menu.\r\n"}) {
     EXPECT_NE(listing.find(line), std::string::npos) << line << "\n" << listing;
   }
@@ -71,7 +70,8 @@ TEST(Demo, UsageAndAMissingBoard) {
   const std::string tool = std::string(TOVRAN_BUILD_DIR) + "/democall";
   CapturedRun usage = RunCaptured(tool, {});
   EXPECT_EQ(usage.exitCode, 2);
-  EXPECT_NE(usage.err.find("usage: democall [--local] EXAMPLES_DIR WORK_DIR DOOR"), std::string::npos);
+  EXPECT_NE(usage.err.find("usage: democall [--local] EXAMPLES_DIR WORK_DIR DOOR"),
+            std::string::npos);
   CapturedRun missing = RunCaptured(tool, {dir / "nothing", dir / "work", TOVRAN_BINARY});
   EXPECT_EQ(missing.exitCode, 1);
   EXPECT_NE(missing.err.find("cannot read " + dir / "nothing/tovran.cfg"), std::string::npos)

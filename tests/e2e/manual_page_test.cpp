@@ -21,12 +21,30 @@ TEST(ManualPage, RendersWithEverySectionASysOpNeeds) {
                                 {{"MANPAGER", "cat"}, {"PAGER", "cat"}, {"MANWIDTH", "100"}});
   ASSERT_EQ(run.exitCode, 0) << run.err;
   EXPECT_EQ(run.err, "");
-  for (const char* text :
-       {"NAME", "SYNOPSIS", "FILES", "ENVIRONMENT", "EXIT STATUS", "SIGNALS", "NODES", "EXAMPLES",
-        "tovran /S [-MM/DD/YY]", "TOVRAN_DRIVE_L=DIR", "TOVRAN_COMn=DEV", "TOVRAN_UARTn=DEV",
-        "TOVRAN_CONSOLE=TTY", "TOVRAN_EMS_PAGES=N", "TOVRAN_LOG=FILE", "tovran.cfg",
-        "tovranno.cfg", "SIGHUP", "SIGTERM", "30 4 * * *", "OnCalendar=", "tovran-listing.timer",
-        "253, 254, 255", "100, 101, 103"}) {
+  for (const char* text : {"NAME",
+                           "SYNOPSIS",
+                           "FILES",
+                           "ENVIRONMENT",
+                           "EXIT STATUS",
+                           "SIGNALS",
+                           "NODES",
+                           "EXAMPLES",
+                           "tovran /S [-MM/DD/YY]",
+                           "TOVRAN_DRIVE_L=DIR",
+                           "TOVRAN_COMn=DEV",
+                           "TOVRAN_UARTn=DEV",
+                           "TOVRAN_CONSOLE=TTY",
+                           "TOVRAN_EMS_PAGES=N",
+                           "TOVRAN_LOG=FILE",
+                           "tovran.cfg",
+                           "tovranno.cfg",
+                           "SIGHUP",
+                           "SIGTERM",
+                           "30 4 * * *",
+                           "OnCalendar=",
+                           "tovran-listing.timer",
+                           "253, 254, 255",
+                           "100, 101, 103"}) {
     EXPECT_NE(run.out.find(text), std::string::npos) << text;
   }
 }

@@ -4,7 +4,6 @@
 #include <poll.h>
 
 #include <csignal>
-
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -63,7 +62,10 @@ TEST(SysOpMessages, SayWhatToFix) {
        3,
        {"C:\\NODE1\\DORINFO1.DEF is DIR/elsewhere/NODE1/DORINFO1.DEF here "
         "(TOVRAN_DRIVE_C=DIR/elsewhere)\n"}},
-      {"no configuration in the folder", nullptr, {}, 2,
+      {"no configuration in the folder",
+       nullptr,
+       {},
+       2,
        {"Runtime error 2 (file not found): tovran.cfg\n",
         "tovran.cfg is DIR/tovran.cfg here (relative to the door's current folder)\n"},
        false},
@@ -78,14 +80,28 @@ TEST(SysOpMessages, SayWhatToFix) {
         "caller JANE ROE is not in users.dat\n",
         "RG\\DATA\\users.dat is DIR/RG/DATA/users.dat here (relative to the door's current "
         "folder)\n"}},
-      {"archiver that does not exist", SysOpArchiver("/nonexistent/zip"), {}, 2,
+      {"archiver that does not exist",
+       SysOpArchiver("/nonexistent/zip"),
+       {},
+       2,
        {"tovran: cannot run /nonexistent/zip: /nonexistent/zip does not exist\n",
         "Runtime error 2 (file not found): ALL.ZIP\n"},
-       true, {"/S"}},
-      {"archiver that is not executable", SysOpArchiver("DIR/zip.sh"), {}, 2,
-       {"tovran: cannot run DIR/zip.sh: DIR/zip.sh, but not executable\n"}, true, {"/S"}},
-      {"archiver not in the search path", SysOpArchiver("nosuchzip"), {{"PATH", "/usr/bin:/bin"}},
-       2, {"tovran: cannot run nosuchzip: not found in PATH (/usr/bin:/bin)\n"}, true, {"/S"}},
+       true,
+       {"/S"}},
+      {"archiver that is not executable",
+       SysOpArchiver("DIR/zip.sh"),
+       {},
+       2,
+       {"tovran: cannot run DIR/zip.sh: DIR/zip.sh, but not executable\n"},
+       true,
+       {"/S"}},
+      {"archiver not in the search path",
+       SysOpArchiver("nosuchzip"),
+       {{"PATH", "/usr/bin:/bin"}},
+       2,
+       {"tovran: cannot run nosuchzip: not found in PATH (/usr/bin:/bin)\n"},
+       true,
+       {"/S"}},
   };
   for (const MessageCase& c : kCases) {
     TempDir dir;
@@ -93,7 +109,8 @@ TEST(SysOpMessages, SayWhatToFix) {
     FixtureSet set = CallerFixture();
     set.drop.portLine = "COM0";
     if (c.board) c.board(set);
-    if (set.sysopConfig) set.sysopConfig->archiverLine = WithDir(set.sysopConfig->archiverLine, root);
+    if (set.sysopConfig)
+      set.sysopConfig->archiverLine = WithDir(set.sysopConfig->archiverLine, root);
     if (c.writeBoard) WriteFixtureSet(set, root);
     WriteFileBytes(root + "/zip.sh", "#!/bin/sh\nexit 0\n");  // not executable: mode 644
     std::map<std::string, std::string> settings{{"TOVRAN_COM1", ""}, {"TOVRAN_DRIVE_C", ""}};
@@ -102,7 +119,8 @@ TEST(SysOpMessages, SayWhatToFix) {
     EXPECT_EQ(run.exitCode, c.exitCode) << c.name << "\n" << run.err;
     for (const std::string& text : c.says) {
       EXPECT_NE(run.err.find(WithDir(text, root)), std::string::npos)
-          << c.name << ": " << WithDir(text, root) << "\n" << run.err;
+          << c.name << ": " << WithDir(text, root) << "\n"
+          << run.err;
     }
   }
 }

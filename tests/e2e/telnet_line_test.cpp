@@ -168,8 +168,7 @@ TEST(TelnetLine, StopRequestWhileTheProtocolWaitsEndsBoth) {
   if (HasFailure()) return;
   call.door->Signal(SIGTERM);
   std::optional<int> code = call.door->WaitForExit(8'000);
-  ASSERT_TRUE(code.has_value()) << "the door waited for the protocol program\n"
-                                << call.door->Log();
+  ASSERT_TRUE(code.has_value()) << "the door waited for the protocol program\n" << call.door->Log();
   EXPECT_EQ(*code, 0) << call.door->Log();
   EXPECT_FALSE(call.PassFilesLeft());
 }

@@ -10,8 +10,8 @@
 #include <string>
 #include <string_view>
 
-#include "support/fake_platform.h"
 #include "board/fixture_text.h"
+#include "support/fake_platform.h"
 
 namespace tovran::testing {
 

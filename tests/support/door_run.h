@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "board/fixture_text.h"
 #include "run/context.h"
 #include "support/fake_platform.h"
-#include "board/fixture_text.h"
 
 namespace tovran::testing {
 

@@ -5,8 +5,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "platform/files.h"
 #include "host/host_dos_exec.h"
+#include "platform/files.h"
 
 namespace tovran::testing {
 namespace {

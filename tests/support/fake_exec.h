@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "emulated/ems_emulated.h"
 #include "platform/dos_exec.h"
 #include "platform/dos_paths.h"
-#include "emulated/ems_emulated.h"
 
 namespace tovran::testing {
 

@@ -28,7 +28,9 @@ void FakeKeyboard::Type(std::string_view keys, std::int64_t delayMs) {
   for (char c : keys) keys_.push_back({at, static_cast<std::uint8_t>(c)});
 }
 
-bool FakeKeyboard::KeyPressed() { return !keys_.empty() && keys_.front().atMs <= clock_.nowMs; }
+bool FakeKeyboard::KeyPressed() {
+  return !keys_.empty() && keys_.front().atMs <= clock_.nowMs;
+}
 
 std::uint8_t FakeKeyboard::ReadKey() {
   if (!KeyPressed()) return 0;
@@ -83,8 +85,12 @@ std::uint16_t FakeFossil::Initialize(std::uint8_t port) {
   return present ? kFossilSignature : 0;
 }
 
-void FakeFossil::Release(std::uint8_t port) { calls.push_back("release " + std::to_string(port)); }
-void FakeFossil::FlushOutput(std::uint8_t port) { calls.push_back("flush " + std::to_string(port)); }
+void FakeFossil::Release(std::uint8_t port) {
+  calls.push_back("release " + std::to_string(port));
+}
+void FakeFossil::FlushOutput(std::uint8_t port) {
+  calls.push_back("flush " + std::to_string(port));
+}
 
 void FakeFossil::PurgeInput(std::uint8_t port) {
   calls.push_back("purge " + std::to_string(port));

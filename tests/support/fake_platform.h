@@ -60,13 +60,13 @@ class FakeFossil : public Fossil {
  public:
   explicit FakeFossil(ManualClock& clock) : clock_(clock) {}
 
-  bool present = true;      // answers 1954h at initialise
-  bool carrier = true;      // the caller is on line
+  bool present = true;                // answers 1954h at initialise
+  bool carrier = true;                // the caller is on line
   std::int64_t dropCarrierAtMs = -1;  // the caller hangs up at this time (-1: never)
-  std::string sent;         // every byte the door sent to the line
-  std::vector<std::string> calls;  // a log of the calls other than send and receive
-  std::size_t singleSends = 0;            // bytes handed over one at a time (Send)
-  std::vector<std::size_t> blocks;        // sizes of the blocks handed over (WriteBlock)
+  std::string sent;                   // every byte the door sent to the line
+  std::vector<std::string> calls;     // a log of the calls other than send and receive
+  std::size_t singleSends = 0;        // bytes handed over one at a time (Send)
+  std::vector<std::size_t> blocks;    // sizes of the blocks handed over (WriteBlock)
 
   // Bytes the caller types, available now (or delayMs from now).
   void CallerTypes(std::string_view bytes, std::int64_t delayMs = 0);

@@ -1,11 +1,12 @@
 // The access condition evaluator: tables of ACS texts against a caller's records.
+#include "listing/acs.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "run/context.h"
-#include "listing/acs.h"
 #include "support/fake_platform.h"
 
 namespace tovran {

@@ -1,11 +1,11 @@
 // A console child's output on the PC text screen: over the whole screen from the cursor,
 // scrolling it, in the colours and at the places its ANSI sequences ask for; the door's
 // window and colour back afterwards.
+#include "host/child_screen_feed.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
-
-#include "host/child_screen_feed.h"
 
 namespace tovran {
 namespace {
@@ -81,7 +81,9 @@ TEST_F(ChildFeed, SequencesAndCharacters) {
       {"UTF-8 to code page 437", "\xe2\x94\x80\xc3\xa9", "\xc4\x82"},
       {"not in code page 437", "\xe2\x82\xac", "?"},
       {"code page 437 bytes that are not UTF-8", "\xc4x", "\xc4x"},
-      {"private and unknown sequences dropped", "\x1b[?25la\x1b[5nb\x1b(Bc\x1b]0;title\x07" "d",
+      {"private and unknown sequences dropped",
+       "\x1b[?25la\x1b[5nb\x1b(Bc\x1b]0;title\x07"
+       "d",
        "abcd"},
       {"screen cleared", "junk\x1b[2J\x1b[Hok", "ok"},
   };

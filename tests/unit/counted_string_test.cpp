@@ -1,9 +1,9 @@
 // CountedString: the first characters kept when a text is too long.
+#include "util/counted_string.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
-
-#include "util/counted_string.h"
 
 namespace tovran {
 namespace {

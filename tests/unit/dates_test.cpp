@@ -1,9 +1,9 @@
 // Date utilities: one table per behaviour.
+#include "util/dates.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
-
-#include "util/dates.h"
 
 namespace tovran {
 namespace {
@@ -26,14 +26,29 @@ TEST(Calendar, LeapYearsAndMonthLengths) {
 
 // Day numbers are days since 01/01/85; 1985 to 1999 and 2000 to 2084 by the year window.
 TEST(DateToDayNumber, WindowedYears) {
-  struct Case { const char* date; std::int32_t day; };
+  struct Case {
+    const char* date;
+    std::int32_t day;
+  };
   const Case cases[] = {
-      {"01/01/85", 0}, {"01/02/85", 1}, {"01/01/86", 365}, {"03/01/88", 1155},
-      {"6/5/92", 2712}, {"06/5/92", 2712}, {"6/05/92", 2712}, {"06/05/92", 2712},
-      {"", 0}, {" ", 0}, {"06/15/ab", 0}, {"06/15/9", 0},
+      {"01/01/85", 0},
+      {"01/02/85", 1},
+      {"01/01/86", 365},
+      {"03/01/88", 1155},
+      {"6/5/92", 2712},
+      {"06/5/92", 2712},
+      {"6/05/92", 2712},
+      {"06/05/92", 2712},
+      {"", 0},
+      {" ", 0},
+      {"06/15/ab", 0},
+      {"06/15/9", 0},
       // 1985 to 1991 are 2556 days and 1992 is a leap year; 1985 to 1999 are 5478 days.
-      {"01/01/00", 5478}, {"06/15/24", 14410}, {"12/31/84", 36524},
-      {"13/01/99", 5478 - 365 + 365}, {"00/00/85", -1},
+      {"01/01/00", 5478},
+      {"06/15/24", 14410},
+      {"12/31/84", 36524},
+      {"13/01/99", 5478 - 365 + 365},
+      {"00/00/85", -1},
   };
   for (const Case& c : cases) EXPECT_EQ(DateToDayNumber(c.date), c.day) << '"' << c.date << '"';
   // No day of the window wraps in 32 bits: September 2074 lies past 32767.
@@ -43,11 +58,14 @@ TEST(DateToDayNumber, WindowedYears) {
 }
 
 TEST(AgeInYears, WindowedBirthYears) {
-  struct Case { const char* birth; const char* today; std::int32_t age; };
+  struct Case {
+    const char* birth;
+    const char* today;
+    std::int32_t age;
+  };
   const Case cases[] = {
-      {"07/04/60", "07/03/94", 33}, {"07/04/60", "07/04/94", 34},
-      {"07/04/60", "12/22/26", 66}, {"03/01/10", "12/22/26", 16},
-      {"12/22/26", "12/22/26", 0},  {"12/23/25", "12/22/26", 0},
+      {"07/04/60", "07/03/94", 33}, {"07/04/60", "07/04/94", 34}, {"07/04/60", "12/22/26", 66},
+      {"03/01/10", "12/22/26", 16}, {"12/22/26", "12/22/26", 0},  {"12/23/25", "12/22/26", 0},
       {"01/01/00", "01/01/00", 0},  {"02/29/96", "02/28/24", 27},
   };
   for (const Case& c : cases) {

@@ -1,11 +1,12 @@
 // tovran.cfg: the positional layout, the count lines, the colour line, AUTOQUIT and the
 // excluded names; the drop file's opening.
+#include "config/door_config.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "config/door_config.h"
 #include "support/door_run.h"
 #include "terminal/output.h"
 
@@ -23,8 +24,9 @@ struct ConfigDoor : DoorOnFake {
 
 // The first lines of every file below: paths, the reserved line.
 std::vector<std::string> Head() {
-  return {"D:\\RG\\", "d:\\temp\\newfiles.txt", "D:\\DOOR\\HEADER.TXT", "",
-          "D:\\RG\\DORINFO1.DEF", "d:\\temp\\newfiles", "3,70000"};
+  return {"D:\\RG\\", "d:\\temp\\newfiles.txt", "D:\\DOOR\\HEADER.TXT",
+          "",         "D:\\RG\\DORINFO1.DEF",   "d:\\temp\\newfiles",
+          "3,70000"};
 }
 
 std::vector<std::string> With(std::vector<std::string> lines,
@@ -97,9 +99,9 @@ TEST(LoadConfig, AutoQuitAnywhereInItsLine) {
     const char* line;
     bool autoQuit;
   };
-  for (const Case& c : {Case{"AUTOQUIT", true}, Case{"autoquit=yes", true},
-                        Case{"NO AUTOQUIT", true}, Case{"", false}, Case{"AUTO QUIT", false},
-                        Case{"AutoQuit", true}}) {
+  for (const Case& c :
+       {Case{"AUTOQUIT", true}, Case{"autoquit=yes", true}, Case{"NO AUTOQUIT", true},
+        Case{"", false}, Case{"AUTO QUIT", false}, Case{"AutoQuit", true}}) {
     ConfigDoor d;
     d.Load(With(Head(), {"0", "0", "14,7,15,3,11,14,10,7,15", c.line}));
     EXPECT_EQ(d.door.state.AutoQuit, c.autoQuit) << '"' << c.line << '"';
@@ -134,9 +136,8 @@ TEST(LoadConfig, CountLines) {
     int archivers;
   };
   // Read with capacity 4; leading blanks, a sign and "$" hexadecimal are numbers.
-  for (const Case& c : {Case{"2", 2}, Case{"  2", 2}, Case{"0002", 2}, Case{"$2", 2},
-                        Case{"+2", 2}, Case{"2x", 0}, Case{"", 0}, Case{"00002", 0},
-                        Case{"two", 0}}) {
+  for (const Case& c : {Case{"2", 2}, Case{"  2", 2}, Case{"0002", 2}, Case{"$2", 2}, Case{"+2", 2},
+                        Case{"2x", 0}, Case{"", 0}, Case{"00002", 0}, Case{"two", 0}}) {
     ConfigDoor d;
     d.Load(With(Head(), {c.line, "A,ARJ,arj a", "Z,ZIP,zip -q", "0", "0"}));
     EXPECT_EQ(d.door.config.ArchiverCount, c.archivers) << '"' << c.line << '"';
@@ -146,8 +147,8 @@ TEST(LoadConfig, CountLines) {
 TEST(LoadConfig, TablesAboveTheirCapacity) {
   std::vector<std::string> lines = Head();
   lines.push_back("22");
-  for (int j = 1; j <= 22; ++j) lines.push_back(std::string(1, char('A' + j - 1)) + ",E" +
-                                                std::to_string(j % 10) + "X,prog");
+  for (int j = 1; j <= 22; ++j)
+    lines.push_back(std::string(1, char('A' + j - 1)) + ",E" + std::to_string(j % 10) + "X,prog");
   lines.push_back("21");
   for (int j = 1; j <= 21; ++j) lines.push_back("P,Proto" + std::to_string(j) + ",p");
   lines.push_back("14,7,15,3,11,14,10,7,15");

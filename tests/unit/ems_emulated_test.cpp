@@ -1,11 +1,11 @@
 // The emulated expanded memory: allocation, the page frame, mapping, the saved map and the
 // setting that makes it present.
+#include "emulated/ems_emulated.h"
+
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
 #include <cstring>
-
-#include "emulated/ems_emulated.h"
 
 namespace tovran {
 namespace {

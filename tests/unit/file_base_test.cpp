@@ -1,5 +1,7 @@
 // The file-area records decoded at their offsets, and the readers on real files: short and
 // missing files, created files, and the handles they leave.
+#include "listing/file_base.h"
+
 #include <fcntl.h>
 #include <gtest/gtest.h>
 
@@ -9,10 +11,9 @@
 #include <utility>
 #include <vector>
 
-#include "run/context.h"
-#include "door/listing_fixture.h"
-#include "listing/file_base.h"
 #include "board/bbs_fixture.h"
+#include "door/listing_fixture.h"
+#include "run/context.h"
 #include "support/fake_platform.h"
 
 namespace tovran {

@@ -33,8 +33,8 @@ TEST(ComOpenFossil, InitialisesWithTheComNumberMinusOneAndSwitchesFlowControlOff
     std::uint16_t com;
     const char* init;
     const char* flow;
-  } cases[] = {{1, "init 0", "flow 0 240"}, {5, "init 4", "flow 4 240"},
-               {0, "init 255", "flow 255 240"}};
+  } cases[] = {
+      {1, "init 0", "flow 0 240"}, {5, "init 4", "flow 4 240"}, {0, "init 255", "flow 255 240"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.com);
     FossilRig rig;
@@ -76,9 +76,8 @@ TEST(ComSetBaudFossil, TheEightRatesHaveLineCodesAndOthersSendNothing) {
   struct Case {
     std::uint16_t rate;
     int code;  // -1: nothing sent
-  } cases[] = {{300, 0x43},   {600, 0x63},   {1200, 0x83},  {2400, 0xA3}, {4800, 0xC3},
-               {9600, 0xE3},  {19200, 0x03}, {38400, 0x23}, {0, -1},      {110, -1},
-               {14400, -1},   {57600, -1}};
+  } cases[] = {{300, 0x43},   {600, 0x63},   {1200, 0x83}, {2400, 0xA3}, {4800, 0xC3}, {9600, 0xE3},
+               {19200, 0x03}, {38400, 0x23}, {0, -1},      {110, -1},    {14400, -1},  {57600, -1}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.rate);
     FossilRig rig;

@@ -1,5 +1,7 @@
 // The host's child program service: the command tail split at blanks, DOS paths in it
 // resolved, programs found, run without a shell, and their standard streams and exit codes.
+#include "host/host_dos_exec.h"
+
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/socket.h>
@@ -11,7 +13,6 @@
 #include <string>
 #include <vector>
 
-#include "host/host_dos_exec.h"
 #include "host/host_files.h"
 #include "support/child_probe.h"
 #include "support/fake_platform.h"
@@ -60,10 +61,18 @@ TEST(HasDrivePrefix, DriveLetterAndColonFirst) {
     const char* arg;
     bool drive;
   };
-  const Case cases[] = {{"D:\\TEMP\\X.ZIP", true}, {"c:", true},     {"z:x", true},
-                        {"TEMP\\X", false},         {"\\X", false},   {"-x\\*.BAK", false},
-                        {"-ex", false},             {"/tmp/x", false}, {"1:x", false},
-                        {":x", false},              {"ab:c", false},  {"-oD:\\X", false}};
+  const Case cases[] = {{"D:\\TEMP\\X.ZIP", true},
+                        {"c:", true},
+                        {"z:x", true},
+                        {"TEMP\\X", false},
+                        {"\\X", false},
+                        {"-x\\*.BAK", false},
+                        {"-ex", false},
+                        {"/tmp/x", false},
+                        {"1:x", false},
+                        {":x", false},
+                        {"ab:c", false},
+                        {"-oD:\\X", false}};
   for (const Case& c : cases) EXPECT_EQ(HasDrivePrefix(c.arg), c.drive) << c.arg;
 }
 
@@ -83,15 +92,15 @@ TEST(HostArguments, OwnPathsAndDriveArgumentsResolvedEverythingElseAsWritten) {
       own);
   const std::vector<std::string> expected{
       "-ex",
-      "-x\\*.BAK",                   // a SysOp's switch, whatever it holds
-      tmp / "d/Temp/NEWFILES.ZIP",   // a drive: a new file keeps its spelling
-      tmp / "d/Temp/newfiles.txt",   // an existing one is found whatever its case
-      tmp / "cur/SUB/A.TXT",         // the door's own
-      tmp / "cur/newfiles.txt",      // the door's own, bare, in another case on disk
-      tmp / "cur/out/N.ZIP",         // the door's own, relative POSIX
+      "-x\\*.BAK",                  // a SysOp's switch, whatever it holds
+      tmp / "d/Temp/NEWFILES.ZIP",  // a drive: a new file keeps its spelling
+      tmp / "d/Temp/newfiles.txt",  // an existing one is found whatever its case
+      tmp / "cur/SUB/A.TXT",        // the door's own
+      tmp / "cur/newfiles.txt",     // the door's own, bare, in another case on disk
+      tmp / "cur/out/N.ZIP",        // the door's own, relative POSIX
       "/tmp",
       "a;b",
-      "OTHER\\B.TXT",                // not the door's: as written
+      "OTHER\\B.TXT",  // not the door's: as written
   };
   EXPECT_EQ(args, expected);
 }

@@ -1,8 +1,9 @@
 // The host's DOS file services, path resolver and text files, on real files in a temporary
 // directory.
-#include <gtest/gtest.h>
+#include "host/host_files.h"
 
 #include <dirent.h>
+#include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -11,14 +12,12 @@
 
 #include <algorithm>
 #include <csignal>
-#include <filesystem>
 #include <cstdlib>
-#include <set>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
-#include "host/host_files.h"
 #include "platform/text_files.h"
 #include "support/fake_platform.h"
 
@@ -338,7 +337,11 @@ TEST_F(HostFilesTest, TextReaderLines) {
       {"cr", "one\rtwo\r", 255, {"one", "two"}},
       {"empty lines", "\r\n\n\rx", 255, {"", "", "", "x"}},
       {"no final line end", "one\r\nlast", 255, {"one", "last"}},
-      {"ctrl-z ends the file", "one\r\ntwo\x1a" "three\r\n", 255, {"one", "two"}},
+      {"ctrl-z ends the file",
+       "one\r\ntwo\x1a"
+       "three\r\n",
+       255,
+       {"one", "two"}},
       {"capacity cuts, the rest of the line is skipped", "abcdefgh\r\nxyz\r\n", 3, {"abc", "xyz"}},
       {"empty file", "", 255, {}},
   };
@@ -418,9 +421,12 @@ TEST_F(HostFilesTest, OnlyRegularFilesOpen) {
     DosError expected;
   };
   const Case cases[] = {
-      {"FIFO", kDosAccessDenied},         {"ZERO", kDosAccessDenied},
-      {"NULL", kDosAccessDenied},         {"FOLDER", kDosAccessDenied},
-      {"LINK-TO-FIFO", kDosAccessDenied}, {"SOCK", kDosAccessDenied},
+      {"FIFO", kDosAccessDenied},
+      {"ZERO", kDosAccessDenied},
+      {"NULL", kDosAccessDenied},
+      {"FOLDER", kDosAccessDenied},
+      {"LINK-TO-FIFO", kDosAccessDenied},
+      {"SOCK", kDosAccessDenied},
       {"PLAIN", kDosOk},
   };
   for (const Case& c : cases) {

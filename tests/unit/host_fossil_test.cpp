@@ -1,4 +1,6 @@
 // The host FOSSIL on real descriptors: a pseudo-terminal pair, a socket pair, fd:N.
+#include "host/host_fossil.h"
+
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -11,7 +13,6 @@
 #include <string>
 #include <thread>
 
-#include "host/host_fossil.h"
 #include "host/host_line.h"
 #include "host/host_signals.h"
 #include "platform/platform.h"
@@ -135,16 +136,16 @@ TEST(HostFossil, WriteBlockSendsEveryByteInOrder) {
   for (int i = 0; i < 200'000; ++i) block.push_back(static_cast<char>((i * 7 + i / 256) & 0xFF));
   std::string got;
   std::thread reader([&] { got = Drain(pty, block.size()); });
-  EXPECT_EQ(f.fossil.WriteBlock(0, reinterpret_cast<const std::uint8_t*>(block.data()),
-                                block.size()),
-            block.size());
+  EXPECT_EQ(
+      f.fossil.WriteBlock(0, reinterpret_cast<const std::uint8_t*>(block.data()), block.size()),
+      block.size());
   reader.join();
   EXPECT_TRUE(got == block) << got.size() << " bytes of " << block.size();
   // Without a caller the bytes are lost at once, as single bytes are.
   pty.HangUp();
-  EXPECT_EQ(f.fossil.WriteBlock(0, reinterpret_cast<const std::uint8_t*>(block.data()),
-                                block.size()),
-            block.size());
+  EXPECT_EQ(
+      f.fossil.WriteBlock(0, reinterpret_cast<const std::uint8_t*>(block.data()), block.size()),
+      block.size());
 }
 
 TEST(HostFossil, CarrierWhileTheMasterIsOpenAndGoneOnceItCloses) {

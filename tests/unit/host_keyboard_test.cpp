@@ -1,19 +1,20 @@
 // Terminal input turned into PC keys: the translation table, and the keyboard reading a pipe
 // with the lone-ESC timeout on a hand-moved clock.
-#include <gtest/gtest.h>
+#include "host/host_keyboard.h"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <string>
-
-#include "host/host_keyboard.h"
 
 namespace tovran {
 namespace {
 
 // An extended key as the PC gives it: 0, then the scan code.
-std::string Ext(int code) { return std::string(1, '\0') + static_cast<char>(code); }
+std::string Ext(int code) {
+  return std::string(1, '\0') + static_cast<char>(code);
+}
 
 TEST(TranslateKeys, TerminalSequencesToPcKeys) {
   struct Case {
@@ -24,19 +25,19 @@ TEST(TranslateKeys, TerminalSequencesToPcKeys) {
   };
   const Case cases[] = {
       {"a", false, "a", 1},
-      {"\r", false, "\r", 1},          // Enter
-      {"\x7f", false, "\b", 1},        // Backspace as most terminals send it
-      {"\b", false, "\b", 1},          // and as the rest do
-      {"\x03", false, "\x03", 1},      // ^C is a key like any other
+      {"\r", false, "\r", 1},      // Enter
+      {"\x7f", false, "\b", 1},    // Backspace as most terminals send it
+      {"\b", false, "\b", 1},      // and as the rest do
+      {"\x03", false, "\x03", 1},  // ^C is a key like any other
       {"\x1a", false, "\x1a", 1},
       {std::string(1, '\0'), false, Ext(3), 1},  // ^@, never a bare 0
-      {"\x1b[A", false, Ext(72), 3},   // Up
-      {"\x1b[B", false, Ext(80), 3},   // Down
-      {"\x1b[D", false, Ext(75), 3},   // Left
-      {"\x1b[C", false, Ext(77), 3},   // Right
-      {"\x1b[H", false, Ext(71), 3},   // Home
-      {"\x1b[F", false, Ext(79), 3},   // End
-      {"\x1bOA", false, Ext(72), 3},   // application cursor mode
+      {"\x1b[A", false, Ext(72), 3},             // Up
+      {"\x1b[B", false, Ext(80), 3},             // Down
+      {"\x1b[D", false, Ext(75), 3},             // Left
+      {"\x1b[C", false, Ext(77), 3},             // Right
+      {"\x1b[H", false, Ext(71), 3},             // Home
+      {"\x1b[F", false, Ext(79), 3},             // End
+      {"\x1bOA", false, Ext(72), 3},             // application cursor mode
       {"\x1bOH", false, Ext(71), 3},
       {"\x1bOF", false, Ext(79), 3},
       {"\x1b[1~", false, Ext(71), 4},  // Home
@@ -61,37 +62,37 @@ TEST(TranslateKeys, TerminalSequencesToPcKeys) {
       {"\x1b[21~", false, Ext(68), 5},
       {"\x1b[23~", false, Ext(133), 5},  // F11
       {"\x1b[24~", false, Ext(134), 5},  // F12
-      {"\x1b[[A", false, Ext(59), 4},  // the Linux console's F1
-      {"\x1b[[E", false, Ext(63), 4},  // and F5
-      {"\x1b[Z", false, Ext(15), 3},   // Shift-Tab
-      {"\x1b[1;5A", false, Ext(72), 6},   // Ctrl-Up counts as Up
-      {"\x1b[1;2P", false, Ext(59), 6},   // Shift-F1 as F1
+      {"\x1b[[A", false, Ext(59), 4},    // the Linux console's F1
+      {"\x1b[[E", false, Ext(63), 4},    // and F5
+      {"\x1b[Z", false, Ext(15), 3},     // Shift-Tab
+      {"\x1b[1;5A", false, Ext(72), 6},  // Ctrl-Up counts as Up
+      {"\x1b[1;2P", false, Ext(59), 6},  // Shift-F1 as F1
       {"\x1b[5;5~", false, Ext(73), 6},
-      {"\x1b[200~", false, "", 6},        // a paste bracket names no key
-      {"\x1b[I", false, "", 3},           // nor does a focus report
-      {"\x1b[<0;10;5M", false, "", 10},   // nor a mouse report
+      {"\x1b[200~", false, "", 6},       // a paste bracket names no key
+      {"\x1b[I", false, "", 3},          // nor does a focus report
+      {"\x1b[<0;10;5M", false, "", 10},  // nor a mouse report
       // Incomplete: left for the next read, until no more comes.
       {"\x1b", false, "", 0},
-      {"\x1b", true, "\x1b", 1},          // a lone ESC is the Esc key
+      {"\x1b", true, "\x1b", 1},  // a lone ESC is the Esc key
       {"\x1b[", false, "", 0},
       {"\x1b[1;", false, "", 0},
       {"\x1bO", false, "", 0},
-      {"\x1b[", true, "\x1b[", 2},        // Esc, then the "[" typed after it
+      {"\x1b[", true, "\x1b[", 2},  // Esc, then the "[" typed after it
       {"\x1bO", true, "\x1bO", 2},
       {"\x1b[1", true, "\x1b[1", 3},
       {"ab\x1b", false, "ab", 2},
-      {"\x1bx", false, "\x1bx", 2},        // Esc followed by a key
+      {"\x1bx", false, "\x1bx", 2},  // Esc followed by a key
       {"\x1b\x1b[A", false, "\x1b" + Ext(72), 4},
       {"\x1b[\x01", false, "\x1b[\x01", 3},  // not a sequence after all
       {"\x1b[A\x1b[B\r", false, Ext(72) + Ext(80) + "\r", 7},
       // UTF-8 from the SysOp's terminal becomes code page 437.
-      {"\xC3\xA9", false, "\x82", 2},       // e acute
-      {"\xE2\x94\x8C", false, "\xDA", 3},   // a frame corner
+      {"\xC3\xA9", false, "\x82", 2},      // e acute
+      {"\xE2\x94\x8C", false, "\xDA", 3},  // a frame corner
       {"\xC2\xA0", false, "\xFF", 2},
-      {"\xE2\x82\xAC", false, "", 3},       // the euro sign has no code
+      {"\xE2\x82\xAC", false, "", 3},  // the euro sign has no code
       {"\xC3", false, "", 0},
       {"\xC3", true, "", 1},
-      {"\xFF", false, "", 1},               // not UTF-8 at all
+      {"\xFF", false, "", 1},  // not UTF-8 at all
       {"\xC3x", false, "x", 2},
   };
   for (const Case& c : cases) {

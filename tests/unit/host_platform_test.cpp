@@ -1,8 +1,9 @@
 // The local console on a pseudo-terminal made by the test: raw mode and its restore at every
 // end, the choice of console, the assembled host platform, the idle wait and the clock.
-#include <gtest/gtest.h>
+#include "host/host_platform.h"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <sys/time.h>
 #include <sys/wait.h>
@@ -17,7 +18,6 @@
 #include "host/host_clock.h"
 #include "host/host_idle.h"
 #include "host/host_keyboard.h"
-#include "host/host_platform.h"
 #include "host/host_screen.h"
 #include "host/host_serial_line.h"
 #include "host/host_signals.h"
@@ -129,10 +129,10 @@ TEST(RawMode, AbnormalEndsPutTheTerminalBack) {
     const char* name;
     int how;  // 0: std::exit, otherwise the signal raised
   };
-  const Case cases[] = {{"exit without restore", 0}, {"abort", SIGABRT}, {"segfault", SIGSEGV},
-                        {"quit", SIGQUIT},  {"user 1", SIGUSR1},   {"user 2", SIGUSR2},
-                        {"alarm", SIGALRM}, {"trap", SIGTRAP},     {"bad system call", SIGSYS},
-                        {"cpu limit", SIGXCPU}};
+  const Case cases[] = {
+      {"exit without restore", 0}, {"abort", SIGABRT},    {"segfault", SIGSEGV}, {"quit", SIGQUIT},
+      {"user 1", SIGUSR1},         {"user 2", SIGUSR2},   {"alarm", SIGALRM},    {"trap", SIGTRAP},
+      {"bad system call", SIGSYS}, {"cpu limit", SIGXCPU}};
   for (const Case& c : cases) {
     Pty pty;
     REQUIRE_PTY(pty);
@@ -282,7 +282,9 @@ TEST(HostPlatform, DrawsOnAndReadsFromTheNamedConsole) {
   EXPECT_FALSE(pty.Modes().c_lflag & ICANON);
 
   p.screen->SetAttribute(112);
-  p.screen->Write("\xDA" "tovran");
+  p.screen->Write(
+      "\xDA"
+      "tovran");
   p.screen->Present();
   EXPECT_NE(pty.ReadUntil("tovran").find("\x1b[0;30;47m\xE2\x94\x8Ctovran"), std::string::npos);
 

@@ -1,15 +1,14 @@
 // The local screen's renderer: code page 437 glyphs, attribute colours, and the bytes sent for
 // a change; the host screen's rate limit, through a pipe.
-#include <gtest/gtest.h>
+#include "host/host_screen.h"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <unistd.h>
 
 #include <set>
 #include <string>
-
-#include "host/host_screen.h"
 
 namespace tovran {
 namespace {
@@ -20,23 +19,23 @@ TEST(Cp437ToUtf8, GlyphsOfThePcCharacterSet) {
     const char* utf8;
   };
   const Case cases[] = {
-      {0, " "},                // shown as a blank
+      {0, " "},  // shown as a blank
       {'A', "A"},
       {'~', "~"},
-      {1, "\xE2\x98\xBA"},     // U+263A smiling face
-      {13, "\xE2\x99\xAA"},    // U+266A eighth note
-      {27, "\xE2\x86\x90"},    // U+2190 left arrow
-      {127, "\xE2\x8C\x82"},   // U+2302 house
-      {130, "\xC3\xA9"},       // U+00E9 e acute
-      {176, "\xE2\x96\x91"},   // U+2591 light shade
-      {179, "\xE2\x94\x82"},   // U+2502 vertical line
-      {191, "\xE2\x94\x90"},   // U+2510 down and left
-      {196, "\xE2\x94\x80"},   // U+2500 horizontal line
-      {218, "\xE2\x94\x8C"},   // U+250C down and right
-      {219, "\xE2\x96\x88"},   // U+2588 full block
-      {225, "\xC3\x9F"},       // U+00DF sharp s
-      {254, "\xE2\x96\xA0"},   // U+25A0 black square
-      {255, "\xC2\xA0"},       // U+00A0 no-break space
+      {1, "\xE2\x98\xBA"},    // U+263A smiling face
+      {13, "\xE2\x99\xAA"},   // U+266A eighth note
+      {27, "\xE2\x86\x90"},   // U+2190 left arrow
+      {127, "\xE2\x8C\x82"},  // U+2302 house
+      {130, "\xC3\xA9"},      // U+00E9 e acute
+      {176, "\xE2\x96\x91"},  // U+2591 light shade
+      {179, "\xE2\x94\x82"},  // U+2502 vertical line
+      {191, "\xE2\x94\x90"},  // U+2510 down and left
+      {196, "\xE2\x94\x80"},  // U+2500 horizontal line
+      {218, "\xE2\x94\x8C"},  // U+250C down and right
+      {219, "\xE2\x96\x88"},  // U+2588 full block
+      {225, "\xC3\x9F"},      // U+00DF sharp s
+      {254, "\xE2\x96\xA0"},  // U+25A0 black square
+      {255, "\xC2\xA0"},      // U+00A0 no-break space
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Cp437ToUtf8(static_cast<std::uint8_t>(c.ch)), c.utf8) << c.ch;
@@ -70,19 +69,19 @@ TEST(AttributeSgr, ForegroundBrightBackground) {
     const char* sgr;
   };
   const Case cases[] = {
-      {7, "\x1b[0;37;40m"},      // light grey on black
+      {7, "\x1b[0;37;40m"},  // light grey on black
       {0, "\x1b[0;30;40m"},
-      {1, "\x1b[0;34;40m"},      // the PC's blue is ANSI 4
-      {4, "\x1b[0;31;40m"},      // the PC's red is ANSI 1
-      {6, "\x1b[0;33;40m"},      // brown
-      {8, "\x1b[0;1;30;40m"},    // dark grey: the bright half
+      {1, "\x1b[0;34;40m"},    // the PC's blue is ANSI 4
+      {4, "\x1b[0;31;40m"},    // the PC's red is ANSI 1
+      {6, "\x1b[0;33;40m"},    // brown
+      {8, "\x1b[0;1;30;40m"},  // dark grey: the bright half
       {15, "\x1b[0;1;37;40m"},
       {112, "\x1b[0;30;47m"},    // black on light grey: the empty status bar
       {126, "\x1b[0;1;33;47m"},  // yellow on light grey
       {127, "\x1b[0;1;37;47m"},  // white on light grey
       {0x1E, "\x1b[0;1;33;44m"},
       {0x40, "\x1b[0;30;41m"},
-      {0xF1, "\x1b[0;34;47m"},   // the blink bit is not shown
+      {0xF1, "\x1b[0;34;47m"},  // the blink bit is not shown
   };
   for (const Case& c : cases) {
     EXPECT_EQ(AttributeSgr(static_cast<std::uint8_t>(c.attribute)), c.sgr) << c.attribute;
@@ -114,19 +113,22 @@ TEST(ScreenRenderer, SendsOnlyWhatChanged) {
   };
   const Step steps[] = {
       {"nothing changed", [](CellScreen&) {}, ""},
-      {"a frame corner and a line", [](CellScreen& s) {
+      {"a frame corner and a line",
+       [](CellScreen& s) {
          s.GotoXY(5, 3);
          s.SetAttribute(112);
          s.Write("\xDA\xC4");
        },
        "\x1b[?25l\x1b[3;5H\x1b[0;30;47m\xE2\x94\x8C\xE2\x94\x80\x1b[?25h"},
       {"the cursor alone", [](CellScreen& s) { s.GotoXY(1, 1); }, "\x1b[1;1H"},
-      {"a cell put back as it was shown", [](CellScreen& s) {
+      {"a cell put back as it was shown",
+       [](CellScreen& s) {
          s.GotoXY(5, 3);
          s.Write("X\b\xDA");
        },
        "\x1b[3;6H"},
-      {"two cells apart, then the cursor", [](CellScreen& s) {
+      {"two cells apart, then the cursor",
+       [](CellScreen& s) {
          s.GotoXY(10, 1);
          s.SetAttribute(126);
          s.Write("A");
@@ -135,7 +137,8 @@ TEST(ScreenRenderer, SendsOnlyWhatChanged) {
          s.Write("B");  // wraps the cursor to the next line
        },
        "\x1b[?25l\x1b[1;10H\x1b[0;1;33;47mA\x1b[24;80H\x1b[0;1;37;47mB\x1b[25;1H\x1b[?25h"},
-      {"same colours need no new SGR", [](CellScreen& s) {
+      {"same colours need no new SGR",
+       [](CellScreen& s) {
          s.GotoXY(20, 2);
          s.Write("CD");
        },

@@ -1,6 +1,8 @@
 // The door's UART driver on the emulated bus, wired to a pseudo-terminal by the host line and
 // running in real time: bytes both ways through the interrupt handler, carrier, and the idle
 // wait that lets the emulation run while the door waits.
+#include "host/host_uart_line.h"
+
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <termios.h>
@@ -10,7 +12,6 @@
 #include "host/host_clock.h"
 #include "host/host_idle.h"
 #include "host/host_signals.h"
-#include "host/host_uart_line.h"
 #include "serial/serial.h"
 #include "support/caller_line.h"
 

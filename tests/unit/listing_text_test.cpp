@@ -1,11 +1,12 @@
 // The listing's line pieces: the two centring rules, the file line's middle part, sizes and
 // descriptions.
 #include "listing/listing_text.h"
-#include "util/text.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+
+#include "util/text.h"
 
 namespace tovran {
 namespace {
@@ -107,9 +108,23 @@ TEST(ListingText, DescriptionsAreCutBeforeTheirColourCodesGo) {
 // kinds of code included.
 TEST(ListingText, AppendedTextsMatchTheirPlainForms) {
   const std::string texts[] = {
-      "", "plain", "|14A file ^5with codes", "^|12x", "|^12x", "||ab", "a|", "a|1", "a^", "^^x",
-      "|1^2|3^4", "^", "|", std::string(60, '|'), std::string(70, '^') + "tail",
-      "no codes but fifty-one characters, one more than cut", "\xB3\xC4 high bytes |07ok",
+      "",
+      "plain",
+      "|14A file ^5with codes",
+      "^|12x",
+      "|^12x",
+      "||ab",
+      "a|",
+      "a|1",
+      "a^",
+      "^^x",
+      "|1^2|3^4",
+      "^",
+      "|",
+      std::string(60, '|'),
+      std::string(70, '^') + "tail",
+      "no codes but fifty-one characters, one more than cut",
+      "\xB3\xC4 high bytes |07ok",
   };
   for (const std::string& text : texts) {
     std::string out = "keep:";

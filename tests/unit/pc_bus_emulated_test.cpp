@@ -1,7 +1,8 @@
 // The emulated 8250 and 8259 on their own, driven register by register as a driver would.
+#include "emulated/pc_bus_emulated.h"
+
 #include <gtest/gtest.h>
 
-#include "emulated/pc_bus_emulated.h"
 #include "support/emulated_bus_doubles.h"
 #include "support/serial_rig.h"
 
@@ -10,8 +11,7 @@ namespace {
 
 constexpr std::uint16_t kBase = 0x3F8;
 constexpr std::uint16_t kData = kBase, kIer = kBase + 1, kIir = kBase + 2, kLcr = kBase + 3,
-                        kMcr = kBase + 4, kLsr = kBase + 5, kMsr = kBase + 6,
-                        kScratch = kBase + 7;
+                        kMcr = kBase + 4, kLsr = kBase + 5, kMsr = kBase + 6, kScratch = kBase + 7;
 
 struct Bus {
   Bus() : bus(std::make_unique<ManualBusTime>()) {
@@ -46,20 +46,20 @@ struct Bus {
 
 TEST(EmulatedUart, IirReportsTheHighestPrioritySourceAndEachReadClearsItsCondition) {
   Bus b;
-  b.bus.Out(kIer, 0x0F);        // every source enabled; the holding register is empty: THRE
-  b.line->CallerTypes("x");     // received data
-  b.line->lineErrors = 0x10;    // a break: line status
-  b.line->carrier = false;      // carrier change: modem status
+  b.bus.Out(kIer, 0x0F);      // every source enabled; the holding register is empty: THRE
+  b.line->CallerTypes("x");   // received data
+  b.line->lineErrors = 0x10;  // a break: line status
+  b.line->carrier = false;    // carrier change: modem status
   b.bus.Poll();
 
-  EXPECT_EQ(b.bus.In(kIir), 0x06);  // line status first
+  EXPECT_EQ(b.bus.In(kIir), 0x06);         // line status first
   EXPECT_EQ(b.bus.In(kLsr) & 0x1F, 0x11);  // break and data ready; the read clears the break
-  EXPECT_EQ(b.bus.In(kIir), 0x04);  // then received data
+  EXPECT_EQ(b.bus.In(kIir), 0x04);         // then received data
   EXPECT_EQ(b.bus.In(kData), 'x');
-  EXPECT_EQ(b.bus.In(kIir), 0x02);  // then the transmitter; reading IIR clears it
-  EXPECT_EQ(b.bus.In(kIir), 0x00);  // then modem status
+  EXPECT_EQ(b.bus.In(kIir), 0x02);         // then the transmitter; reading IIR clears it
+  EXPECT_EQ(b.bus.In(kIir), 0x00);         // then modem status
   EXPECT_EQ(b.bus.In(kMsr) & 0x88, 0x08);  // carrier gone, delta set; the read clears it
-  EXPECT_EQ(b.bus.In(kIir), 0x01);  // nothing pending
+  EXPECT_EQ(b.bus.In(kIir), 0x01);         // nothing pending
   EXPECT_EQ(b.bus.In(kMsr) & 0x0F, 0x00);
 }
 
@@ -71,7 +71,7 @@ TEST(EmulatedUart, TransmitterEmptyInterruptComesBackWhenEnabledOrWhenTheRegiste
   b.bus.Out(kIer, 0x02);            // enabling it again with THR empty raises it again
   EXPECT_EQ(b.bus.In(kIir), 0x02);
 
-  b.SetDivisor(12);  // 9600 bit/s
+  b.SetDivisor(12);       // 9600 bit/s
   b.bus.Out(kData, 'a');  // straight into the shift register: THR empty again, THRE raised
   EXPECT_EQ(b.bus.In(kIir), 0x02);
   b.bus.Out(kData, 'b');  // waits in THR

@@ -12,10 +12,10 @@ TEST(ConsoleCharset, Cp437AsciiStandIns) {
     std::uint8_t ch;
     char shown;
   } kCases[] = {
-      {0x00, ' '}, {'A', 'A'},  {'~', '~'},  {0xC9, '+'}, {0xBB, '+'}, {0xDA, '+'}, {0xBF, '+'},
-      {0xC5, '+'}, {0xC4, '-'}, {0xCD, '-'}, {0xB3, '|'}, {0xBA, '|'}, {0xB0, '#'}, {0xDB, '#'},
-      {0x82, 'e'}, {0x8E, 'A'}, {0xA4, 'n'}, {0xAE, '<'}, {0xAF, '>'}, {0x10, '>'}, {0xE0, '?'},
-      {0x7F, '?'}, {0xFF, '?'},
+      {0x00, ' '}, {'A', 'A'},  {'~', '~'},  {0xC9, '+'}, {0xBB, '+'}, {0xDA, '+'},
+      {0xBF, '+'}, {0xC5, '+'}, {0xC4, '-'}, {0xCD, '-'}, {0xB3, '|'}, {0xBA, '|'},
+      {0xB0, '#'}, {0xDB, '#'}, {0x82, 'e'}, {0x8E, 'A'}, {0xA4, 'n'}, {0xAE, '<'},
+      {0xAF, '>'}, {0x10, '>'}, {0xE0, '?'}, {0x7F, '?'}, {0xFF, '?'},
   };
   for (const auto& c : kCases) EXPECT_EQ(Cp437ToAscii(c.ch), c.shown) << int(c.ch);
   for (int ch = 0; ch < 256; ++ch) {
@@ -31,10 +31,13 @@ TEST(ConsoleCharset, LocaleIsUtf8AsTheCLibraryPicksIt) {
     const char* lang;
     bool utf8;
   } kCases[] = {
-      {nullptr, nullptr, "en_US.UTF-8", true}, {nullptr, nullptr, "C.utf8", true},
-      {nullptr, nullptr, "C", false},          {nullptr, nullptr, nullptr, false},
+      {nullptr, nullptr, "en_US.UTF-8", true},
+      {nullptr, nullptr, "C.utf8", true},
+      {nullptr, nullptr, "C", false},
+      {nullptr, nullptr, nullptr, false},
       {nullptr, nullptr, "de_DE.ISO-8859-1", false},
-      {"C", nullptr, "en_US.UTF-8", false},    {"", "en_US.UTF-8", "C", true},
+      {"C", nullptr, "en_US.UTF-8", false},
+      {"", "en_US.UTF-8", "C", true},
       {nullptr, "POSIX", "en_US.UTF-8", false},
   };
   for (const auto& c : kCases) {

@@ -1,11 +1,12 @@
 // The protocol command line: placeholders replaced and the command split into program and
 // arguments.
+#include "transfer/send_archive.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "support/fake_platform.h"
-#include "transfer/send_archive.h"
 
 namespace tovran {
 namespace {

@@ -1,7 +1,8 @@
 // The child runner's swap layer: where the door's image goes while a child runs, that it comes
 // back byte for byte, and every way the swap can fail.
-#include <gtest/gtest.h>
+#include "transfer/swap.h"
 
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,7 +11,6 @@
 #include <string>
 
 #include "support/fake_platform.h"
-#include "transfer/swap.h"
 #include "transfer/child_runner.h"
 
 namespace tovran {

@@ -1,10 +1,10 @@
 // The cell model of the PC text screen: cursor moves, wrapping, scrolling inside the window,
 // attributes.
+#include "platform/text_screen.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
-
-#include "platform/text_screen.h"
 
 namespace tovran {
 namespace {
@@ -29,7 +29,8 @@ TEST(CellScreen, ControlCharactersMoveTheCursor) {
       {"carriage return to column 1", "abc\rX", "Xbc", 2, 1},
       {"line feed keeps the column", "ab\nc", "ab", 4, 2},
       {"bell is not shown", "a\ab", "ab", 3, 1},
-      {"other control codes are glyphs", std::string("\x01\x1b\0", 3), std::string("\x01\x1b\0", 3), 4, 1},
+      {"other control codes are glyphs", std::string("\x01\x1b\0", 3), std::string("\x01\x1b\0", 3),
+       4, 1},
   };
   for (const Case& c : cases) {
     CellScreen s;

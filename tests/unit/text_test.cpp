@@ -1,18 +1,22 @@
 // Text utilities: one table per behaviour, and arbitrary bytes through the text and date
 // utilities.
+#include "util/text.h"
+
 #include <gtest/gtest.h>
 
 #include <random>
 #include <string>
 
 #include "util/dates.h"
-#include "util/text.h"
 
 namespace tovran {
 namespace {
 
 TEST(IntToText, DecimalWithoutPadding) {
-  struct Case { std::int32_t n; const char* text; };
+  struct Case {
+    std::int32_t n;
+    const char* text;
+  };
   for (const Case& c : {Case{0, "0"}, Case{57, "57"}, Case{-100, "-100"},
                         Case{2147483647, "2147483647"}, Case{-2147483647 - 1, "-2147483648"}}) {
     EXPECT_EQ(IntToText(c.n), c.text) << c.n;
@@ -20,31 +24,55 @@ TEST(IntToText, DecimalWithoutPadding) {
 }
 
 TEST(TextToInt, LongestLeadingNumber) {
-  struct Case { const char* text; std::int32_t value; };
+  struct Case {
+    const char* text;
+    std::int32_t value;
+  };
   const Case cases[] = {
-      {"12ab", 12}, {" 7 ", 7}, {"-", 0}, {"x5", 0}, {"", 0}, {"+", 0},
-      {"$1F", 31}, {"$1f", 31}, {"$", 0}, {"$1G", 1}, {"99999999999", 999999999},
-      {"2147483647", 2147483647}, {"-42", -42}, {"+42", 42}, {"   ", 0},
-      {"$FFFFFFFF", -1}, {"-$10", -16}, {"12 34", 12}, {"0007", 7}, {"--5", 0},
+      {"12ab", 12},
+      {" 7 ", 7},
+      {"-", 0},
+      {"x5", 0},
+      {"", 0},
+      {"+", 0},
+      {"$1F", 31},
+      {"$1f", 31},
+      {"$", 0},
+      {"$1G", 1},
+      {"99999999999", 999999999},
+      {"2147483647", 2147483647},
+      {"-42", -42},
+      {"+42", 42},
+      {"   ", 0},
+      {"$FFFFFFFF", -1},
+      {"-$10", -16},
+      {"12 34", 12},
+      {"0007", 7},
+      {"--5", 0},
   };
   for (const Case& c : cases) EXPECT_EQ(TextToInt(c.text), c.value) << '"' << c.text << '"';
 }
 
 TEST(StrictTextToInt, WholeTextOrZero) {
-  struct Case { const char* text; std::int32_t value; };
-  for (const Case& c : {Case{"3", 3}, Case{"  3", 3}, Case{"3 ", 0}, Case{"3x", 0},
-                        Case{"", 0}, Case{"$A", 10}, Case{"-2", -2}}) {
+  struct Case {
+    const char* text;
+    std::int32_t value;
+  };
+  for (const Case& c : {Case{"3", 3}, Case{"  3", 3}, Case{"3 ", 0}, Case{"3x", 0}, Case{"", 0},
+                        Case{"$A", 10}, Case{"-2", -2}}) {
     EXPECT_EQ(StrictTextToInt(c.text), c.value) << '"' << c.text << '"';
   }
 }
 
 TEST(StripColorCodes, RemovesPipesThenCarets) {
-  struct Case { std::string text; std::string stripped; };
+  struct Case {
+    std::string text;
+    std::string stripped;
+  };
   const Case cases[] = {
-      {"|09Files", "Files"},      {"^3Word", "Word"},  {"a|b", "a"},
-      {"text^", "text"},          {"||12ab", "2ab"},   {"plain", "plain"},
-      {"|1", ""},                 {"^|12x", ""},     {"a^b|03c", "ac"},
-      {"|^5x", "x"},
+      {"|09Files", "Files"}, {"^3Word", "Word"}, {"a|b", "a"}, {"text^", "text"},
+      {"||12ab", "2ab"},     {"plain", "plain"}, {"|1", ""},   {"^|12x", ""},
+      {"a^b|03c", "ac"},     {"|^5x", "x"},
   };
   for (const Case& c : cases) EXPECT_EQ(StripColorCodes(c.text), c.stripped) << c.text;
 }

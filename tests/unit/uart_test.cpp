@@ -1,11 +1,12 @@
 // The door's own UART driver on the emulated PC bus.
+#include "serial/uart.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "serial/serial.h"
-#include "serial/uart.h"
 #include "support/serial_rig.h"
 
 namespace tovran::testing {
@@ -44,10 +45,8 @@ TEST(ComOpenUart, ResultCodes) {
     bool withBus;
     std::uint16_t result;
   } cases[] = {
-      {"COM 0", 0, true, kComBadPort},
-      {"COM 5", 5, true, kComBadPort},
-      {"no UART at COM2", 2, true, kComNoUart},
-      {"no bus at all", 1, false, kComNoUart},
+      {"COM 0", 0, true, kComBadPort},          {"COM 5", 5, true, kComBadPort},
+      {"no UART at COM2", 2, true, kComNoUart}, {"no bus at all", 1, false, kComNoUart},
       {"COM1 answers", 1, true, kComOpened},
   };
   for (const Case& c : cases) {
@@ -95,7 +94,7 @@ TEST(ComOpenUart, StepsInOrderWithInterruptsMaskedAroundTheReadModifyWrites) {
                                    {0x3FC, 0x0B, true, false},   // DTR kept, RTS, OUT2
                                    {0x3F9, 0x01, true, true},    // received-data interrupt
                                    {0x21, 0xB8, false, false},
-                                   {0x21, 0xA8, true, false},    // IRQ4 unmasked
+                                   {0x21, 0xA8, true, false},  // IRQ4 unmasked
                                });
   EXPECT_EQ(rig.port.savedVector, before);
   InterruptVector installed{&ComInterruptHandler, &rig.port};
@@ -151,8 +150,7 @@ TEST(ComSetBaudUart, DivisorIs115200DividedByTheRateWithRatesBelowTwoTakenAsTwo)
   struct Case {
     std::uint16_t rate;
     std::uint16_t divisor;
-  } cases[] = {{0, 57600}, {1, 57600}, {2, 57600}, {300, 384}, {2400, 48}, {38400, 3},
-               {65535, 1}};
+  } cases[] = {{0, 57600}, {1, 57600}, {2, 57600}, {300, 384}, {2400, 48}, {38400, 3}, {65535, 1}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.rate);
     UartRig rig;
@@ -170,11 +168,10 @@ TEST(ComSetLineUart, KindsStopBitsAndTheBreakBit) {
     std::uint8_t lcrBefore;
     std::uint8_t lcrAfter;
   } cases[] = {
-      {0, 1, 0x03, 0x03}, {1, 1, 0x03, 0x1A}, {2, 1, 0x03, 0x0A}, {3, 1, 0x03, 0x3A},
-      {4, 1, 0x03, 0x2A}, {0, 2, 0x03, 0x07}, {1, 2, 0x03, 0x1E}, {0, 0, 0x03, 0x03},
-      {0, 3, 0x03, 0x03},
-      {2, 1, 0xC3, 0x4A},  // break kept, divisor latch cleared
-      {5, 1, 0x1A, 0x1A},  // an unknown kind leaves the line as it is
+      {0, 1, 0x03, 0x03},   {1, 1, 0x03, 0x1A}, {2, 1, 0x03, 0x0A}, {3, 1, 0x03, 0x3A},
+      {4, 1, 0x03, 0x2A},   {0, 2, 0x03, 0x07}, {1, 2, 0x03, 0x1E}, {0, 0, 0x03, 0x03},
+      {0, 3, 0x03, 0x03},   {2, 1, 0xC3, 0x4A},  // break kept, divisor latch cleared
+      {5, 1, 0x1A, 0x1A},                        // an unknown kind leaves the line as it is
       {255, 2, 0x1A, 0x1A},
   };
   for (const Case& c : cases) {

@@ -8,7 +8,9 @@
 namespace tovran::testing {
 namespace {
 
-void Put8(std::string& b, std::size_t at, std::uint8_t v) { b[at] = static_cast<char>(v); }
+void Put8(std::string& b, std::size_t at, std::uint8_t v) {
+  b[at] = static_cast<char>(v);
+}
 void Put16(std::string& b, std::size_t at, std::uint16_t v) {
   Put8(b, at, static_cast<std::uint8_t>(v & 0xFF));
   Put8(b, at + 1, static_cast<std::uint8_t>(v >> 8));
@@ -143,9 +145,9 @@ void WriteDropFile(const DropFile& d, const std::string& hostPath) {
 }
 
 std::string DoorCfgText(const DoorCfg& c) {
-  std::vector<std::string> lines{c.bbsPath, c.listingPath, c.headerPath, c.footerPath,
-                                 c.dropFilePath, c.archiveBase, c.reserved,
-                                 std::to_string(c.archivers.size())};
+  std::vector<std::string> lines{
+      c.bbsPath,      c.listingPath, c.headerPath, c.footerPath,
+      c.dropFilePath, c.archiveBase, c.reserved,   std::to_string(c.archivers.size())};
   lines.insert(lines.end(), c.archivers.begin(), c.archivers.end());
   lines.push_back(std::to_string(c.protocols.size()));
   lines.insert(lines.end(), c.protocols.begin(), c.protocols.end());
@@ -157,8 +159,13 @@ std::string DoorCfgText(const DoorCfg& c) {
 }
 
 std::string SysOpCfgText(const SysOpCfg& c) {
-  std::vector<std::string> lines{c.bbsPath, c.listingPath, c.headerPath, c.footerPath,
-                                 c.archiveBase, c.archiverLine, std::to_string(c.excluded.size())};
+  std::vector<std::string> lines{c.bbsPath,
+                                 c.listingPath,
+                                 c.headerPath,
+                                 c.footerPath,
+                                 c.archiveBase,
+                                 c.archiverLine,
+                                 std::to_string(c.excluded.size())};
   lines.insert(lines.end(), c.excluded.begin(), c.excluded.end());
   return CrLfLines(lines);
 }

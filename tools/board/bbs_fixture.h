@@ -18,8 +18,8 @@ struct FixtureUser {
   std::string firstOnDate = "01/01/93";
   std::string lastOnDate = "06/01/94";
   std::string location;
-  std::uint8_t flags[3] = {0, 0, 0};        // 370: member 12 or 15 = ANSI
-  std::uint8_t flags2[2] = {0, 0};          // 373
+  std::uint8_t flags[3] = {0, 0, 0};           // 370: member 12 or 15 = ANSI
+  std::uint8_t flags2[2] = {0, 0};             // 373
   std::uint8_t letterFlags[4] = {0, 0, 0, 0};  // 375
   char acsG = 0;
   std::int32_t minutesOnline = 0, kUploaded = 0, kDownloaded = 0;
@@ -31,7 +31,10 @@ struct FixtureUser {
   std::uint8_t fillUnused = 0;  // byte value for the bytes the door does not read
 
   void SetAnsi(bool on) {
-    if (on) flags[1] |= 0x80; else flags[1] &= static_cast<std::uint8_t>(~0x90);
+    if (on)
+      flags[1] |= 0x80;
+    else
+      flags[1] &= static_cast<std::uint8_t>(~0x90);
   }
   void SetLetterFlag(char letter) {
     int c = static_cast<unsigned char>(letter) - 64;
@@ -40,7 +43,7 @@ struct FixtureUser {
 };
 
 struct FixtureFile {
-  std::string fileName;     // no "." makes an empty slot
+  std::string fileName;  // no "." makes an empty slot
   std::string description;
   std::int16_t cts = 0;
   std::uint16_t blocks = 0;
@@ -101,7 +104,9 @@ struct DropFile {
 void WriteDropFile(const DropFile& drop, const std::string& hostPath);
 
 // tovran.cfg from its parts; every line ends with CR LF.
-struct ArchiverLine { std::string line; };   // "Z,ZIP,zip -q"
+struct ArchiverLine {
+  std::string line;
+};  // "Z,ZIP,zip -q"
 struct DoorCfg {
   std::string bbsPath;
   std::string listingPath = "NEWFILES.TXT";
@@ -124,7 +129,7 @@ struct SysOpCfg {
   std::string listingPath = "NEWFILES.TXT";
   std::string headerPath;
   std::string footerPath;
-  std::string archiveBase;  // empty: no compression
+  std::string archiveBase;   // empty: no compression
   std::string archiverLine;  // "ZIP,zip -q"
   std::vector<std::string> excluded;
 };
