@@ -60,6 +60,8 @@ void StartPass(Door& door) {
   // Every pass finds the BBS's files anew.
   if (door.platform.paths) door.platform.paths->ForgetResolved();
   ResetDoorState(door);
+  door.files.listingMade = false;
+  door.files.archiveMade = false;
   ClearColorSlots(door);
   ReadCommandLine(door);
   if (s.SysOpMode) ParseSysOpDate(door);

@@ -13,6 +13,9 @@
 namespace tovran {
 namespace {
 
+// The run-time's own error for a value outside its range (a count too large for its record).
+constexpr int kRangeErrorNumber = 201;
+
 std::string_view DosErrorText(int err) {
   switch (err) {
     case DosNumber(kDosFileNotFound):
@@ -29,6 +32,8 @@ std::string_view DosErrorText(int err) {
       return "disk write error";
     case DosNumber(kDosFileNotOpen):
       return "file not open";
+    case kRangeErrorNumber:
+      return "range check error";
     default:
       return "I/O error";
   }

@@ -160,6 +160,10 @@ struct DoorFiles {
   TextReader dropFile;
   TextReader tovranCfg;
   TextReader tovranNoCfg;
+  // The listing and the archive this pass made and has not erased: after a failure the door
+  // erases only these, never a file of the same name it did not make.
+  bool listingMade = false;
+  bool archiveMade = false;
 };
 
 // The exit actions, run once at every end of the program, the last registered first.

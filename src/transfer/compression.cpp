@@ -69,10 +69,12 @@ void BuildArchiverCommand(Door& door) {
   s.ArgumentText = arguments;
 }
 
-// Erases a file the door is about to make; only a file that is not there is no error.
+// Erases a file the door is about to make; only a file that is not there is no error. A file
+// the door may not erase (read-only) is not its to replace either: the run stops, naming it.
 void EraseBeforeMaking(Door& door, const std::string& path) {
   const DosError err = door.platform.files->Erase(path);
-  if (err != kDosFileNotFound && err != kDosPathNotFound) CheckIo(err, path);
+  if (err == kDosOk || err == kDosFileNotFound || err == kDosPathNotFound) return;
+  throw IoStop{DosNumber(err), path, err == kDosAccessDenied ? kNotWritableHint : ""};
 }
 
 void CallerLine(Door& door, std::string_view words, std::string_view name) {
@@ -134,6 +136,8 @@ void MakeArchive(Door& door) {
   if (!s.SysOpMode) screen.ClearWindow();
   RunChild(door, s.ProgramText.View(), s.ArgumentText.View(), ChildStdio::kConsole,
            {archive, door.config.ListingPath.Str()});
+  // Whatever stands at the archive's path now, the archiver made.
+  door.files.archiveMade = true;
   // An archiver broken off in the middle leaves half an archive: it counts as none.
   if (door.platform.exec && door.platform.exec->LastEnding() == ChildEnding::kBroken)
     EraseBeforeMaking(door, archive);
