@@ -244,7 +244,7 @@ class HostDosExec : public DosExec {
         terminal_(terminal) {}
 
   int Execute(std::string_view program, std::string_view commandTail, ChildStdio stdio,
-              const std::vector<std::string>& ownPaths) override;
+              const std::vector<std::string>& ownPaths, const std::string& runBeside) override;
   std::uint32_t MemoryBlockParagraphs() const override { return block_; }
   int ResizeMemory(std::uint32_t paragraphs) override {
     block_ = paragraphs;
@@ -290,7 +290,7 @@ std::string LookupProblem(const DosPaths& paths, std::string_view program, int e
 }
 
 int HostDosExec::Execute(std::string_view program, std::string_view commandTail, ChildStdio stdio,
-                         const std::vector<std::string>& ownPaths) {
+                         const std::vector<std::string>& ownPaths, const std::string& runBeside) {
   const char* pathVariable = std::getenv("PATH");
   const std::string_view searchPath = pathVariable ? pathVariable : "/bin:/usr/bin";
   problem_.clear();
@@ -300,14 +300,14 @@ int HostDosExec::Execute(std::string_view program, std::string_view commandTail,
     return Fail(found.error);
   }
 
-  std::vector<std::string> args = HostArguments(paths_, commandTail, ownPaths);
+  std::vector<std::string> args = HostArguments(paths_, commandTail, ownPaths, runBeside);
   std::vector<char*> argv;
   argv.push_back(found.hostPath.data());
   for (std::string& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
 
   SpawnSetup spawn;
-  std::string directory = CurrentHostDirectory(paths_);
+  std::string directory = ChildFolder(paths_, ownPaths, runBeside);
   posix_spawn_file_actions_addchdir_np(&spawn.actions, directory.c_str());
 
   int lineFd = LineFd();
@@ -428,16 +428,41 @@ bool HasDrivePrefix(std::string_view argument) {
   return argument.size() >= 2 && IsAsciiLetter(argument[0]) && argument[1] == ':';
 }
 
+namespace {
+
+bool Beside(const std::vector<std::string>& ownPaths, const std::string& runBeside) {
+  return !runBeside.empty() &&
+         std::find(ownPaths.begin(), ownPaths.end(), runBeside) != ownPaths.end();
+}
+
+}  // namespace
+
 std::vector<std::string> HostArguments(const DosPaths& paths, std::string_view tail,
-                                       const std::vector<std::string>& ownPaths) {
+                                       const std::vector<std::string>& ownPaths,
+                                       const std::string& runBeside) {
+  const bool beside = Beside(ownPaths, runBeside);
   std::vector<std::string> args = SplitCommandTail(tail);
   for (std::string& a : args) {
     // A SysOp's switch is his own text: "-x\*.BAK" or "/tmp" mean what they say to the
     // program; only the door knows which arguments are its files.
     const bool own = std::find(ownPaths.begin(), ownPaths.end(), a) != ownPaths.end();
-    if (own || HasDrivePrefix(a)) a = paths.Resolve(a);
+    if (!own && !HasDrivePrefix(a)) continue;
+    const bool bare = beside && a == runBeside;
+    a = paths.Resolve(a);
+    if (bare) {
+      a = std::filesystem::path(a).filename().string();
+    } else if (beside) {
+      a = Absolute(a);
+    }
   }
   return args;
+}
+
+std::string ChildFolder(const DosPaths& paths, const std::vector<std::string>& ownPaths,
+                        const std::string& runBeside) {
+  if (!Beside(ownPaths, runBeside)) return CurrentHostDirectory(paths);
+  std::filesystem::path file(Absolute(paths.Resolve(runBeside)));
+  return file.parent_path().string();
 }
 
 ProgramLookup FindProgram(const DosPaths& paths, std::string_view program,

@@ -71,11 +71,11 @@ class ConsoleChildExec : public DosExec {
         hasChildTerminal_(hasChildTerminal) {}
 
   int Execute(std::string_view program, std::string_view commandTail, ChildStdio stdio,
-              const std::vector<std::string>& ownPaths) override {
+              const std::vector<std::string>& ownPaths, const std::string& runBeside) override {
     // A console child prints on the door's own screen through its terminal: the SysOp's
     // terminal stays the door's.
     if (stdio == ChildStdio::kConsole && hasChildTerminal_)
-      return inner_->Execute(program, commandTail, stdio, ownPaths);
+      return inner_->Execute(program, commandTail, stdio, ownPaths, runBeside);
     screen_.Present();
     const bool wasRaw = raw_;
     // Leaving raw mode puts back the modes found when the door started; the child gets those,
@@ -87,7 +87,7 @@ class ConsoleChildExec : public DosExec {
       LeaveRawMode();
       haveFound = ::tcgetattr(console_.keyboardFd, &found) == 0;
     }
-    int result = inner_->Execute(program, commandTail, stdio, ownPaths);
+    int result = inner_->Execute(program, commandTail, stdio, ownPaths, runBeside);
     if (haveFound) ::tcsetattr(console_.keyboardFd, TCSADRAIN, &found);
     if (wasRaw) raw_ = EnterRawMode(console_.keyboardFd, console_.screenFd);
     screen_.Invalidate();

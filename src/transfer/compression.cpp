@@ -134,8 +134,10 @@ void MakeArchive(Door& door) {
   EraseBeforeMaking(door, archive);
   TextScreen& screen = *door.platform.screen;
   if (!s.SysOpMode) screen.ClearWindow();
+  // The archiver runs in the listing's folder and is given the listing by its bare name, so
+  // the archive holds the name alone, as a DOS archiver stored it, whatever its switches.
   RunChild(door, s.ProgramText.View(), s.ArgumentText.View(), ChildStdio::kConsole,
-           {archive, door.config.ListingPath.Str()});
+           {archive, door.config.ListingPath.Str()}, door.config.ListingPath.Str());
   // Whatever stands at the archive's path now, the archiver made.
   door.files.archiveMade = true;
   // An archiver broken off in the middle leaves half an archive: it counts as none.

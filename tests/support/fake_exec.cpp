@@ -33,9 +33,13 @@ std::string FakeDosExec::ArchiveBytes(std::string_view listing) {
 }
 
 int FakeDosExec::Execute(std::string_view program, std::string_view commandTail, ChildStdio stdio,
-                         const std::vector<std::string>& ownPaths) {
-  ExecCall call{std::string(program), std::string(commandTail), SplitCommandTail(commandTail),
-                stdio, ownPaths};
+                         const std::vector<std::string>& ownPaths, const std::string& runBeside) {
+  ExecCall call{std::string(program),
+                std::string(commandTail),
+                SplitCommandTail(commandTail),
+                stdio,
+                ownPaths,
+                runBeside};
   calls.push_back(call);
   const std::string name = Trimmed(program);
   if (name.empty() || missing.count(name) != 0) {
