@@ -98,12 +98,14 @@ int RunProgram(Door& door) {
   LogEvent(door, "end: exit code " + std::to_string(exitCode));
   if (runExitActions) {
     // A listing still open for writing was not written whole: none is left to be offered.
-    if (door.files.listing.IsOpen()) DeleteListing(door);
+    if (door.files.listing.IsOpen()) DeleteMadeFiles(door);
     door.exits.RunAll();
   }
   // After the exit actions, so the SysOp's console is back in its own modes; a SysOp run is
   // often a script's, which has only standard error to go by.
-  if (!errorLines.empty() && (door.platform.headless || door.state.SysOpMode)) {
+  const Platform& platform = door.platform;
+  if (!errorLines.empty() &&
+      (platform.headless || (door.state.SysOpMode && !platform.errorsOnConsole))) {
     for (const std::string& line : errorLines) std::fprintf(stderr, "%s\n", line.c_str());
   }
   return exitCode;

@@ -255,6 +255,8 @@ class HostDosExec : public DosExec {
   int LastExitCode() const override { return lastExitCode_; }
   std::string LastProblem() const override { return problem_; }
   ChildEnding LastEnding() const override { return lastEnding_; }
+  std::vector<std::string> LastCommand() const override { return command_; }
+  std::string LastOutputLine() const override { return outputLine_; }
 
  private:
   int LineFd() const { return callerLineFd_ ? callerLineFd_() : -1; }
@@ -272,6 +274,8 @@ class HostDosExec : public DosExec {
   int lastExitCode_ = 0;
   std::string problem_;
   ChildEnding lastEnding_ = ChildEnding::kNormal;
+  std::vector<std::string> command_;
+  std::string outputLine_;
 };
 
 // What the SysOp is told when a program cannot be started: the program as configured and
@@ -294,6 +298,8 @@ int HostDosExec::Execute(std::string_view program, std::string_view commandTail,
   const char* pathVariable = std::getenv("PATH");
   const std::string_view searchPath = pathVariable ? pathVariable : "/bin:/usr/bin";
   problem_.clear();
+  command_.clear();
+  outputLine_.clear();
   ProgramLookup found = FindProgram(paths_, program, searchPath);
   if (found.error != 0) {
     problem_ = LookupProblem(paths_, program, found.error, searchPath);
@@ -305,6 +311,8 @@ int HostDosExec::Execute(std::string_view program, std::string_view commandTail,
   argv.push_back(found.hostPath.data());
   for (std::string& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
+  command_.push_back(found.hostPath);
+  command_.insert(command_.end(), args.begin(), args.end());
 
   SpawnSetup spawn;
   std::string directory = ChildFolder(paths_, ownPaths, runBeside);
@@ -380,7 +388,10 @@ int HostDosExec::Execute(std::string_view program, std::string_view commandTail,
     lastExitCode_ = status != -1 ? ExitCodeFromStatus(status) : kNotStartedExitCode;
     lastEnding_ = status != -1 && WIFEXITED(status) ? ChildEnding::kNormal : ChildEnding::kBroken;
   }
-  if (!childTerminal.empty()) terminal_->Close();
+  if (!childTerminal.empty()) {
+    terminal_->Close();
+    outputLine_ = terminal_->LastOutputLine();
+  }
   if (lineFlags >= 0) ::fcntl(lineFd, F_SETFL, lineFlags);
   return result;
 }

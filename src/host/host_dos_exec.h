@@ -59,6 +59,8 @@ class ChildTerminal {
   virtual void Pump() = 0;
   // After the child has ended: what it printed last is taken in, and the terminal closed.
   virtual void Close() = 0;
+  // The last line of more than blanks the child printed on it, empty for none.
+  virtual std::string LastOutputLine() const = 0;
 };
 
 class HostSerialLine;

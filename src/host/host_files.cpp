@@ -39,10 +39,10 @@ bool ReadOnlyMode(const struct stat& st) {
   return S_ISREG(st.st_mode) && (st.st_mode & 0222) == 0;
 }
 
-bool IsReadOnly(const std::string& path, bool followLink) {
+// The file a path leads to (through a link) is read-only.
+bool IsReadOnly(const std::string& path) {
   struct stat st;
-  const int rc = followLink ? ::stat(path.c_str(), &st) : ::lstat(path.c_str(), &st);
-  return rc == 0 && ReadOnlyMode(st);
+  return ::stat(path.c_str(), &st) == 0 && ReadOnlyMode(st);
 }
 
 // The host would see a NUL as the end of the path, and open a shorter one.
@@ -233,7 +233,7 @@ DosError HostFiles::Create(std::string_view dosPath, FileHandle& handle) {
   // A file is created under the name the disk has now, never under one kept from before.
   paths_.ForgetResolved();
   std::string host = paths_.Resolve(dosPath);
-  if (IsDirectory(host) || IsReadOnly(host, true)) return kDosAccessDenied;
+  if (IsDirectory(host) || IsReadOnly(host)) return kDosAccessDenied;
   // O_NONBLOCK, so a FIFO in the listing's place cannot hold the door at the open either.
   int fd =
       ::open(host.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0644);
@@ -349,8 +349,12 @@ DosError HostFiles::Erase(std::string_view dosPath) {
   // Never through a path kept from before: the file erased is the one the disk has now.
   paths_.ForgetResolved();
   std::string host = paths_.Resolve(dosPath);
-  // A link is erased itself, whatever it points to; a read-only file stays.
-  if (IsDirectory(host) || IsReadOnly(host, false)) return kDosAccessDenied;
+  // A link is erased itself, whatever it points to; a read-only file stays, and so does
+  // anything that is not a file (a device or a FIFO put where a listing belongs).
+  struct stat st;
+  if (::lstat(host.c_str(), &st) == 0 && !S_ISLNK(st.st_mode) &&
+      (!S_ISREG(st.st_mode) || ReadOnlyMode(st)))
+    return kDosAccessDenied;
   if (::unlink(host.c_str()) != 0) {
     int err = errno;
     return err == ENOENT ? kDosFileNotFound : DosErrorFromErrno(err);

@@ -2,8 +2,10 @@
 // UARTs wired to the lines named by TOVRAN_UART<n>, and the signals.
 #include "host/host_line.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -69,8 +71,11 @@ std::unique_ptr<EmulatedPcBus> CreateUartBus(FdWatch& watch,
     if (!setting) continue;
     std::unique_ptr<HostSerialLine> line = HostSerialLine::Open(*setting);
     if (!line) {
-      std::fprintf(stderr, "tovran: %s %s cannot be opened; no UART on COM%d\n", name.c_str(),
-                   setting->c_str(), com);
+      const int err = errno;
+      std::string why = DescriptorAccessProblem(*setting);
+      if (why.empty()) why = std::strerror(err);
+      std::fprintf(stderr, "tovran: %s=%s cannot be opened: %s; no UART on COM%d\n", name.c_str(),
+                   setting->c_str(), why.c_str(), com);
       continue;
     }
     if (!bus) bus = std::make_unique<EmulatedPcBus>(std::make_unique<HostBusTime>(&watch));

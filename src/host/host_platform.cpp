@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -101,6 +102,8 @@ class ConsoleChildExec : public DosExec {
   int LastExitCode() const override { return inner_->LastExitCode(); }
   std::string LastProblem() const override { return inner_->LastProblem(); }
   ChildEnding LastEnding() const override { return inner_->LastEnding(); }
+  std::vector<std::string> LastCommand() const override { return inner_->LastCommand(); }
+  std::string LastOutputLine() const override { return inner_->LastOutputLine(); }
 
  private:
   std::unique_ptr<DosExec> inner_;
@@ -109,6 +112,14 @@ class ConsoleChildExec : public DosExec {
   bool& raw_;
   bool hasChildTerminal_;
 };
+
+bool SameTerminal(int fdA, int fdB) {
+  struct stat a {
+  }, b{};
+  if (fdA < 0 || fdB < 0 || !::isatty(fdA) || ::fstat(fdA, &a) != 0 || ::fstat(fdB, &b) != 0)
+    return false;
+  return a.st_rdev == b.st_rdev;
+}
 
 class BasicHostPlatform : public HostPlatform {
  public:
@@ -151,6 +162,7 @@ class BasicHostPlatform : public HostPlatform {
     services_.ems = ems_.get();
     services_.log = log_.get();
     services_.headless = !screen_->Rendering();
+    services_.errorsOnConsole = screen_->Rendering() && SameTerminal(2, console_.screenFd);
   }
 
   ~BasicHostPlatform() override {

@@ -230,6 +230,9 @@ void ScanCompleteStep(Door& door) {
     LocalWrite(door, kLightCyan, s.SysOpDateText.empty() ? s.Today.View() : s.SysOpDateText.View());
     LocalWriteLine(door, kLightBlue, "]");
     screen.WriteLine("");
+    NoteForSysOp(door, "no files since " +
+                           (s.SysOpDateText.empty() ? s.Today.Str() : s.SysOpDateText.Str()) +
+                           ": no listing made, and an archive from before is left as it was");
     DeleteListing(door);
     ReturnToBbs(door);
   }

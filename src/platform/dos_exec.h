@@ -82,6 +82,12 @@ class DosExec {
   virtual std::string LastProblem() const { return ""; }
   // How the last child ended (kNormal before any child ran).
   virtual ChildEnding LastEnding() const = 0;
+  // The program and the arguments the last child was given, as the host gave them (its own
+  // paths); empty when it was not started.
+  virtual std::vector<std::string> LastCommand() const = 0;
+  // The last line of more than blanks the last child printed where the door could read it
+  // (its console), for the SysOp to learn why it failed; empty for none.
+  virtual std::string LastOutputLine() const = 0;
 };
 
 }  // namespace tovran

@@ -47,6 +47,27 @@ void ReportChildProblem(Door& door) {
 
 }  // namespace
 
+std::string ChildOutcome(const Door& door) {
+  const DosExec* exec = door.platform.exec;
+  if (!exec) return "no child programs here";
+  if (exec->LastEnding() == ChildEnding::kNotStarted) {
+    std::string problem = exec->LastProblem();
+    return problem.empty() ? "could not be started" : problem;
+  }
+  std::string text;
+  for (const std::string& piece : exec->LastCommand()) {
+    if (!text.empty()) text.push_back(' ');
+    text.append(piece);
+  }
+  const int code = exec->LastExitCode();
+  text += ", exit code " + std::to_string(code);
+  if (exec->LastEnding() == ChildEnding::kBroken) text += " (ended by a signal)";
+  if (code != 0) {
+    if (std::string said = exec->LastOutputLine(); !said.empty()) text += "; it said: " + said;
+  }
+  return text;
+}
+
 std::vector<std::string> OwnPathsAsPassed(std::string_view arguments,
                                           const std::vector<std::string>& ownPaths, bool& cut) {
   cut = false;

@@ -26,6 +26,11 @@ void RunChild(Door& door, std::string_view program, std::string_view arguments);
 void RunChild(Door& door, std::string_view program, std::string_view arguments, ChildStdio stdio,
               const std::vector<std::string>& ownPaths = {}, const std::string& runBeside = {});
 
+// How the last child went, for the call log: the program and the arguments it got on this
+// machine and its exit code, with the last line it printed when it failed; or why it could
+// not be started.
+std::string ChildOutcome(const Door& door);
+
 // The door's own paths as they stand in the argument text: whole, or, where the cut to 80
 // characters shortened the text inside a path, as the cut left it. cut tells whether the cut
 // shortened or dropped one of them.

@@ -2,6 +2,7 @@
 #include "transfer/compression.h"
 
 #include "platform/dos_exec.h"
+#include "run/call_log_events.h"
 #include "run/door_files.h"
 #include "terminal/output.h"
 #include "terminal/status_bar.h"
@@ -140,6 +141,7 @@ void MakeArchive(Door& door) {
            {archive, door.config.ListingPath.Str()}, door.config.ListingPath.Str());
   // Whatever stands at the archive's path now, the archiver made.
   door.files.archiveMade = true;
+  LogEvent(door, "archiver: " + ChildOutcome(door));
   // An archiver broken off in the middle leaves half an archive: it counts as none.
   if (door.platform.exec && door.platform.exec->LastEnding() == ChildEnding::kBroken)
     EraseBeforeMaking(door, archive);

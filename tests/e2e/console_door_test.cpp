@@ -521,6 +521,20 @@ TEST_F(SysOpConsole, WithNoFileSinceTheDateItSaysSoAndLeavesNothing) {
   EXPECT_EQ(SnapshotTree(dir.path()), folderBefore) << "the run left something behind";
 }
 
+// An I/O stop of a SysOp run at the console is said once: on the screen, which stays as the
+// door left it, and not again on standard error, which is the same terminal.
+TEST_F(SysOpConsole, AnIoStopIsSaidOnce) {
+  REQUIRE_TERMINAL_EMULATOR();
+  std::filesystem::remove_all(dir / "C/TEMP");
+  StartDoor({"/S"});
+  ASSERT_TRUE(console.WaitForExit()) << console.Problem();
+  EXPECT_EQ(console.ExitCode(), 3);
+  const std::string line = "Runtime error 3 (path not found): C:\\TEMP\\SYSLIST.TXT";
+  int rows = 0;
+  for (int r = 1; r <= ConsoleRun::kRows; ++r) rows += console.Row(r) == line ? 1 : 0;
+  EXPECT_EQ(rows, 1) << console.Screen();
+}
+
 // A signal that kills the door (one a SysOp may send by mistake, or a crash) finds the console
 // put back in the modes it had before the door died, whatever the signal.
 TEST_F(ConsoleDoor, AFatalSignalLeavesTheConsoleInItsOwnModes) {

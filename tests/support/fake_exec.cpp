@@ -32,6 +32,13 @@ std::string FakeDosExec::ArchiveBytes(std::string_view listing) {
   return bytes;
 }
 
+std::vector<std::string> FakeDosExec::LastCommand() const {
+  if (calls.empty() || lastEnding_ == ChildEnding::kNotStarted) return {};
+  std::vector<std::string> command{Trimmed(calls.back().program)};
+  command.insert(command.end(), calls.back().args.begin(), calls.back().args.end());
+  return command;
+}
+
 int FakeDosExec::Execute(std::string_view program, std::string_view commandTail, ChildStdio stdio,
                          const std::vector<std::string>& ownPaths, const std::string& runBeside) {
   ExecCall call{std::string(program),

@@ -55,6 +55,9 @@ class FakeDosExec : public DosExec {
   char CurrentDrive() override { return currentDrive; }
   int LastExitCode() const override { return lastExitCode_; }
   ChildEnding LastEnding() const override { return lastEnding_; }
+  std::vector<std::string> LastCommand() const override;
+  std::string LastOutputLine() const override { return outputLine; }
+  std::string outputLine;  // what every child of this fake printed last
 
   // The bytes an archiver of this fake writes for a listing.
   static std::string ArchiveBytes(std::string_view listing);

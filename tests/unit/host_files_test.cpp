@@ -136,6 +136,11 @@ TEST_F(HostFilesTest, CreateWriteSizeAndAttributes) {
   EXPECT_EQ(ReadFileBytes(dir / "LIST.TXT"), "kept");
   ASSERT_EQ(files.Open("LIST.TXT", OpenAccess::kRead, h), kDosOk);
   ASSERT_EQ(files.Close(h), kDosOk);
+  // Nor is anything erased that is not a file: a FIFO (or a device) put where a listing goes.
+  ASSERT_EQ(::mkfifo((dir / "FIFO.TXT").c_str(), 0644), 0);
+  EXPECT_EQ(files.Erase("FIFO.TXT"), kDosAccessDenied);
+  ASSERT_EQ(::lstat((dir / "FIFO.TXT").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));
   ASSERT_EQ(files.SetAttributes("LIST.TXT", kAttrNormal), kDosOk);
   ASSERT_EQ(::stat((dir / "LIST.TXT").c_str(), &st), 0);
   EXPECT_NE(st.st_mode & 0200, 0u);
