@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "door/run_program.h"
+#include "door/setup_check.h"
+#include "host/host_line.h"
 #include "host/host_platform.h"
 
 namespace {
@@ -16,6 +18,9 @@ constexpr const char* kHelpText =
     "Usage: tovran            run as the BBS's door for the caller of the drop file\n"
     "       tovran /S [-MM/DD/YY]\n"
     "                         the SysOp's listing of every area (from that date on)\n"
+    "       tovran --check [/S]\n"
+    "                         reads what a call (a /S run) would read and tells what is\n"
+    "                         wrong; changes nothing (exit 0: nothing found, 1: findings)\n"
     "       tovran --help | --version\n"
     "\n"
     "The door reads tovran.cfg (caller mode) or tovranno.cfg (/S) from the current\n"
@@ -42,16 +47,39 @@ bool AnswerInformationRequest(const std::vector<std::string>& args) {
   return true;
 }
 
+// "--check": the findings on standard output, one a line; exit 1 when there are any.
+int CheckSetupAndSay(std::vector<std::string> args) {
+  args.erase(args.begin());
+  auto host = tovran::CreateCheckPlatform();
+  tovran::SetupHostChecks hostChecks;
+  hostChecks.lineProblem = tovran::LineSettingProblem;
+  std::vector<std::string> findings;
+  {
+    tovran::Door door(host->Services(), args);
+    findings = tovran::CheckSetup(door, hostChecks);
+  }
+  const bool sysop = !args.empty() && (args[0] == "/S" || args[0] == "/s");
+  for (const std::string& finding : findings) std::printf("%s\n", finding.c_str());
+  if (findings.empty())
+    std::printf("tovran --check: nothing wrong found in %s and the files it names\n",
+                sysop ? "tovranno.cfg" : "tovran.cfg");
+  if (std::fflush(stdout) != 0) return 1;
+  return findings.empty() ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
   if (AnswerInformationRequest(args)) return std::fflush(stdout) == 0 ? 0 : 1;
+  if (!args.empty() && args[0] == "--check") return CheckSetupAndSay(std::move(args));
   auto host = tovran::CreateHostPlatform();
   int exitCode = 0;
   {
     tovran::Door door(host->Services(), std::move(args));
     door.exits.Register([&host] { host->Restore(); });
+    // The setup's findings open the call log, one line each.
+    tovran::LogSetupFindings(door);
     exitCode = tovran::RunProgram(door);
   }
   host->Restore();

@@ -70,18 +70,23 @@ void ParseSysOpDate(Door& door) {
 }
 
 void LoadSysOpConfig(Door& door) {
-  DoorState& s = door.state;
-  DoorConfig& c = door.config;
-  if (!s.SysOpMode) return;
+  if (!door.state.SysOpMode) return;
   TextScreen& screen = *door.platform.screen;
   screen.WriteLine("");
   LocalWriteLine(door, kYellow, "SysOp Commandline Mode Activated!!!");
   screen.WriteLine("");
+  ReadSysOpConfigFile(door, [&door, &screen] {
+    screen.Present();
+    ReadingPause(door, 1000);
+  });
+}
 
+void ReadSysOpConfigFile(Door& door, const std::function<void()>& afterOpen) {
+  DoorState& s = door.state;
+  DoorConfig& c = door.config;
   TextReader& cfg = door.files.tovranNoCfg;
   CheckIo(cfg.Open(*door.platform.files, kSysOpConfigName), std::string(kSysOpConfigName));
-  screen.Present();
-  ReadingPause(door, 1000);
+  if (afterOpen) afterOpen();
 
   c.BbsPath = UpperText(cfg.ReadLine(40));
   c.ListingPath = UpperText(cfg.ReadLine(40));

@@ -1,6 +1,7 @@
 // The SysOp's command-line run: its date parameter and tovranno.cfg.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -16,5 +17,8 @@ void ParseSysOpDate(Door& door);
 std::string SysOpDateProblem(std::string_view parameter);
 // SysOp mode only: the mode's announcement, then tovranno.cfg.
 void LoadSysOpConfig(Door& door);
+// Reads tovranno.cfg into DoorConfig (the reading alone, as LoadSysOpConfig does it); afterOpen
+// runs once the file is open.
+void ReadSysOpConfigFile(Door& door, const std::function<void()>& afterOpen = {});
 
 }  // namespace tovran

@@ -256,6 +256,7 @@ class HostDosExec : public DosExec {
   std::string LastProblem() const override { return problem_; }
   ChildEnding LastEnding() const override { return lastEnding_; }
   std::vector<std::string> LastCommand() const override { return command_; }
+  std::string ProgramProblem(std::string_view program) const override;
   std::string LastOutputLine() const override { return outputLine_; }
 
  private:
@@ -291,6 +292,13 @@ std::string LookupProblem(const DosPaths& paths, std::string_view program, int e
            ", but not executable";
   return "cannot run " + name + ": " +
          (HasDirectory(name) ? where + " does not exist" : "not found in " + where);
+}
+
+std::string HostDosExec::ProgramProblem(std::string_view program) const {
+  const char* pathVariable = std::getenv("PATH");
+  const std::string_view searchPath = pathVariable ? pathVariable : "/bin:/usr/bin";
+  ProgramLookup found = FindProgram(paths_, program, searchPath);
+  return found.error == 0 ? "" : LookupProblem(paths_, program, found.error, searchPath);
 }
 
 int HostDosExec::Execute(std::string_view program, std::string_view commandTail, ChildStdio stdio,

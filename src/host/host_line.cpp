@@ -2,6 +2,10 @@
 // UARTs wired to the lines named by TOVRAN_UART<n>, and the signals.
 #include "host/host_line.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -96,6 +100,41 @@ std::unique_ptr<EmulatedPcBus> CreateUartBus(FdWatch& watch,
 }
 
 }  // namespace
+
+std::string LineSettingProblem(int com) {
+  const std::string n = std::to_string(com);
+  std::string name = "TOVRAN_COM" + n;
+  std::optional<std::string> setting = Setting(name);
+  if (!setting && Setting("TOVRAN_UART" + n)) {
+    name = "TOVRAN_UART" + n;
+    setting = Setting(name);
+  }
+  const std::string named =
+      setting ? name + "=" + *setting
+              : "/dev/ttyS" + std::to_string(com - 1) + " (" + name + " is not set)";
+  const std::string line =
+      ParseLineSetting(setting.value_or("/dev/ttyS" + std::to_string(com - 1))).line;
+  std::string why;
+  if (std::optional<int> fd = DescriptorSetting(line)) {
+    if (*fd < 0) {
+      why = "fd: takes a descriptor number";
+    } else if (::fcntl(*fd, F_GETFD) < 0) {
+      why = "descriptor " + std::to_string(*fd) + " is not open";
+    } else {
+      why = DescriptorAccessProblem(line);
+    }
+  } else {
+    struct stat st {};
+    if (line.empty() || ::stat(line.c_str(), &st) != 0) {
+      why = std::strerror(errno);
+    } else if (S_ISDIR(st.st_mode) || S_ISREG(st.st_mode)) {
+      why = S_ISDIR(st.st_mode) ? "it is a folder, not a line" : "it is a file, not a line";
+    } else if (::access(line.c_str(), R_OK | W_OK) != 0) {
+      why = std::strerror(errno);
+    }
+  }
+  return why.empty() ? "" : "COM" + n + ": " + named + " cannot be opened: " + why;
+}
 
 HostLine CreateHostLine(FdWatch& watch) {
   HostLine line;

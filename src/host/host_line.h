@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "host/fd_watch.h"
 #include "platform/fossil.h"
@@ -33,5 +34,9 @@ struct HostLine {
 // Sets up the lines named by the TOVRAN_COM<n> and TOVRAN_UART<n> settings and the signal
 // handling of the process.
 HostLine CreateHostLine(FdWatch& watch);
+
+// What would keep COM com (1 to 4) from getting its line, found without opening it: the
+// setting that names it and why it would not serve; empty when it looks usable.
+std::string LineSettingProblem(int com);
 
 }  // namespace tovran

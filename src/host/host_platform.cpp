@@ -103,6 +103,9 @@ class ConsoleChildExec : public DosExec {
   std::string LastProblem() const override { return inner_->LastProblem(); }
   ChildEnding LastEnding() const override { return inner_->LastEnding(); }
   std::vector<std::string> LastCommand() const override { return inner_->LastCommand(); }
+  std::string ProgramProblem(std::string_view program) const override {
+    return inner_->ProgramProblem(program);
+  }
   std::string LastOutputLine() const override { return inner_->LastOutputLine(); }
 
  private:
@@ -211,10 +214,40 @@ class BasicHostPlatform : public HostPlatform {
   bool restored_ = false;
 };
 
+class CheckPlatform : public HostPlatform {
+ public:
+  CheckPlatform() : files_(paths_) {
+    paths_.MapDrivesFromEnvironment();
+    exec_ = CreateHostDosExec(paths_, [] { return -1; });
+    services_.files = &files_;
+    services_.paths = &paths_;
+    services_.screen = &screen_;
+    services_.clock = &clock_;
+    services_.idle = &idle_;
+    services_.exec = exec_.get();
+    services_.headless = true;
+  }
+  Platform& Services() override { return services_; }
+  void Restore() override {}
+
+ private:
+  HostDosPaths paths_;
+  HostFiles files_;
+  HostScreen screen_;
+  HostClock clock_;
+  HostIdleWait idle_;
+  std::unique_ptr<DosExec> exec_;
+  Platform services_;
+};
+
 }  // namespace
 
 std::unique_ptr<HostPlatform> CreateHostPlatform() {
   return std::make_unique<BasicHostPlatform>();
+}
+
+std::unique_ptr<HostPlatform> CreateCheckPlatform() {
+  return std::make_unique<CheckPlatform>();
 }
 
 }  // namespace tovran

@@ -27,10 +27,13 @@ void PollAbort(Door& door) {
   if (AbortCheck(door)) throw NewPass{};
 }
 
-// A header or footer path names a file unless it is empty or begins with a blank.
+}  // namespace
+
 bool NamesFile(std::string_view path) {
   return !path.empty() && path[0] != ' ';
 }
+
+namespace {
 
 // Every line of a header or footer, each cut to 80 characters. An empty file still gives one
 // empty line, and a last line without its line end is copied as well.

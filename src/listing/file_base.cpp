@@ -8,14 +8,15 @@
 #include "util/bytes.h"
 
 namespace tovran {
-namespace {
 
-std::string DataFile(const Door& door, std::string_view name, std::string_view extension = {}) {
+std::string DataFile(const Door& door, std::string_view name, std::string_view extension) {
   std::string path = door.state.DataPath.Str();
   path.append(name);
   path.append(extension);
   return path;
 }
+
+namespace {
 
 // Opens a BBS record file for reading; a missing one is created empty. Only a file that is
 // not there is created: one that exists but cannot be opened is never replaced.

@@ -82,6 +82,9 @@ class DosExec {
   virtual std::string LastProblem() const { return ""; }
   // How the last child ended (kNormal before any child ran).
   virtual ChildEnding LastEnding() const = 0;
+  // Why program could not be started, as LastProblem would say it, found without starting
+  // anything; empty when it would start.
+  virtual std::string ProgramProblem(std::string_view program) const = 0;
   // The program and the arguments the last child was given, as the host gave them (its own
   // paths); empty when it was not started.
   virtual std::vector<std::string> LastCommand() const = 0;

@@ -102,10 +102,17 @@ TEST(CallLog, AnIoStopWithItsPath) {
   CapturedRun run = RunCaptured(TOVRAN_BINARY, {}, root, {{"TOVRAN_LOG", root + "/calls.log"}});
   EXPECT_EQ(run.exitCode, 2);
   std::vector<std::string> events = Events(ReadFileBytes(root + "/calls.log"));
-  ASSERT_EQ(events.size(), 2u);
-  EXPECT_EQ(events[0], "I/O stop: Runtime error 2 (file not found): tovran.cfg; tovran.cfg is " +
+  ASSERT_EQ(events.size(), 3u);
+  // The check of the setup finds it first, and says what the door will do.
+  EXPECT_EQ(events[0],
+            "setup: tovran.cfg: Runtime error 2 (file not found): tovran.cfg; "
+            "tovran.cfg is " +
+                root +
+                "/tovran.cfg here (relative to the door's current folder): the door "
+                "stops there, before the caller sees anything with exit code 2");
+  EXPECT_EQ(events[1], "I/O stop: Runtime error 2 (file not found): tovran.cfg; tovran.cfg is " +
                            root + "/tovran.cfg here (relative to the door's current folder)");
-  EXPECT_EQ(events[1], "end: exit code 2");
+  EXPECT_EQ(events[2], "end: exit code 2");
 }
 
 TEST(CallLog, ACallerHangingUp) {

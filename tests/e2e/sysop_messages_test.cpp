@@ -209,6 +209,28 @@ TEST(SysOpMessages, SayWhatToFix) {
        [](const std::string& root) {
          WriteFileBytes(root + "/RG/DATA/GENERAL.DIR", std::string(40000 * 146, '\0'));
        }},
+      // What the check of the setup finds opens the call log; the run goes on as the door
+      // reads the file.
+      {"a trailing blank on a count line",
+       [](FixtureSet& f) {
+         SysOpListing()(f);
+         f.sysopConfig->excluded = {"GENERAL"};
+       },
+       {},
+       0,
+       {},
+       true,
+       {"/S"},
+       {"setup: tovranno.cfg line 7: \"1 \" is not a clean number (a trailing blank): the door "
+        "reads 0 excluded areas, so every area is listed\n",
+        "listing DIR/NEWFILES.TXT: 1 file(s)"},
+       [](const std::string& root) {
+         std::string cfg = ReadFileBytes(root + "/tovranno.cfg");
+         const std::string line7 = "\r\n1\r\nGENERAL\r\n";
+         ASSERT_NE(cfg.find(line7), std::string::npos) << cfg;
+         cfg.replace(cfg.find(line7), line7.size(), "\r\n1 \r\nGENERAL\r\n");
+         WriteFileBytes(root + "/tovranno.cfg", cfg);
+       }},
       // A call with nobody at a console whose line cannot be had ends at once (exit 0, as a
       // call that ends at the key limit), saying why.
       {"headless call whose line cannot be opened",

@@ -32,6 +32,11 @@ std::string FakeDosExec::ArchiveBytes(std::string_view listing) {
   return bytes;
 }
 
+std::string FakeDosExec::ProgramProblem(std::string_view program) const {
+  const std::string name = Trimmed(program);
+  return name.empty() || missing.count(name) != 0 ? "cannot run " + name + ": not found" : "";
+}
+
 std::vector<std::string> FakeDosExec::LastCommand() const {
   if (calls.empty() || lastEnding_ == ChildEnding::kNotStarted) return {};
   std::vector<std::string> command{Trimmed(calls.back().program)};

@@ -56,6 +56,7 @@ class FakeDosExec : public DosExec {
   int LastExitCode() const override { return lastExitCode_; }
   ChildEnding LastEnding() const override { return lastEnding_; }
   std::vector<std::string> LastCommand() const override;
+  std::string ProgramProblem(std::string_view program) const override;
   std::string LastOutputLine() const override { return outputLine; }
   std::string outputLine;  // what every child of this fake printed last
 
