@@ -9,9 +9,12 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "host/host_line.h"
 #include "host/host_signals.h"
@@ -26,7 +29,13 @@ class RecordingWatch : public FdWatch {
  public:
   void Watch(int fd) override { watched[fd] = true; }
   void Unwatch(int fd) override { watched[fd] = false; }
+  void WatchAlarm(int fd) override { watched[fd] = true; }
+  void WakeAt(std::int64_t steadyNanos) override { wakeAt = steadyNanos; }
+  // Kept, not run: these tests drive the line without the idle wait.
+  void RunAroundWaits(std::function<void()> task) override { aroundWaits.push_back(task); }
   std::map<int, bool> watched;
+  std::int64_t wakeAt = -1;
+  std::vector<std::function<void()>> aroundWaits;
 };
 
 // COM1 (FOSSIL port 0) on the line given; no other port is served.
