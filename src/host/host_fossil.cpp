@@ -43,7 +43,6 @@ HostFossil::HostFossil(std::function<std::optional<std::string>(std::uint8_t)> l
 }
 
 HostFossil::~HostFossil() {
-  Withdraw();
   for (auto& [number, port] : ports_) Unwatch(port);
 }
 
@@ -78,7 +77,6 @@ void HostFossil::Fill(Port& p) {
 
 std::uint16_t HostFossil::Initialize(std::uint8_t port) {
   problem_.clear();
-  Withdraw();
   if (Open(port)) {
     activePort_ = port;
     return kFossilSignature;
@@ -112,7 +110,6 @@ std::string HostFossil::LineName(std::uint8_t port) const {
 }
 
 void HostFossil::Release(std::uint8_t port) {
-  Withdraw();
   auto it = ports_.find(port);
   if (it == ports_.end()) return;
   Unwatch(it->second);
@@ -133,7 +130,6 @@ HostSerialLine* HostFossil::ActiveLine() const {
 }
 
 void HostFossil::SetRateLine(std::uint8_t port, std::uint8_t lineCode) {
-  Withdraw();
   Port* p = Open(port);
   if (!p) return;
   LineCode code = DecodeLineCode(lineCode);
@@ -141,7 +137,6 @@ void HostFossil::SetRateLine(std::uint8_t port, std::uint8_t lineCode) {
 }
 
 void HostFossil::FlowControl(std::uint8_t port, std::uint8_t mode) {
-  Withdraw();
   Port* p = Open(port);
   if (!p) return;
   // Bit 0 XON/XOFF on sending, bit 1 CTS/RTS, bit 3 XON/XOFF on receiving.
@@ -157,27 +152,7 @@ bool HostFossil::StillQuiet(Port& p, std::int64_t lookedAt) {
   return CoarseSteadyNanos() - lookedAt < kQuietLookNanos;
 }
 
-void HostFossil::Publish(Port& p, std::uint8_t number) {
-  quietOf_ = &p;
-  quiet_.port = number;
-  const bool quiet = p.received.empty();
-  quiet_.statusKnown = quiet && p.statusKnown && p.statusAt != kNeverLooked;
-  quiet_.status = p.status;
-  quiet_.inputEmpty = quiet && p.peekedAt != kNeverLooked;
-  // As many answers as StillQuiet would give before it reads the clock.
-  quiet_.callsLeft = kCallsPerClockRead - 1 - p.callsWithoutClock;
-}
-
-void HostFossil::Withdraw() {
-  if (quiet_.port < 0) return;
-  // The answers given from the look count as calls StillQuiet answered.
-  quietOf_->callsWithoutClock = kCallsPerClockRead - 1 - quiet_.callsLeft;
-  quiet_.port = -1;
-  quietOf_ = nullptr;
-}
-
 void HostFossil::LookAgain() {
-  Withdraw();
   for (auto& [number, port] : ports_) {
     port.peekedAt = kNeverLooked;
     port.statusKnown = false;
@@ -187,7 +162,6 @@ void HostFossil::LookAgain() {
 
 std::size_t HostFossil::WriteBlock(std::uint8_t port, const std::uint8_t* bytes,
                                    std::size_t count) {
-  Withdraw();
   Port* p = Open(port);
   if (!p) return 0;
   std::size_t done = 0;
@@ -215,7 +189,6 @@ std::size_t HostFossil::WriteBlock(std::uint8_t port, const std::uint8_t* bytes,
 }
 
 void HostFossil::Send(std::uint8_t port, std::uint8_t byte) {
-  Withdraw();
   Port* p = Open(port);
   if (!p) return;
   std::int64_t since = SteadyMs();
@@ -235,7 +208,6 @@ void HostFossil::Send(std::uint8_t port, std::uint8_t byte) {
 }
 
 std::uint8_t HostFossil::Receive(std::uint8_t port) {
-  Withdraw();
   Port* p = Open(port);
   if (!p) return 0;
   for (;;) {
@@ -251,25 +223,19 @@ std::uint8_t HostFossil::Receive(std::uint8_t port) {
 }
 
 std::uint16_t HostFossil::Peek(std::uint8_t port) {
-  Withdraw();
   Port* p = Open(port);
   if (!p) return 0xFFFF;
   if (!StillQuiet(*p, p->peekedAt)) {
     Fill(*p);
     if (p->received.empty()) p->peekedAt = CoarseSteadyNanos();
   }
-  Publish(*p, port);
   return p->received.empty() ? 0xFFFF : p->received.front();
 }
 
 std::uint16_t HostFossil::Status(std::uint8_t port) {
-  Withdraw();
   Port* p = Open(port);
   if (!p) return 0;
-  if (p->statusKnown && StillQuiet(*p, p->statusAt)) {
-    Publish(*p, port);
-    return p->status;
-  }
+  if (p->statusKnown && StillQuiet(*p, p->statusAt)) return p->status;
   Fill(*p);
   std::uint16_t status = 0x0008;  // AL bit 3 is always set
   if (CarrierOf(*p)) status |= kFossilCarrier;
@@ -279,12 +245,10 @@ std::uint16_t HostFossil::Status(std::uint8_t port) {
   p->status = status;
   p->statusAt = CoarseSteadyNanos();
   p->statusKnown = p->received.empty();
-  Publish(*p, port);
   return status;
 }
 
 void HostFossil::PurgeInput(std::uint8_t port) {
-  Withdraw();
   Port* p = Open(port);
   if (!p) return;
   p->received.clear();
@@ -293,7 +257,6 @@ void HostFossil::PurgeInput(std::uint8_t port) {
 }
 
 void HostFossil::FlushOutput(std::uint8_t port) {
-  Withdraw();
   Port* p = Open(port);
   if (!p) return;
   p->statusKnown = false;

@@ -41,7 +41,8 @@ class HostFossil : public Fossil {
 
   // While nothing has come in, Status and Peek look at the line at most this often (on a
   // clock that moves in steps of a few milliseconds); in between they answer from the last
-  // look. A scan asks between each of its steps.
+  // look, and most of them without reading the clock either. A scan asks for the carrier and
+  // the input several times per file.
   static constexpr std::int64_t kQuietLookNanos = 2'000'000;
   // The next Status and Peek look at the line (after an idle wait).
   void LookAgain();
@@ -77,13 +78,6 @@ class HostFossil : public Fossil {
   static bool StillQuiet(Port& p, std::int64_t lookedAt);
   // Of the calls that find a quiet line, one in this many reads the clock.
   static constexpr int kCallsPerClockRead = 16;
-  // The last look at port p published for callers (FossilQuietLook), and taken back with the
-  // answers given from it counted, before anything else is done with a port.
-  void Publish(Port& p, std::uint8_t number);
-  void Withdraw();
-
-  Port* quietOf_ = nullptr;  // the port the published look is of
-
   std::function<std::optional<std::string>(std::uint8_t)> lineFor_;
   FdWatch* watch_;
   std::map<std::uint8_t, Port> ports_;
