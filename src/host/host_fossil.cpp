@@ -46,9 +46,7 @@ HostFossil::~HostFossil() {
   for (auto& [number, port] : ports_) Unwatch(port);
 }
 
-HostFossil::Port* HostFossil::Open(std::uint8_t port) {
-  // The door talks to one port, many times for every file of a scan.
-  if (last_ && lastNumber_ == port) return last_;
+HostFossil::Port* HostFossil::Find(std::uint8_t port) {
   auto it = ports_.find(port);
   if (it == ports_.end()) return nullptr;
   last_ = &it->second;
@@ -143,11 +141,9 @@ void HostFossil::FlowControl(std::uint8_t port, std::uint8_t mode) {
   p->line->SetFlowControl((mode & 0x02) != 0, (mode & 0x01) != 0, (mode & 0x08) != 0);
 }
 
-bool HostFossil::StillQuiet(Port& p, std::int64_t lookedAt) {
-  if (!p.received.empty() || lookedAt == kNeverLooked) return false;
-  // Asked many times in a row, as a scan asks, most calls trust the last look without even
-  // reading the clock; every idle wait makes the next call look anyway (LookAgain).
-  if (++p.callsWithoutClock < kCallsPerClockRead) return true;
+bool HostFossil::LookStillRecent(Port& p, std::int64_t lookedAt) {
+  if (!p.received.empty() || lookedAt == kNeverLooked || p.callsWithoutClock < kCallsPerClockRead)
+    return false;
   p.callsWithoutClock = 0;
   return CoarseSteadyNanos() - lookedAt < kQuietLookNanos;
 }
@@ -222,20 +218,34 @@ std::uint8_t HostFossil::Receive(std::uint8_t port) {
   }
 }
 
+// The quiet path answers from the last look; what reads the clock or the line is kept out of
+// it, so a call that answers needs neither a stack frame nor a register saved.
 std::uint16_t HostFossil::Peek(std::uint8_t port) {
   Port* p = Open(port);
+  if (p && TrustsLastLook(*p, p->peekedAt)) return 0xFFFF;
+  return LookAtInput(p);
+}
+
+[[gnu::noinline]] std::uint16_t HostFossil::LookAtInput(Port* p) {
   if (!p) return 0xFFFF;
-  if (!StillQuiet(*p, p->peekedAt)) {
-    Fill(*p);
-    if (p->received.empty()) p->peekedAt = CoarseSteadyNanos();
+  if (LookStillRecent(*p, p->peekedAt)) return 0xFFFF;
+  Fill(*p);
+  if (p->received.empty()) {
+    p->peekedAt = CoarseSteadyNanos();
+    return 0xFFFF;
   }
-  return p->received.empty() ? 0xFFFF : p->received.front();
+  return p->received.front();
 }
 
 std::uint16_t HostFossil::Status(std::uint8_t port) {
   Port* p = Open(port);
+  if (p && p->statusKnown && TrustsLastLook(*p, p->statusAt)) return p->status;
+  return LookAtStatus(p);
+}
+
+[[gnu::noinline]] std::uint16_t HostFossil::LookAtStatus(Port* p) {
   if (!p) return 0;
-  if (p->statusKnown && StillQuiet(*p, p->statusAt)) return p->status;
+  if (p->statusKnown && LookStillRecent(*p, p->statusAt)) return p->status;
   Fill(*p);
   std::uint16_t status = 0x0008;  // AL bit 3 is always set
   if (CarrierOf(*p)) status |= kFossilCarrier;

@@ -70,14 +70,27 @@ class HostFossil : public Fossil {
     bool statusKnown = false;
     int callsWithoutClock = 0;
   };
-  Port* Open(std::uint8_t port);
+  // The door talks to one port, many times for every file of a scan.
+  Port* Open(std::uint8_t port) { return last_ && lastNumber_ == port ? last_ : Find(port); }
+  Port* Find(std::uint8_t port);
   bool CarrierOf(Port& p);
   void Fill(Port& p);
   void Unwatch(Port& p);
-  // Whether the last look at a quiet line, made at lookedAt, still stands.
-  static bool StillQuiet(Port& p, std::int64_t lookedAt);
   // Of the calls that find a quiet line, one in this many reads the clock.
   static constexpr int kCallsPerClockRead = 16;
+  // Whether the last look at a quiet line, made at lookedAt, stands without reading the
+  // clock: asked many times in a row, as a scan asks, most calls trust it; every idle wait
+  // makes the next call look anyway (LookAgain).
+  static bool TrustsLastLook(Port& p, std::int64_t lookedAt) {
+    return p.received.empty() && lookedAt != kNeverLooked &&
+           ++p.callsWithoutClock < kCallsPerClockRead;
+  }
+  // For the call that does read the clock: whether that look is still recent enough.
+  static bool LookStillRecent(Port& p, std::int64_t lookedAt);
+  // Status and Peek when the last look does not stand: they read the line.
+  std::uint16_t LookAtStatus(Port* p);
+  std::uint16_t LookAtInput(Port* p);
+
   std::function<std::optional<std::string>(std::uint8_t)> lineFor_;
   FdWatch* watch_;
   std::map<std::uint8_t, Port> ports_;
