@@ -107,7 +107,10 @@ void ComWriteChar(SerialPort& port, std::uint8_t byte) {
   Backend(port).WriteChar(port, byte);
 }
 
-void ComWriteText(SerialPort& port, std::string_view text) {
+namespace {
+
+// What ComWriteText does with text the gather buffer does not simply take.
+[[gnu::noinline]] void WriteTextOut(SerialPort& port, std::string_view text) {
   if (Gathers(port)) {
     // Below kGatherBytes there is room for any text of a line (255 bytes); a longer one
     // follows what was gathered.
@@ -122,6 +125,20 @@ void ComWriteText(SerialPort& port, std::string_view text) {
     return;
   }
   Backend(port).WriteBlock(port, text);
+}
+
+}  // namespace
+
+// The scan writes a few bytes per file: text that leaves the gather buffer below kGatherBytes
+// is copied there without more ado.
+void ComWriteText(SerialPort& port, std::string_view text) {
+  if (Gathers(port) && text.size() < kGatherBytes - port.gatheredCount) {
+    const std::size_t at = port.gatheredCount;
+    port.gatheredCount = at + text.size();
+    std::char_traits<char>::copy(port.gathered.data() + at, text.data(), text.size());
+    return;
+  }
+  WriteTextOut(port, text);
 }
 
 void ComSendGathered(SerialPort& port) {
