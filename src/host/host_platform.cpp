@@ -22,6 +22,7 @@
 #include "host/host_keyboard.h"
 #include "host/host_line.h"
 #include "host/host_screen.h"
+#include "host/host_signals.h"
 
 namespace tovran {
 
@@ -135,7 +136,11 @@ class BasicHostPlatform : public HostPlatform {
     }
     raw_ = EnterRawMode(console_.keyboardFd, console_.screenFd);
     screen_ = std::make_unique<HostScreen>(console_.screenFd);
-    if (screen_->Rendering()) CheckConsoleTerminal();
+    if (screen_->Rendering()) {
+      CheckConsoleTerminal();
+      // After a resize the screen is drawn whole, and a terminal now too small is warned of.
+      screen_->WatchResize(TakeResizeSignal, [this] { return CheckConsoleSize(); });
+    }
     keyboard_ = std::make_unique<HostKeyboard>(raw_ ? console_.keyboardFd : -1);
     keyboard_->SetQuietLookMs(kKeyboardQuietLookMs);
     clock_ = std::make_unique<HostClock>([this] { screen_->Present(); });
@@ -190,10 +195,27 @@ class BasicHostPlatform : public HostPlatform {
   void CheckConsoleTerminal() {
     if (!LocaleIsUtf8(std::getenv("LC_ALL"), std::getenv("LC_CTYPE"), std::getenv("LANG")))
       screen_->SetAscii(true);
+    CheckConsoleSize();
+  }
+
+  // The warning of a terminal too small, said whenever the size is found too small, and kept
+  // to be said again at the end; a terminal grown large enough has none. The answer draws it
+  // over the terminal's last row, in reverse, for a screen being drawn already.
+  std::string CheckConsoleSize() {
     winsize size{};
-    if (::ioctl(console_.screenFd, TIOCGWINSZ, &size) == 0)
-      sizeWarning_ = ConsoleSizeWarning(size.ws_col, size.ws_row);
-    if (!sizeWarning_.empty()) std::fprintf(stderr, "tovran: %s\n", sizeWarning_.c_str());
+    if (::ioctl(console_.screenFd, TIOCGWINSZ, &size) != 0) return "";
+    sizeWarning_ = ConsoleSizeWarning(size.ws_col, size.ws_row);
+    if (sizeWarning_.empty()) return "";
+    std::fprintf(stderr, "tovran: %s\n", sizeWarning_.c_str());
+    std::string note = "tovran: " + sizeWarning_;
+    if (size.ws_col > 0 && note.size() > size.ws_col) note.resize(size.ws_col);
+    // The cursor and the colours saved and put back, so the picture's drawing goes on as if
+    // nothing had been written.
+    return "\x1b"
+           "7\x1b[" +
+           std::to_string(size.ws_row) + ";1H\x1b[0;7m" + note +
+           "\x1b"
+           "8";
   }
 
   HostDosPaths paths_;
