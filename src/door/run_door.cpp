@@ -9,6 +9,7 @@
 #include "listing/area_scan.h"
 #include "run/call_log_events.h"
 #include "run/door_files.h"
+#include "terminal/caller_charset.h"
 #include "terminal/ending.h"
 #include "terminal/keys.h"
 #include "terminal/output.h"
@@ -112,6 +113,7 @@ void CallerPass(Door& door) {
   ReadDropFile(door, DropFilePart::kCallerName);
   FindCaller(door);
   LogCallStart(door);
+  ChooseCallerCharset(door);
   for (int i = 0; i < kClearingLineFeeds; ++i) WriteLine(door, "\n");
   if (!s.StatusBarShown) {
     s.StatusBarShown = true;
