@@ -167,7 +167,6 @@ struct DoorFiles {
 struct CallerKeyState {
   enum class Stage : std::uint8_t { kNone, kEsc, kCsi, kSs3, kUtf8 };
   Stage stage = Stage::kNone;
-  std::uint8_t length = 0;      // bytes of an escape sequence after ESC "["
   std::uint8_t utf8Left = 0;    // continuation bytes still to come
   std::uint8_t utf8Length = 0;  // bytes of the whole UTF-8 character
   char32_t codePoint = 0;

@@ -20,9 +20,6 @@ void EraseOne(Door& door) {
   WriteText(door, "\b");
 }
 
-// An escape sequence's bytes longer than this are no key's.
-constexpr std::uint8_t kLongestSequence = 32;
-
 std::int64_t SinceLastByte(Door& door) {
   return MsSince(door, door.caller.key.lastByteMs);
 }
@@ -64,7 +61,6 @@ bool TakeIntoKey(Door& door, std::uint8_t b, std::uint8_t& key) {
     case Stage::kEsc:
       if (b == '[') {
         k.stage = Stage::kCsi;
-        k.length = 0;
         return true;
       }
       if (b == 'O') {
@@ -81,7 +77,7 @@ bool TakeIntoKey(Door& door, std::uint8_t b, std::uint8_t& key) {
         k.stage = Stage::kNone;
         return true;
       }
-      if (b >= 0x20 && b <= 0x3F && ++k.length < kLongestSequence) return true;
+      if (b >= 0x20 && b <= 0x3F) return true;
       k.stage = Stage::kNone;
       return false;
     case Stage::kSs3:
@@ -145,7 +141,10 @@ std::uint8_t ReadCallerByte(Door& door) {
 
 std::uint8_t ReadCallerKey(Door& door) {
   CallerKeyState& k = door.caller.key;
-  for (;;) {
+  // A line that never stops sending the inside of a sequence still lets the caller's loop
+  // look at the call between its bytes.
+  constexpr int kBytesPerLook = 64;
+  for (int looked = 0; looked < kBytesPerLook; ++looked) {
     const std::uint8_t b = ReadCallerByte(door);
     if (b == 0) {
       if (k.stage == CallerKeyState::Stage::kNone) return 0;
@@ -157,14 +156,12 @@ std::uint8_t ReadCallerKey(Door& door) {
     }
     if (k.stage != CallerKeyState::Stage::kNone) {
       std::uint8_t key = 0;
-      const bool taken = TakeIntoKey(door, b, key);
-      if (!taken) k.replay = b;
-      if (key != 0) return key;
-      if (taken) {
+      if (TakeIntoKey(door, b, key)) {
         if (k.stage != CallerKeyState::Stage::kNone) k.lastByteMs = ClockMs(door);
-        continue;
+      } else {
+        k.replay = b;  // it begins something new and is read again
       }
-      // The byte begins something new: it is read again.
+      if (key != 0) return key;
       continue;
     }
     if (BeginKey(door, b)) {
@@ -173,6 +170,7 @@ std::uint8_t ReadCallerKey(Door& door) {
     }
     if (const std::uint8_t key = PlainKey(door, b)) return key;
   }
+  return 0;
 }
 
 int CallerKeyWaitMs(Door& door) {

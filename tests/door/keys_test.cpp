@@ -147,6 +147,38 @@ TEST(Supervision, ClearingAFloodingLineEnds) {
   }
 }
 
+// A line that sends ESC "[" and then parameter bytes for ever: a key that never ends keeps
+// the call watched, and the minute still ends it.
+TEST(Supervision, AKeyThatNeverEndsStillTimesOut) {
+  class SequenceFlood : public FakeFossil {
+   public:
+    using FakeFossil::FakeFossil;
+    std::uint16_t Status(std::uint8_t port) override {
+      return static_cast<std::uint16_t>(FakeFossil::Status(port) | kFossilInputReady);
+    }
+    std::uint8_t Receive(std::uint8_t) override { return Next(sent_++); }
+    std::uint16_t Peek(std::uint8_t) override { return Next(sent_); }
+
+   private:
+    static std::uint8_t Next(long i) { return i == 0 ? 0x1B : i == 1 ? '[' : '1'; }
+    long sent_ = 0;
+  };
+  TempDir dir;
+  FakePlatform fake(dir.path());
+  SequenceFlood flood(fake.clock);
+  fake.Services().fossil = &flood;
+  Door door(fake.Services());
+  ComStartup(door.serial, fake.Services());
+  door.state.ComPort = 1;
+  door.state.Remote = true;
+  std::uint16_t result = 0;
+  ComOpen(door.serial, 1, result, true);
+  const std::int64_t start = fake.clock.nowMs;
+  RestartKeyTimer(door);
+  EXPECT_THROW(ReadHotKey(door), ProgramEnd);
+  EXPECT_EQ(fake.clock.nowMs - start, 60'000);
+}
+
 // Opens of the BBS's files, and what a test does when one of them is opened.
 class WatchedFiles : public ForwardingFiles {
  public:
@@ -264,6 +296,7 @@ TEST(CallerKeys, SequencesAndCharactersFromTheLine) {
       {"ESC ESC", false, {{0, "\x1b\x1b!"}}, "\x1b\x1b!"},
       {"ESC and a letter", false, {{0, "\x1bq!"}}, "\x1bQ!"},
       {"ESC [ broken by Enter", false, {{0, "\x1b[\r!"}}, "\r!"},
+      {"a long sequence", false, {{0, "\x1b[" + std::string(200, '1') + "A!"}}, "!"},
       {"DEL is Backspace", false, {{0, "\x7f!"}}, "\b!"},
       {"^H is Backspace", false, {{0, "\b!"}}, "\b!"},
       {"code page 437 bytes as they are", false, {{0, "\x82\xDA!"}}, "\x82\xDA!"},
