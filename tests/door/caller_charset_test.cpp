@@ -4,11 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "door/listing_fixture.h"
 #include "door_texts.h"
+#include "platform/call_log.h"
 #include "support/door_run.h"
 #include "terminal/output.h"
 
@@ -270,6 +272,11 @@ TEST(CallerCharset, AutoAsksTheCallersTerminal) {
     FakeIdle idle(run.fake.clock, run.fake.keyboard, terminal);
     run.fake.Services().idle = &idle;
     run.fake.Services().callerCharset = "auto";
+    struct Lines : CallLog {
+      void Write(std::string_view event) override { lines.emplace_back(event); }
+      std::vector<std::string> lines;
+    } log;
+    run.fake.Services().log = &log;
     const std::int64_t start = run.fake.clock.nowMs;
     EXPECT_EQ(run.Run(), 0);
     EXPECT_EQ(run.door().caller.utf8, c.utf8);
@@ -279,6 +286,9 @@ TEST(CallerCharset, AutoAsksTheCallersTerminal) {
     EXPECT_EQ(terminal.asked, c.asked) << "asked once per run";
     EXPECT_EQ(terminal.firstLineFeedMs - start, c.questionsTakeMs);
     EXPECT_EQ(sent.find(Echo("Quit")), std::string::npos);
+    const std::string said = c.utf8 ? "the caller's terminal decodes UTF-8"
+                                    : "the caller's terminal is taken as code page 437";
+    EXPECT_EQ(std::count(log.lines.begin(), log.lines.end(), said), 1);
   }
 }
 
