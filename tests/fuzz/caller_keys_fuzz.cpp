@@ -21,6 +21,7 @@ std::string KeysOf(bool utf8, const std::string& input, const std::string& cuts)
   for (char cut : cuts) {
     const auto c = static_cast<std::uint8_t>(cut);
     const std::size_t n = std::min<std::size_t>(c % 8, input.size() - at);
+    if (n == 0) continue;
     fake.fossil.CallerTypes(input.substr(at, n), delayMs);
     at += n;
     // The next piece follows within the wait, counted from this one.
