@@ -35,19 +35,27 @@ constexpr std::array<ColorCode, 16> kColorTable{{
     {"15", "1;37m"},
 }};
 
-// A text of the door's own (at most 255 bytes) queued for the caller in his character set.
-// Code page 437 goes as it is. For a terminal that decodes UTF-8 each byte from 80h up goes
-// as the UTF-8 of its glyph, and ASCII as it is: the control codes, and with them the ANSI
-// sequences, are the terminal's and are never glyphs on the line. Only the door's own text
-// passes here; a protocol program's bytes reach the line without the door.
+// A text of the door's own (at most 255 bytes, as WriteText and WriteLine cut it) queued for the
+// caller in his character set. Code page 437 goes as it is. For a terminal that decodes UTF-8 each
+// byte from 80h up goes as the UTF-8 of its glyph, and ASCII as it is: the control codes, and with
+// them the ANSI sequences, are the terminal's and are never glyphs on the line. Only the door's own
+// text passes here; a protocol program's bytes reach the line without the door.
 void QueueForCaller(Door& door, std::string_view text) {
   if (!door.caller.utf8) {
     ComWriteText(door.serial, text);
     return;
   }
+  // Most of the door's texts are ASCII through and through, and go as they are.
+  std::size_t ascii = 0;
+  while (ascii < text.size() && static_cast<std::uint8_t>(text[ascii]) < 0x80) ++ascii;
+  if (ascii == text.size()) {
+    ComWriteText(door.serial, text);
+    return;
+  }
   char buffer[255 * 3];
-  std::size_t n = 0;
-  for (char c : text.substr(0, 255)) {
+  std::char_traits<char>::copy(buffer, text.data(), ascii);
+  std::size_t n = ascii;
+  for (char c : text.substr(ascii)) {
     const auto byte = static_cast<std::uint8_t>(c);
     if (byte < 0x80) {
       buffer[n++] = c;
