@@ -36,6 +36,7 @@ constexpr const char* kHelpText =
     "  TOVRAN_COM<n>=DEV      the caller's line for COMn: a device or fd:N\n"
     "  TOVRAN_UART<n>=DEV     the same, through the door's own UART driver\n"
     "  TOVRAN_CONSOLE=TTY     terminal for the local console\n"
+    "  TOVRAN_CHARSET=SET     the caller's terminal: cp437 (default), utf8 or auto\n"
     "  TOVRAN_EMS_PAGES=N     expanded memory pages for the swap while a child runs\n"
     "  TOVRAN_LOG=FILE        append a line per event of the call to FILE\n"
     "\n"

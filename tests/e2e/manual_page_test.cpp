@@ -38,6 +38,7 @@ TEST(ManualPage, RendersWithEverySectionASysOpNeeds) {
                            "TOVRAN_COMn=DEV",
                            "TOVRAN_UARTn=DEV",
                            "TOVRAN_CONSOLE=TTY",
+                           "TOVRAN_CHARSET=SET",
                            "TOVRAN_EMS_PAGES=N",
                            "TOVRAN_LOG=FILE",
                            "tovran.cfg",

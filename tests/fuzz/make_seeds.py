@@ -129,6 +129,11 @@ def main():
     write("key_decoding", "arrows", b"\x01\x02\x03" + SEP + b"\x1b[A\x1b[B\x1bOP\x1b[5~abc\r")
     write("key_decoding", "broken", b"\x07" + SEP + b"\x1b\x1b[\x1b[1;5C\x1b[99\x00\x7f\xe2\x82\xac")
 
+    write("caller_keys", "sequences", b"\x00" + b"\x01\x0a\x13\x02" + SEP +
+          b"\x1b[A\x1b[1;5C\x1bOPm\x1b\x1b\x1bx\x1b[\r\x7f06")
+    write("caller_keys", "utf8", b"\x01" + b"\x01\x02\x09" + SEP +
+          b"\xc3\xa9\xe2\x94\x8c\xe2\x82\xac\xc3\x82\xe0\x83\xa9\x1b[Ba")
+
     def caller_run(flags, result, drop_at, keys):
         out = bytes([flags, result]) + struct.pack("<H", drop_at)
         for when, key in keys:
