@@ -125,7 +125,7 @@ if [ "$may_install" = yes ] && [ "$(id -u)" = "0" ] && command -v apt-get >/dev/
   exit 0
 fi
 if [ -n "$optional" ]; then
-  echo "bootstrap: make $target goes on without (some tests or figures are skipped):$optional" >&2
+  echo "bootstrap: make $target goes on without these (optional):$optional" >&2
 fi
 if [ -n "$missing" ]; then
   echo "bootstrap: make $target needs these, which are missing:$missing" >&2
