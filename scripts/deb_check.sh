@@ -5,8 +5,9 @@
 #   2. dpkg -i installs it; the installed door names its version, the installed README
 #      points at nothing of the source tree and has its pictures, the units are sound;
 #   3. the installed demo (examples/demo/run-demo.sh) writes the demo board into a
-#      temporary folder and lists it with the installed door;
-#   4. dpkg --purge leaves the file system as it was before the install;
+#      temporary folder and lists it with the installed door, logging to /var/log/tovran;
+#   4. dpkg --purge leaves the file system as it was before the install, the call logs
+#      gone with it;
 #   5. make install into a staging folder and make uninstall leave only the bin folder.
 set -eu
 cd "$(dirname "$0")/.."
@@ -20,8 +21,10 @@ if dpkg-query -W -f='${Status}\n' tovran 2>/dev/null | grep -q ' installed$'; th
 fi
 work=$(mktemp -d "${TMPDIR:-/tmp}/tovran-deb-check.XXXXXX")
 installed=no
+logs=no
 cleanup() {
-  [ "$installed" = yes ] && dpkg --purge tovran >/dev/null 2>&1
+  if [ "$installed" = yes ]; then dpkg --purge tovran >/dev/null 2>&1 || true; fi
+  if [ "$logs" = yes ]; then rm -rf /var/log/tovran; fi
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -71,8 +74,16 @@ if command -v systemd-analyze >/dev/null 2>&1; then
 fi
 
 echo "deb-check: the installed demo"
-sh $doc/examples/demo/run-demo.sh "$work/demo" </dev/null >"$work/demo.txt" 2>&1 ||
+# The call log in the package's log folder, which the purge is to take away with it.
+if [ ! -e /var/log/tovran ]; then
+  logs=yes
+  mkdir /var/log/tovran
+  echo "an older call log" >/var/log/tovran/calls.log.1
+fi
+if [ "$logs" = yes ]; then log=/var/log/tovran/calls.log; else log=$work/calls.log; fi
+TOVRAN_LOG=$log sh $doc/examples/demo/run-demo.sh "$work/demo" </dev/null >"$work/demo.txt" 2>&1 ||
   { cat "$work/demo.txt"; fail "the installed demo failed"; }
+grep -q 'SysOp listing' "$log" || fail "the installed door wrote no call log to $log"
 # The demo board's areas but the excluded uploads: 3 + 3 + 1 files, their sizes rounded up
 # to whole k each (3 + 1 + 23 + 144 + 38 + 113 + 25).
 for text in "FILE AREA: (General Files)" "FILE AREA: (Programming)" "FILE AREA: (SysOp Only)" \
@@ -86,6 +97,10 @@ rm -rf "$work/demo" "$work/units" "$work/board"
 echo "deb-check: dpkg --purge"
 dpkg --purge tovran >"$work/dpkg-purge.txt" 2>&1 || { cat "$work/dpkg-purge.txt"; fail "dpkg --purge failed"; }
 installed=no
+if [ "$logs" = yes ]; then
+  [ -e /var/log/tovran ] && fail "the purge left the call logs of /var/log/tovran"
+  logs=no
+fi
 snapshot >"$work/after.txt"
 # What appeared or went meanwhile and belongs to no package (another package installed at
 # the same time is not this one's trace).

@@ -94,6 +94,24 @@ TEST(Examples, TheDemoScriptListsTheDemoBoard) {
       << run.out;
 }
 
+TEST(Examples, TheNodesNightlyListingIsMadeAndCompressed) {
+  // The nodes' BBS is the demo board's, C:\RG\; the SysOp's door folder is C:\DOOR\SYSOP\.
+  TempDir dir;
+  ASSERT_EQ(RunCaptured(kFixtureTool, {kExamples + "/demo/board.txt", dir / "board"}).exitCode, 0);
+  const std::string door = dir / "board/C/DOOR/SYSOP";
+  std::filesystem::create_directories(door);
+  WriteFileBytes(door + "/tovranno.cfg", ReadFileBytes(kExamples + "/nodes/sysop/tovranno.cfg"));
+  std::map<std::string, std::string> settings = kNoDoorSettings;
+  settings["TOVRAN_DRIVE_C"] = dir / "board/C";
+  CapturedRun run = RunCaptured(TOVRAN_BINARY, {"/S"}, door, settings);
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  // Only the archive remains, holding the listing under its bare name.
+  EXPECT_FALSE(std::filesystem::exists(door + "/ALLFILES.TXT"));
+  ASSERT_TRUE(std::filesystem::exists(door + "/ALLFILES.ZIP"));
+  CapturedRun names = RunCaptured("/usr/bin/unzip", {"-Z1", door + "/ALLFILES.ZIP"});
+  EXPECT_EQ(names.out, "ALLFILES.TXT\n") << names.err;
+}
+
 TEST(Examples, TheInstalledReadmePointsAtNothingOfTheSourceTree) {
   CapturedRun run =
       RunCaptured("/bin/sh", {kSource + "/scripts/installed_readme.sh", kSource + "/README.md",
