@@ -392,7 +392,7 @@ TEST_F(SwapTest, FailuresBeforeTheChildFallBackToAPlainRun) {
 }
 
 // The image could not be brought back: the program ends on the spot with its own exit code
-// and without its exit actions.
+// and without its exit actions, what it reserved given back.
 TEST_F(SwapTest, LostImageEndsTheProgramAtOnce) {
   enum Fault { kGrowBack, kEmsRestoreMap, kFileSeekBack, kFileReadBack, kFileTruncated };
   struct Case {
@@ -436,6 +436,8 @@ TEST_F(SwapTest, LostImageEndsTheProgramAtOnce) {
       EXPECT_TRUE(end.skipExitActions);
     }
     EXPECT_EQ(platform.exec.calls.size(), 1u);
+    // The page map is put back before the pages go, or the driver would keep them.
+    EXPECT_EQ(freshEms.OpenHandles(), 0u);
   }
 }
 
