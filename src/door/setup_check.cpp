@@ -55,14 +55,10 @@ class Checker {
     DoorState& s = door_.state;
     ResetDoorState(door_);
     ClearColorSlots(door_);
-    const std::vector<std::string>& args = door_.args;
-    s.SysOpMode = !args.empty() && UpperText(CountedString<8>(args[0]).View()) == "/S";
+    ReadCommandLine(door_);
     if (s.SysOpMode) {
-      if (args.size() >= 2) {
-        if (std::string problem = SysOpDateProblem(CountedString<20>(args[1]).View());
-            !problem.empty())
-          Add("the command line", problem);
-      }
+      if (std::string problem = SysOpDateProblem(s.SysOpDateText.View()); !problem.empty())
+        Add("the command line", problem);
       if (!Step(
               std::string(kSysOpConfig), [this] { ReadSysOpConfigFile(door_); },
               "the run stops there"))

@@ -127,7 +127,8 @@ bool SameTerminal(int fdA, int fdB) {
 
 class BasicHostPlatform : public HostPlatform {
  public:
-  BasicHostPlatform() : files_(paths_), line_(CreateHostLine(idle_)) {
+  explicit BasicHostPlatform(const HostLineOptions& options)
+      : files_(paths_), line_(CreateHostLine(idle_, options)) {
     paths_.MapDrivesFromEnvironment();
     console_ = OpenConsole(std::getenv("TOVRAN_CONSOLE"), line_.usesStandardStreams);
     if (!console_.problem.empty()) {
@@ -163,6 +164,7 @@ class BasicHostPlatform : public HostPlatform {
     services_.keyboard = keyboard_.get();
     services_.clock = clock_.get();
     services_.fossil = line_.fossil.get();
+    services_.handoff = line_.handoff.get();
     services_.bus = line_.bus.get();
     services_.process = line_.process.get();
     services_.idle = &idle_;
@@ -171,6 +173,7 @@ class BasicHostPlatform : public HostPlatform {
     services_.log = log_.get();
     services_.headless = !screen_->Rendering();
     services_.errorsOnConsole = screen_->Rendering() && SameTerminal(2, console_.screenFd);
+    if (const char* charset = std::getenv("TOVRAN_CHARSET")) services_.callerCharset = charset;
   }
 
   ~BasicHostPlatform() override {
@@ -264,8 +267,8 @@ class CheckPlatform : public HostPlatform {
 
 }  // namespace
 
-std::unique_ptr<HostPlatform> CreateHostPlatform() {
-  return std::make_unique<BasicHostPlatform>();
+std::unique_ptr<HostPlatform> CreateHostPlatform(const HostLineOptions& options) {
+  return std::make_unique<BasicHostPlatform>(options);
 }
 
 std::unique_ptr<HostPlatform> CreateCheckPlatform() {
