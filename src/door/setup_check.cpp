@@ -294,8 +294,13 @@ class Checker {
       if (std::string problem = host_.lineProblem(s.ComPort); !problem.empty())
         Add(where, problem + ": a call goes on at the local console only (with none, it ends)");
     }
+    if (!Step(
+            where, [this] { ReadDropFile(door_, DropFilePart::kCallerName); },
+            "the door stops there"))
+      return false;
+    // The work files are looked at where this node's call makes them, not at a path with *N.
     return Step(
-        where, [this] { ReadDropFile(door_, DropFilePart::kCallerName); }, "the door stops there");
+        "", [this] { FillNodeInPaths(door_); }, "the door stops there");
   }
 
   void TextFiles() {

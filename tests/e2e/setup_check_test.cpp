@@ -136,6 +136,21 @@ TEST(SetupCheck, EachMistakeIsToldWithWhatTheDoorDoes) {
        {"tovran.cfg line 6: the archive OUT\\NEWFILES.ZIP's folder is not there; "
         "OUT\\NEWFILES.ZIP is DIR/OUT/NEWFILES.ZIP here (relative to the door's current "
         "folder): the run stops with exit code 3 when it is made"}},
+      {"one configuration for every node, the node given by -N",
+       {"-N", "2"},
+       [](FixtureSet& f) {
+         f.config.listingPath = "NODE*N\\NEWFILES.TXT";
+         f.config.archiveBase = "NODE*N\\NEWFILES";
+       },
+       [](const std::string& dir) { std::filesystem::create_directory(dir + "/NODE2"); },
+       {}},
+      {"*N with no node known",
+       {},
+       [](FixtureSet& f) { f.config.listingPath = "NODE*N\\NEWFILES.TXT"; },
+       nullptr,
+       {"Runtime error 3 (path not found): tovran.cfg line 2: NODE*N\\NEWFILES.TXT; *N stands "
+        "for the node number, and no node number is known: give the door the node with -N, or a "
+        "drop file that names it: the door stops there with exit code 3"}},
       {"no drop file",
        {},
        [](FixtureSet& f) { f.writeDropFile = false; },
@@ -202,7 +217,8 @@ TEST(SetupCheck, EachMistakeIsToldWithWhatTheDoorDoes) {
     for (const std::string& line : c.says) expected += WithDir(line, root) + "\n";
     if (c.says.empty()) {
       expected = std::string("tovran --check: nothing wrong found in ") +
-                 (c.args.empty() ? "tovran.cfg" : "tovranno.cfg") + " and the files it names\n";
+                 (c.args.empty() || c.args[0] != "/S" ? "tovran.cfg" : "tovranno.cfg") +
+                 " and the files it names\n";
     }
     EXPECT_EQ(run.out, expected) << run.err;
     EXPECT_EQ(run.exitCode, c.says.empty() ? 0 : 1);
