@@ -171,7 +171,18 @@ void ReportCompression(Door& door) {
     WriteLine(door, " is Complete...");
     WriteLine(door, "");
   }
-  if (s.CompressListing) s.ArchiveSize = MeasureFile(door, ArchivePath(door));
+  if (s.CompressListing) {
+    try {
+      s.ArchiveSize = MeasureFile(door, ArchivePath(door));
+    } catch (IoStop& stop) {
+      // No archive after the archiver ran: the SysOp is to look at the archiver, not at the
+      // archive's path, and the console's earlier word of it is gone with the screen.
+      if (stop.hint.empty() && stop.errorNumber == DosNumber(kDosFileNotFound) &&
+          door.files.archiveMade)
+        stop.hint = "the archiver made no archive: " + ChildOutcome(door);
+      throw;
+    }
+  }
   const std::string size = IntToText(s.ArchiveSize) + " bytes";
   if (s.SysOpMode) {
     if (s.CompressListing) {

@@ -139,7 +139,9 @@ TEST(SysOpMessages, SayWhatToFix) {
        SysOpArchiver("nosuchzip"),
        {{"PATH", "/usr/bin:/bin"}},
        2,
-       {"tovran: cannot run nosuchzip: not found in PATH (/usr/bin:/bin)\n"},
+       {"tovran: cannot run nosuchzip: not found in PATH (/usr/bin:/bin)\n",
+        "Runtime error 2 (file not found): ALL.ZIP\nthe archiver made no archive: cannot run "
+        "nosuchzip: not found in PATH (/usr/bin:/bin)\n"},
        true,
        {"/S"},
        {"archiver: cannot run nosuchzip: not found in PATH (/usr/bin:/bin)"}},
@@ -147,7 +149,8 @@ TEST(SysOpMessages, SayWhatToFix) {
        SysOpArchiver("DIR/fail.sh"),
        {},
        2,
-       {"Runtime error 2 (file not found): ALL.ZIP\n"},
+       {"Runtime error 2 (file not found): ALL.ZIP\nthe archiver made no archive: DIR/fail.sh -q "
+        "DIR/ALL.ZIP NEWFILES.TXT, exit code 12; it said: zip error: Nothing to do!\n"},
        true,
        {"/S"},
        {"archiver: DIR/fail.sh -q DIR/ALL.ZIP NEWFILES.TXT, exit code 12; it said: zip error: "
