@@ -33,6 +33,7 @@ TEST(ManualPage, RendersWithEverySectionASysOpNeeds) {
                            "EXAMPLES",
                            "tovran /S [-MM/DD/YY]",
                            "tovran [-D FILE] [-N NODE] [-H FD] [-T]",
+                           "tovran --check [option ...] [/S]",
                            "DOOR32.SYS",
                            "DOOR.SYS",
                            "*N",
