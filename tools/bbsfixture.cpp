@@ -38,10 +38,14 @@ bool ReadWholeFile(const std::string& path, std::string& text) {
 
 // The folders the door writes its listing and archive into must be there before it runs.
 void MakeOutputFolders(const FixtureSet& set, const std::string& outDir) {
-  auto parentOf = [&outDir](const std::string& dosPath) {
+  auto parentOf = [&outDir, &set](const std::string& dosPath) {
     if (dosPath.empty() || dosPath.front() == ' ') return;
-    fs::path host = tovran::testing::HostPathUnder(outDir, dosPath);
-    if (host.has_parent_path()) fs::create_directories(host.parent_path());
+    // A path with *N is each node's: the folders are made for every node described.
+    for (int node : set.drop.nodes) {
+      fs::path host =
+          tovran::testing::HostPathUnder(outDir, tovran::testing::WithNode(dosPath, node));
+      if (host.has_parent_path()) fs::create_directories(host.parent_path());
+    }
   };
   parentOf(set.config.listingPath);
   parentOf(set.config.archiveBase);

@@ -267,5 +267,61 @@ TEST_F(BbsFixtureTool, PosixPathsGiveABoardTheDoorRunsOnWithoutDriveSettings) {
   EXPECT_EQ(door.WaitForExit(), 0) << door.Log();
 }
 
+// One configuration for every node: a drop file with *N in its path is written for each node
+// described, in the layout its name says, and each node's folders are made; no folder is
+// named with the *N itself. The door's check then finds each node's setup in order.
+TEST_F(BbsFixtureTool, NodeFoldersGetTheirOwnDropFilesInTheLayoutTheirNameSays) {
+  const std::string root = std::filesystem::canonical(dir.path()).string();
+  auto board = [&root](const std::string& dropName) {
+    return "[system]\ndataDirectory = " + root + "/bbs/data/\n[user]\nuserName = JANE ROE\n" +
+           "[area]\nname = General\nfileName = GENERAL\nscanFlags = 1\n" +
+           "[drop]\nportLine = COM1\nrateLine = 38400\nfirstName = JANE\nlastName = ROE\n" +
+           "handle = 5\nnode = 1\nnode = 2\n[config]\nbbsPath = " + root + "/bbs/\n" +
+           "listingPath = " + root + "/door/node*N/NEWFILES.TXT\n" + "dropFilePath = " + root +
+           "/door/node*N/" + dropName + "\n" + "archiveBase = " + root + "/door/node*N/NEWFILES\n";
+  };
+  WriteFileBytes(dir / "door32.txt", board("DOOR32.SYS"));
+  ToolResult run = RunTool({dir / "door32.txt", dir / "out"});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_FALSE(std::filesystem::exists(root + "/door/node*N"));
+  for (const char* node : {"1", "2"}) {
+    SCOPED_TRACE(node);
+    const std::string folder = root + "/door/node" + node;
+    EXPECT_EQ(ReadFileBytes(folder + "/DOOR32.SYS"),
+              std::string("2\r\n5\r\n38400\r\nBBS NAME\r\n0\r\nJANE ROE\r\nJANE ROE\r\n50\r\n") +
+                  "60\r\n1\r\n" + node + "\r\n");
+    // The node comes from the drop file; the line is told apart and never opened.
+    PtyPair line;
+    CapturedRun check = RunCaptured(TOVRAN_BINARY, {"--check", "-D", folder + "/DOOR32.SYS"},
+                                    dir / "out", {{"TOVRAN_COM1", line.slavePath()}});
+    EXPECT_EQ(check.out,
+              "tovran --check: nothing wrong found in tovran.cfg and the files it names\n");
+  }
+
+  WriteFileBytes(dir / "doorsys.txt", board("DOOR.SYS"));
+  run = RunTool({dir / "doorsys.txt", dir / "out"});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  const std::string doorSys = ReadFileBytes(root + "/door/node2/DOOR.SYS");
+  std::vector<std::string> lines;
+  for (std::size_t at = 0; at < doorSys.size();) {
+    std::size_t end = doorSys.find("\r\n", at);
+    ASSERT_NE(end, std::string::npos);
+    lines.push_back(doorSys.substr(at, end - at));
+    at = end + 2;
+  }
+  ASSERT_EQ(lines.size(), 52u);
+  EXPECT_EQ(lines[0], "COM1:");
+  EXPECT_EQ(lines[1], "38400");
+  EXPECT_EQ(lines[3], "2");
+  EXPECT_EQ(lines[9], "JANE ROE");
+  EXPECT_EQ(lines[25], "0");
+  EXPECT_EQ(lines[35], "JANE ROE");
+  PtyPair line;
+  CapturedRun check = RunCaptured(TOVRAN_BINARY, {"--check", "-D", root + "/door/node2/DOOR.SYS"},
+                                  dir / "out", {{"TOVRAN_COM1", line.slavePath()}});
+  EXPECT_EQ(check.out,
+            "tovran --check: nothing wrong found in tovran.cfg and the files it names\n");
+}
+
 }  // namespace
 }  // namespace tovran

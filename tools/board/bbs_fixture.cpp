@@ -1,6 +1,7 @@
 // Encoding the BBS's records and writing a fixture BBS.
 #include "board/bbs_fixture.h"
 
+#include <cctype>
 #include <filesystem>
 
 #include "board/file_bytes.h"
@@ -139,7 +140,47 @@ std::string CrLfLines(const std::vector<std::string>& lines) {
   return out;
 }
 
-void WriteDropFile(const DropFile& d, const std::string& hostPath) {
+std::string WithNode(std::string_view path, int node) {
+  std::string filled;
+  for (std::size_t i = 0; i < path.size(); ++i) {
+    if (path[i] == '*' && i + 1 < path.size() && (path[i + 1] == 'N' || path[i + 1] == 'n')) {
+      filled += std::to_string(node);
+      ++i;
+    } else {
+      filled.push_back(path[i]);
+    }
+  }
+  return filled;
+}
+
+void WriteDropFile(const DropFile& d, const std::string& hostPath, int node) {
+  std::string name = std::filesystem::path(hostPath).filename().string();
+  for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  const std::string fullName = d.lastName.empty() ? d.firstName : d.firstName + " " + d.lastName;
+  const bool local = d.portLine == "COM0";
+  if (name == "DOOR32.SYS") {
+    // kind (0 local, 2 telnet), handle, rate, BBS, user record (0: none), real name, alias,
+    // security, minutes left, emulation (1 ANSI), node.
+    WriteFileBytes(
+        hostPath, CrLfLines({local ? "0" : "2", local ? "0" : d.handle, d.rateLine, "BBS NAME", "0",
+                             fullName, fullName, "50", "60", "1", std::to_string(node)}));
+    return;
+  }
+  if (name == "DOOR.SYS") {
+    std::vector<std::string> lines(52);
+    lines[0] = d.portLine + ":";  // COM0: is a local call
+    lines[1] = d.rateLine;
+    lines[2] = "8";
+    lines[3] = std::to_string(node);
+    for (int i = 4; i <= 7; ++i) lines[i] = "Y";
+    lines[9] = fullName;
+    lines[14] = "50";      // security level
+    lines[19] = "GR";      // ANSI graphics
+    lines[25] = "0";       // user record: none, the name is looked for
+    lines[35] = fullName;  // alias
+    WriteFileBytes(hostPath, CrLfLines(lines));
+    return;
+  }
   WriteFileBytes(hostPath, CrLfLines({"1", "BBS NAME", "SYSOP", d.portLine, d.rateLine, "0",
                                       d.firstName, d.lastName}));
 }

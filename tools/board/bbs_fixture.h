@@ -94,14 +94,23 @@ std::string EncodeCounted(std::string_view text, std::size_t capacity);
 // the host directory that dataDirectory names.
 void WriteBbs(const BbsFixture& bbs, const std::string& bbsDir, const std::string& hostDataDir);
 
-// A drop file: line 4 the port line (e.g. "COM1"), line 5 the rate, lines 7 and 8 the name.
+// A drop file, in the layout its file name says: DOOR32.SYS, DOOR.SYS, else DORINFOn.DEF
+// (line 4 the port line, e.g. "COM1", line 5 the rate, lines 7 and 8 the name). DOOR32.SYS
+// has no port: COM0 makes it a local call, any other port a remote one whose line is the
+// handle; DOOR32.SYS and DOOR.SYS also carry the node.
 struct DropFile {
   std::string portLine = "COM0";
   std::string rateLine = "2400";
   std::string firstName;
   std::string lastName;
+  std::string handle = "0";
+  // The nodes whose drop files are written when the drop file's path holds *N.
+  std::vector<int> nodes = {1};
 };
-void WriteDropFile(const DropFile& drop, const std::string& hostPath);
+void WriteDropFile(const DropFile& drop, const std::string& hostPath, int node = 1);
+
+// A path with every *N (either case) replaced by the node number.
+std::string WithNode(std::string_view path, int node);
 
 // tovran.cfg from its parts; every line ends with CR LF.
 struct ArchiverLine {

@@ -187,6 +187,14 @@ Keys DropKeys(DropFile& d) {
       {"rateLine", [&d](const Entry& e) { d.rateLine = e.value; }},
       {"firstName", [&d](const Entry& e) { d.firstName = e.value; }},
       {"lastName", [&d](const Entry& e) { d.lastName = e.value; }},
+      {"handle", [&d](const Entry& e) { d.handle = e.value; }},
+      // Repeatable: its first use replaces the default node 1, later uses add nodes.
+      {"node",
+       [&d, started = std::make_shared<bool>(false)](const Entry& e) {
+         if (!*started) d.nodes.clear();
+         *started = true;
+         d.nodes.push_back(e.Number<std::uint16_t>());
+       }},
   };
 }
 
@@ -367,9 +375,13 @@ void WriteFixtureSet(const FixtureSet& set, const std::string& outDir) {
     WriteFileBytes(outDir + "/tovranno.cfg", SysOpCfgText(*set.sysopConfig));
   }
   if (set.writeDropFile) {
-    std::string dropPath = HostPathUnder(outDir, set.config.dropFilePath);
-    fs::create_directories(fs::path(dropPath).parent_path());
-    WriteDropFile(set.drop, dropPath);
+    // With *N in its path, one drop file per node, each in its node's place.
+    const bool perNode = WithNode(set.config.dropFilePath, 0) != set.config.dropFilePath;
+    for (int node : perNode ? set.drop.nodes : std::vector<int>{set.drop.nodes.front()}) {
+      std::string dropPath = HostPathUnder(outDir, WithNode(set.config.dropFilePath, node));
+      fs::create_directories(fs::path(dropPath).parent_path());
+      WriteDropFile(set.drop, dropPath, node);
+    }
   }
 }
 
