@@ -281,11 +281,14 @@ class Checker {
   // The drop file as a call reads it; a kind of drop file of its own is checked here.
   bool DropFile() {
     DoorState& s = door_.state;
-    const std::string path = door_.config.DropFilePath.Str();
-    const std::string where = path.empty() ? LineOf(kDoorConfig, 5) : path;
+    std::string path = DropFileInUse(door_);
+    std::string where = path.empty() ? LineOf(kDoorConfig, 5) : path;
     if (!Step(
             where, [this] { OpenDropFile(door_); }, "the door stops there"))
       return false;
+    // Open, its path is the one the call reads: -D's, or line 5's with *N filled in.
+    path = DropFileInUse(door_);
+    if (!path.empty()) where = path;
     if (!Step(
             where, [this] { ReadDropFile(door_, DropFilePart::kPortAndRate); },
             "the door stops there"))

@@ -42,6 +42,7 @@ struct CheckCase {
   std::function<void(FixtureSet&)> board;
   std::function<void(const std::string& dir)> after;  // changes the written board
   std::vector<std::string> says;  // whole lines of standard output; "DIR" the board's folder
+  std::map<std::string, std::string> settings = {};  // more of the run's; "DIR" the folder
 };
 
 std::string WithDir(std::string text, const std::string& dir) {
@@ -151,6 +152,17 @@ TEST(SetupCheck, EachMistakeIsToldWithWhatTheDoorDoes) {
        {"Runtime error 3 (path not found): tovran.cfg line 2: NODE*N\\NEWFILES.TXT; *N stands "
         "for the node number, and no node number is known: give the door the node with -N, or a "
         "drop file that names it: the door stops there with exit code 3"}},
+      {"a node's drop file naming a port with no line",
+       {"-N", "1"},
+       [](FixtureSet& f) {
+         f.config.dropFilePath = "NODE*N\\DORINFO1.DEF";
+         f.drop.portLine = "COM2";
+       },
+       nullptr,
+       {"NODE1\\DORINFO1.DEF: COM2: TOVRAN_COM2=DIR/noline cannot be opened: No such file or "
+        "directory: a "
+        "call goes on at the local console only (with none, it ends)"},
+       {{"TOVRAN_COM2", "DIR/noline"}}},
       {"no drop file",
        {},
        [](FixtureSet& f) { f.writeDropFile = false; },
@@ -210,6 +222,7 @@ TEST(SetupCheck, EachMistakeIsToldWithWhatTheDoorDoes) {
     std::map<std::string, std::string> settings = DriveSettings(set, root);
     settings["TOVRAN_COM1"] = line.slavePath();
     settings["TOVRAN_LOG"] = root + "/calls.log";
+    for (const auto& [name, value] : c.settings) settings[name] = WithDir(value, root);
     std::vector<std::string> args{"--check"};
     args.insert(args.end(), c.args.begin(), c.args.end());
     CapturedRun run = RunCaptured(TOVRAN_BINARY, args, root, settings);
