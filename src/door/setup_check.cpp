@@ -67,7 +67,7 @@ class Checker {
     } else {
       if (!Step(
               std::string(kDoorConfig), [this] { LoadConfig(door_); },
-              "the door stops there, before the caller sees anything"))
+              "the door stops there, before the caller sees anything,"))
         return Done();
       DoorConfigLines();
       if (!DropFile()) return Done();

@@ -109,7 +109,7 @@ TEST(CallLog, AnIoStopWithItsPath) {
             "tovran.cfg is " +
                 root +
                 "/tovran.cfg here (relative to the door's current folder): the door "
-                "stops there, before the caller sees anything with exit code 2");
+                "stops there, before the caller sees anything, with exit code 2");
   EXPECT_EQ(events[1], "I/O stop: Runtime error 2 (file not found): tovran.cfg; tovran.cfg is " +
                            root + "/tovran.cfg here (relative to the door's current folder)");
   EXPECT_EQ(events[2], "end: exit code 2");
