@@ -251,6 +251,7 @@ class CheckPlatform : public HostPlatform {
     services_.idle = &idle_;
     services_.exec = exec_.get();
     services_.headless = true;
+    if (const char* charset = std::getenv("TOVRAN_CHARSET")) services_.callerCharset = charset;
   }
   Platform& Services() override { return services_; }
   void Restore() override {}

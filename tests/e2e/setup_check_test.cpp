@@ -163,6 +163,12 @@ TEST(SetupCheck, EachMistakeIsToldWithWhatTheDoorDoes) {
         "directory: a "
         "call goes on at the local console only (with none, it ends)"},
        {{"TOVRAN_COM2", "DIR/noline"}}},
+      {"a character set that is none of the three",
+       {},
+       nullptr,
+       nullptr,
+       {"TOVRAN_CHARSET: \"latin1\" is not cp437, utf8 or auto: the caller gets code page 437"},
+       {{"TOVRAN_CHARSET", "latin1"}}},
       {"no drop file",
        {},
        [](FixtureSet& f) { f.writeDropFile = false; },
