@@ -133,8 +133,13 @@ class BasicHostPlatform : public HostPlatform {
     ems_ = CreateEmsFromEnvironment();
     if (const char* logPath = std::getenv("TOVRAN_LOG"); logPath && *logPath) {
       log_ = std::make_unique<FileCallLog>(logPath, [this](const std::string& why) {
-        // Said where it cannot spoil the console; the door goes on without the log.
-        if (!screen_->Rendering()) std::fprintf(stderr, "tovran: %s\n", why.c_str());
+        // Said where it cannot spoil the console: at once on a headless run, else once the
+        // terminal is the SysOp's again. The door goes on without the log.
+        if (!screen_->Rendering()) {
+          std::fprintf(stderr, "tovran: %s\n", why.c_str());
+        } else {
+          logWarning_ = why;
+        }
       });
     }
 
@@ -167,6 +172,7 @@ class BasicHostPlatform : public HostPlatform {
     if (raw_) LeaveRawMode();
     // Said again once the terminal is the SysOp's again, where the first saying was drawn over.
     if (!sizeWarning_.empty()) std::fprintf(stderr, "tovran: %s\n", sizeWarning_.c_str());
+    if (!logWarning_.empty()) std::fprintf(stderr, "tovran: %s\n", logWarning_.c_str());
   }
 
  private:
@@ -196,6 +202,7 @@ class BasicHostPlatform : public HostPlatform {
   bool raw_ = false;
   std::unique_ptr<FileCallLog> log_;
   std::string sizeWarning_;
+  std::string logWarning_;
   bool restored_ = false;
 };
 
