@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 
 #include "emulated/ems_emulated.h"
 #include "host/call_log_file.h"
@@ -62,16 +63,35 @@ namespace {
 // the modes it was found in, and the door's screen is drawn anew once the child has ended.
 class ConsoleChildExec : public DosExec {
  public:
+  // afterChild runs once every child has ended: the line is looked at anew then.
   ConsoleChildExec(std::unique_ptr<DosExec> inner, HostScreen& screen, const HostConsole& console,
-                   bool& raw, bool hasChildTerminal)
+                   bool& raw, bool hasChildTerminal, std::function<void()> afterChild)
       : inner_(std::move(inner)),
         screen_(screen),
         console_(console),
         raw_(raw),
-        hasChildTerminal_(hasChildTerminal) {}
+        hasChildTerminal_(hasChildTerminal),
+        afterChild_(std::move(afterChild)) {}
 
   int Execute(std::string_view program, std::string_view commandTail, ChildStdio stdio,
               const std::vector<std::string>& ownPaths) override {
+    const int result = Run(program, commandTail, stdio, ownPaths);
+    // The child may have run for long: what the line's answers kept from before it (a carrier
+    // present) is stale, and a caller who hung up meanwhile must be seen at the next look.
+    if (afterChild_) afterChild_();
+    return result;
+  }
+  std::uint32_t MemoryBlockParagraphs() const override { return inner_->MemoryBlockParagraphs(); }
+  int ResizeMemory(std::uint32_t paragraphs) override { return inner_->ResizeMemory(paragraphs); }
+  std::int64_t FreeSpace(int drive) override { return inner_->FreeSpace(drive); }
+  char CurrentDrive() override { return inner_->CurrentDrive(); }
+  int LastExitCode() const override { return inner_->LastExitCode(); }
+  std::string LastProblem() const override { return inner_->LastProblem(); }
+  ChildEnding LastEnding() const override { return inner_->LastEnding(); }
+
+ private:
+  int Run(std::string_view program, std::string_view commandTail, ChildStdio stdio,
+          const std::vector<std::string>& ownPaths) {
     // A console child prints on the door's own screen through its terminal: the SysOp's
     // terminal stays the door's.
     if (stdio == ChildStdio::kConsole && hasChildTerminal_)
@@ -94,20 +114,13 @@ class ConsoleChildExec : public DosExec {
     screen_.Present();
     return result;
   }
-  std::uint32_t MemoryBlockParagraphs() const override { return inner_->MemoryBlockParagraphs(); }
-  int ResizeMemory(std::uint32_t paragraphs) override { return inner_->ResizeMemory(paragraphs); }
-  std::int64_t FreeSpace(int drive) override { return inner_->FreeSpace(drive); }
-  char CurrentDrive() override { return inner_->CurrentDrive(); }
-  int LastExitCode() const override { return inner_->LastExitCode(); }
-  std::string LastProblem() const override { return inner_->LastProblem(); }
-  ChildEnding LastEnding() const override { return inner_->LastEnding(); }
 
- private:
   std::unique_ptr<DosExec> inner_;
   HostScreen& screen_;
   const HostConsole& console_;
   bool& raw_;
   bool hasChildTerminal_;
+  std::function<void()> afterChild_;
 };
 
 class BasicHostPlatform : public HostPlatform {
@@ -129,7 +142,7 @@ class BasicHostPlatform : public HostPlatform {
     childTerminal_ = std::make_unique<PtyChildTerminal>(*screen_, raw_ ? console_.keyboardFd : -1);
     exec_ = std::make_unique<ConsoleChildExec>(
         CreateHostDosExec(paths_, line_.activeLineFd, line_.relayedLine, childTerminal_.get()),
-        *screen_, console_, raw_, true);
+        *screen_, console_, raw_, true, [this] { idle_.Wait(0); });
     ems_ = CreateEmsFromEnvironment();
     if (const char* logPath = std::getenv("TOVRAN_LOG"); logPath && *logPath) {
       log_ = std::make_unique<FileCallLog>(logPath, [this](const std::string& why) {
