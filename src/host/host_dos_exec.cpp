@@ -6,6 +6,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <sys/syscall.h>
@@ -18,6 +19,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "host/child_group.h"
 #include "host/host_clock.h"
 #include "host/host_line_relay.h"
 #include "host/host_serial_line.h"
@@ -169,9 +171,18 @@ bool LineHungUp(int lineFd) {
   return (p.revents & (POLLHUP | POLLRDHUP)) != 0;
 }
 
+// A caller who hung up on a socket line: the socket is shut down for everybody who holds it,
+// so that a program reading or writing the line learns it at once, as it would from a
+// pseudo-terminal or a modem line that hung up, instead of at its next timeout.
+void CutOffLine(int lineFd) {
+  struct stat st {};
+  if (lineFd >= 0 && ::fstat(lineFd, &st) == 0 && S_ISSOCK(st.st_mode))
+    ::shutdown(lineFd, SHUT_RDWR);
+}
+
 // Waits for the child. A stop request (SIGTERM) or a hang-up (SIGHUP, or the caller's line
-// gone) that comes meanwhile is passed on to the child, with SIGKILL after the grace time,
-// so that the door can end as the signal means. The status of waitpid, or -1.
+// gone) that comes meanwhile is passed on to the child's whole group, with SIGKILL after the
+// grace time, so that the door can end as the signal means. The status of waitpid, or -1.
 int WaitForChild(pid_t pid, int lineFd, ChildTerminal* terminal) {
   const int exitFd = OpenChildExitFd(pid);
   int forwarded = 0;
@@ -191,12 +202,13 @@ int WaitForChild(pid_t pid, int lineFd, ChildTerminal* terminal) {
       } else if (StopSignalled()) {
         forwarded = SIGTERM;
       }
+      if (forwarded == SIGHUP) CutOffLine(lineFd);
       if (forwarded != 0) {
-        ::kill(pid, forwarded);
+        SignalGroup(pid, forwarded);
         killAt = now + kChildGraceMs;
       }
     } else if (killAt >= 0 && now >= killAt) {
-      ::kill(pid, SIGKILL);
+      SignalGroup(pid, SIGKILL);
       killAt = -1;
     }
     int timeout = exitFd >= 0 ? -1 : 20;
@@ -216,6 +228,32 @@ int WaitForChild(pid_t pid, int lineFd, ChildTerminal* terminal) {
   }
   if (exitFd >= 0) ::close(exitFd);
   return status;
+}
+
+// Every child gets a session of its own, where the system can make one at the spawn; a group
+// of its own otherwise.
+#ifdef POSIX_SPAWN_SETSID
+constexpr short kOwnSession = POSIX_SPAWN_SETSID;
+#else
+constexpr short kOwnSession = POSIX_SPAWN_SETPGROUP;
+#endif
+
+// The foreground group of the terminal on fd, -1 when fd is not the door's terminal.
+pid_t ForegroundOf(int fd) {
+  return ::isatty(fd) ? ::tcgetpgrp(fd) : -1;
+}
+
+// Makes group the foreground of the terminal on fd. The door may be in the background when it
+// takes the terminal back, so the stop that would bring is held off meanwhile; a child stopped
+// for reading before it had the terminal goes on.
+void HandTerminal(int fd, pid_t group) {
+  sigset_t block, saved;
+  sigemptyset(&block);
+  sigaddset(&block, SIGTTOU);
+  ::sigprocmask(SIG_BLOCK, &block, &saved);
+  ::tcsetpgrp(fd, group);
+  ::sigprocmask(SIG_SETMASK, &saved, nullptr);
+  if (group != ::getpgrp()) ::kill(-group, SIGCONT);
 }
 
 // Spawn settings released on every way out.
@@ -312,11 +350,12 @@ int HostDosExec::Execute(std::string_view program, std::string_view commandTail,
 
   int lineFd = LineFd();
   int lineFlags = -1;
+  bool foreground = false;
   // A console child gets a terminal of the door's own, in a session of its own with that
   // terminal as its controlling one, so that ^C typed at it reaches the child alone.
   std::string childTerminal;
   if (stdio == ChildStdio::kConsole && terminal_) childTerminal = terminal_->Open();
-  short spawnFlags = POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF;
+  short spawnFlags = POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | kOwnSession;
   HostSerialLine* relayed =
       stdio == ChildStdio::kCallerLine && relayedLine_ ? relayedLine_() : nullptr;
   ChildLineRelay relay;
@@ -325,7 +364,6 @@ int HostDosExec::Execute(std::string_view program, std::string_view commandTail,
     posix_spawn_file_actions_addopen(&spawn.actions, 0, childTerminal.c_str(), O_RDWR, 0);
     posix_spawn_file_actions_adddup2(&spawn.actions, 0, 1);
     posix_spawn_file_actions_adddup2(&spawn.actions, 0, 2);
-    spawnFlags |= POSIX_SPAWN_SETSID;
   } else if (relayed) {
     // The program's line is its end of the relay; the caller's own descriptor is not its to
     // touch.
@@ -347,6 +385,14 @@ int HostDosExec::Execute(std::string_view program, std::string_view commandTail,
       if (SameFile(fd, lineFd))
         posix_spawn_file_actions_addopen(&spawn.actions, fd, "/dev/null", O_RDWR, 0);
     }
+    // A child on the door's own terminal stays in the door's session, in a group of its own
+    // that is the terminal's foreground while it runs: ^C typed there reaches it, as from a
+    // shell, and it may read the terminal.
+    if (ForegroundOf(0) == ::getpgrp()) {
+      spawnFlags = static_cast<short>((spawnFlags & ~kOwnSession) | POSIX_SPAWN_SETPGROUP);
+      posix_spawnattr_setpgroup(&spawn.attributes, 0);
+      foreground = true;
+    }
   }
   // Whatever a child writes to its error stream must not land in the caller's data.
   if (childTerminal.empty() && SameFile(2, lineFd))
@@ -367,6 +413,7 @@ int HostDosExec::Execute(std::string_view program, std::string_view commandTail,
   int rc = posix_spawn(&pid, found.hostPath.c_str(), &spawn.actions, &spawn.attributes, argv.data(),
                        environ);
   int result = DosNumber(kDosOk);
+  if (rc == 0 && foreground) HandTerminal(0, pid);
   if (rc != 0) {
     problem_ = "cannot run " + found.hostPath + ": " + std::strerror(rc);
     result = Fail(DosErrorFromSpawn(rc));
@@ -380,6 +427,10 @@ int HostDosExec::Execute(std::string_view program, std::string_view commandTail,
     lastExitCode_ = status != -1 ? ExitCodeFromStatus(status) : kNotStartedExitCode;
     lastEnding_ = status != -1 && WIFEXITED(status) ? ChildEnding::kNormal : ChildEnding::kBroken;
   }
+  // Nothing the child started outlives it: before the door goes on (or hands the line back),
+  // what is left of its group is ended.
+  if (rc == 0) EndWhatIsLeft(pid, kChildGraceMs);
+  if (foreground) HandTerminal(0, ::getpgrp());
   if (!childTerminal.empty()) terminal_->Close();
   if (lineFlags >= 0) ::fcntl(lineFd, F_SETFL, lineFlags);
   return result;
@@ -483,6 +534,7 @@ ProgramLookup FindProgram(const DosPaths& paths, std::string_view program,
 std::unique_ptr<DosExec> CreateHostDosExec(const DosPaths& paths, std::function<int()> callerLineFd,
                                            std::function<HostSerialLine*()> relayedLine,
                                            ChildTerminal* terminal) {
+  AdoptOrphans();
   return std::make_unique<HostDosExec>(paths, std::move(callerLineFd), std::move(relayedLine),
                                        terminal);
 }

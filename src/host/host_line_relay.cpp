@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "host/child_group.h"
 #include "host/host_clock.h"
 #include "host/host_serial_line.h"
 #include "host/host_signals.h"
@@ -172,13 +173,13 @@ int ChildLineRelay::RunUntilExit(HostSerialLine& line, pid_t pid) {
 int ChildLineRelay::HangUp(pid_t pid, int pidFd, int signalNumber) {
   if (doorFd_ >= 0) ::close(doorFd_);
   doorFd_ = -1;
-  ::kill(pid, signalNumber);
+  SignalGroup(pid, signalNumber);
   int status = 0;
   std::int64_t deadline = SteadyMs() + hangupGraceMs;
   while (!Reaped(pid, &status)) {
     std::int64_t left = deadline - SteadyMs();
     if (left <= 0) {
-      ::kill(pid, SIGKILL);
+      SignalGroup(pid, SIGKILL);
       while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
       }
       break;
