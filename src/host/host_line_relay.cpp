@@ -154,8 +154,9 @@ int ChildLineRelay::RunUntilExit(HostSerialLine& line, pid_t pid) {
       toCaller.insert(toCaller.end(), buffer, buffer + n);
     }
   }
+  // A request to stop the door ends the drain as it ends a prompt: the caller gets no more.
   std::int64_t lastProgress = SteadyMs();
-  while ((!toCaller.empty() || line.HasPendingOutput()) && line.Carrier() &&
+  while ((!toCaller.empty() || line.HasPendingOutput()) && line.Carrier() && !StopSignalled() &&
          SteadyMs() - lastProgress < drainStallMs) {
     std::size_t n = toCaller.empty() ? 0 : line.Write(toCaller.data(), toCaller.size());
     if (n > 0) {
