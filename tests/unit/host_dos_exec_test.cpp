@@ -10,12 +10,14 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "host/host_files.h"
 #include "support/child_probe.h"
 #include "support/fake_platform.h"
+#include "support/processes.h"
 
 namespace tovran {
 namespace {
@@ -258,6 +260,46 @@ TEST_F(HostExecTest, ProtocolProgramTalksOnTheCallersLine) {
             "echo=hello from the caller\n");
   // The door's own way of reading the line is put back.
   EXPECT_NE(::fcntl(lineFd, F_GETFL) & O_NONBLOCK, 0);
+  ::close(pair[0]);
+  ::close(pair[1]);
+}
+
+// A child leads a process group of its own, and what it leaves behind in its group (a helper
+// started in the background, one that ignores the hang-up too) has ended by the time Execute
+// returns, on the caller's line and off it.
+TEST_F(HostExecTest, WhatAChildLeavesBehindEndsWithIt) {
+  int pair[2];
+  ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
+  const struct {
+    const char* what;
+    const char* helper;
+    ChildStdio stdio;
+  } cases[] = {
+      {"on the line", "sleep 300 &", ChildStdio::kCallerLine},
+      {"off the line", "sleep 300 &", ChildStdio::kConsole},
+      {"deaf to the hang-up", "(trap '' HUP; exec sleep 300) &", ChildStdio::kCallerLine},
+  };
+  for (const auto& c : cases) {
+    std::filesystem::remove(tmp / "LEFT");
+    WriteFileBytes(tmp / "wrapper", std::string("#!/bin/sh\n") + c.helper +
+                                        "\necho \"$!\" > LEFT\n"
+                                        "cut -d' ' -f5,6 /proc/$$/stat > GROUP\n"
+                                        "echo \"$$\" >> GROUP\nexit 0\n");
+    ::chmod((tmp / "wrapper").c_str(), 0755);
+    lineFd = c.stdio == ChildStdio::kCallerLine ? pair[0] : -1;
+    ASSERT_EQ(exec->Execute(tmp / "wrapper", "", c.stdio), 0) << c.what;
+    EXPECT_EQ(exec->LastExitCode(), 0) << c.what;
+    const pid_t left = static_cast<pid_t>(std::stol(ReadFileBytes(tmp / "LEFT")));
+    EXPECT_TRUE(testing::ProcessGone(left)) << c.what << ": the helper outlived the child";
+    // "group session\nshell": the shell leads its group, and on the line its session too.
+    std::istringstream group(ReadFileBytes(tmp / "GROUP"));
+    long groupId = 0, sessionId = 0, shell = 0;
+    group >> groupId >> sessionId >> shell;
+    EXPECT_EQ(groupId, shell) << c.what;
+    if (c.stdio == ChildStdio::kCallerLine) {
+      EXPECT_EQ(sessionId, shell) << c.what;
+    }
+  }
   ::close(pair[0]);
   ::close(pair[1]);
 }
