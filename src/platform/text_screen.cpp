@@ -30,9 +30,10 @@ void CellScreen::GotoXY(int column, int row) {
 }
 
 void CellScreen::ClearWindow() {
-  for (int y = top_; y <= bottom_; ++y) {
-    for (int x = left_; x <= right_; ++x) cells_[y - 1][x - 1] = ScreenCell{' ', attribute_};
-  }
+  // A fill per row: as cheap as a few cells of text per byte of the sequence that asked for it.
+  const ScreenCell blank{' ', attribute_};
+  for (int y = top_; y <= bottom_; ++y)
+    std::fill(cells_[y - 1].begin() + (left_ - 1), cells_[y - 1].begin() + right_, blank);
   cursorX_ = left_;
   cursorY_ = top_;
   ++generation_;
