@@ -1,5 +1,6 @@
 // The ends of a protocol program on every kind of line the door takes (a telnet socket, a raw
-// socket, a pseudo-terminal handed over as a descriptor, a device opened by its path): a
+// socket, a pseudo-terminal handed over as a descriptor, a device opened by its path, the
+// door's own controlling terminal on its standard streams): a
 // caller's hang-up reaches the program at once, nothing the program started outlives it, and
 // a stop request is not held up by output that a caller who reads nothing will never take.
 #include <fcntl.h>
@@ -28,7 +29,7 @@ namespace {
 using std::chrono::milliseconds;
 using Clock = std::chrono::steady_clock;
 
-enum class Kind { kTelnet, kRawSocket, kPtyDescriptor, kDevicePath };
+enum class Kind { kTelnet, kRawSocket, kPtyDescriptor, kDevicePath, kControllingTerminal };
 
 std::string Name(Kind kind) {
   switch (kind) {
@@ -40,6 +41,8 @@ std::string Name(Kind kind) {
       return "PseudoTerminal";
     case Kind::kDevicePath:
       return "Device";
+    case Kind::kControllingTerminal:
+      return "ControllingTerminal";
   }
   return "?";
 }
@@ -73,8 +76,14 @@ class CallerEnd {
         return "fd:" + std::to_string(slave_);
       case Kind::kDevicePath:
         return pty_.slavePath();
+      case Kind::kControllingTerminal:
+        return "fd:0";
     }
     return "";
+  }
+  // The terminal the door gets as its controlling one, if any.
+  std::string ControllingTerminal() const {
+    return kind_ == Kind::kControllingTerminal ? pty_.slavePath() : "";
   }
   // The sockets hold little on either side, as on a slow connection.
   void ShrinkSocketBuffers() {
@@ -118,11 +127,12 @@ class CallerEnd {
     }
   }
   // The caller's rz receives in received until about the given count of bytes has come (or
-  // a while has passed), and is then killed: the caller drops the call in the middle.
-  void ReceiveAndDrop(const std::string& received, std::size_t count) {
+  // a while has passed), and is then killed: the caller drops the call in the middle. The
+  // answer is how much had come by then.
+  std::size_t ReceiveAndDrop(const std::string& received, std::size_t count) {
     if (kind_ == Kind::kTelnet) {
       client_->RunProgram({"rz", "-q"}, received, count);
-      return;
+      return client_->relayedToProgram();
     }
     const int line = kind_ == Kind::kRawSocket ? tcp_.client : pty_.master();
     pid_t pid = ::fork();
@@ -135,17 +145,18 @@ class CallerEnd {
       ::_exit(127);
     }
     // A 3 MB archive takes a good while longer than this on any line.
-    for (int i = 0; i < 100; ++i) {
+    std::size_t got = 0;
+    for (int i = 0; i < 200 && got < count; ++i) {
+      ::usleep(10'000);
       std::error_code ec;
-      std::size_t got = 0;
+      got = 0;
       for (const auto& entry : std::filesystem::directory_iterator(received, ec)) {
         got += static_cast<std::size_t>(entry.file_size(ec));
       }
-      if (got >= count) break;
-      ::usleep(10'000);
     }
     ::kill(pid, SIGKILL);
     ::waitpid(pid, nullptr, 0);
+    return got;
   }
   void HangUp() {
     if (kind_ == Kind::kTelnet) {
@@ -180,7 +191,8 @@ struct Call {
     std::filesystem::permissions(dir / "wrapper", std::filesystem::perms::owner_all);
     std::map<std::string, std::string> settings = DriveSettings(fixture, dir.path());
     settings["TOVRAN_COM1"] = caller.Setting();
-    door = std::make_unique<DoorProcess>(TOVRAN_BINARY, dir.path(), settings);
+    door = std::make_unique<DoorProcess>(TOVRAN_BINARY, dir.path(), settings,
+                                         caller.ControllingTerminal());
     caller.DoorStarted();
   }
 
@@ -283,7 +295,8 @@ TEST_P(ProtocolEnds, AHangUpInTheMiddleOfATransferEndsItAtOnce) {
   call.AnswerUpToTheTransfer();
   if (HasFatalFailure()) return;
   TempDir received;
-  call.caller.ReceiveAndDrop(received.path(), 300'000);
+  // The transfer is under way on the line: sz works on it as it is.
+  ASSERT_GE(call.caller.ReceiveAndDrop(received.path(), 300'000), 100'000u) << call.door->Log();
   const auto hungUp = Clock::now();
   call.caller.HangUp();
   std::optional<int> code = call.door->WaitForExit(8'000);
@@ -296,7 +309,7 @@ TEST_P(ProtocolEnds, AHangUpInTheMiddleOfATransferEndsItAtOnce) {
 
 INSTANTIATE_TEST_SUITE_P(Lines, ProtocolEnds,
                          ::testing::Values(Kind::kTelnet, Kind::kRawSocket, Kind::kPtyDescriptor,
-                                           Kind::kDevicePath),
+                                           Kind::kDevicePath, Kind::kControllingTerminal),
                          [](const auto& info) { return Name(info.param); });
 
 // The program has ended but its last output has not reached a caller who reads nothing: a

@@ -141,7 +141,8 @@ std::map<std::string, std::string> DriveSettings(const FixtureSet& set, const st
 }
 
 DoorProcess::DoorProcess(const std::string& binary, const std::string& dir,
-                         const std::map<std::string, std::string>& settings) {
+                         const std::map<std::string, std::string>& settings,
+                         const std::string& controllingTerminal) {
   logPath_ = dir + "/door.log";
   // Everything the child needs is made before the fork.
   std::vector<std::string> env;
@@ -164,8 +165,16 @@ DoorProcess::DoorProcess(const std::string& binary, const std::string& dir,
     ::dup2(null, 0);
     ::dup2(log, 1);
     ::dup2(log, 2);
-    // Without a controlling terminal, as a door started by a BBS daemon runs.
+    // Without a controlling terminal, as a door started by a BBS daemon runs; or with the
+    // caller's terminal as its own, on its standard input and output.
     ::setsid();
+    if (!controllingTerminal.empty()) {
+      int line = ::open(controllingTerminal.c_str(), O_RDWR);
+      if (line < 0) ::_exit(125);
+      ::dup2(line, 0);
+      ::dup2(line, 1);
+      if (line > 2) ::close(line);
+    }
     ::execve(program.c_str(), argv, envp.data());
     ::_exit(127);
   }
