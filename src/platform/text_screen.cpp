@@ -30,10 +30,13 @@ void CellScreen::GotoXY(int column, int row) {
 }
 
 void CellScreen::ClearWindow() {
-  // A fill per row: as cheap as a few cells of text per byte of the sequence that asked for it.
-  const ScreenCell blank{' ', attribute_};
+  // One blank row copied over each row of the window: a clear costs a few cells of text per
+  // byte of the sequence that asked for it.
+  std::array<ScreenCell, kScreenColumns> blank;
+  blank.fill(ScreenCell{' ', attribute_});
   for (int y = top_; y <= bottom_; ++y)
-    std::fill(cells_[y - 1].begin() + (left_ - 1), cells_[y - 1].begin() + right_, blank);
+    std::copy(blank.begin() + (left_ - 1), blank.begin() + right_,
+              cells_[y - 1].begin() + (left_ - 1));
   cursorX_ = left_;
   cursorY_ = top_;
   ++generation_;
