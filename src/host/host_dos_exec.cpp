@@ -385,10 +385,10 @@ int HostDosExec::Execute(std::string_view program, std::string_view commandTail,
       if (SameFile(fd, lineFd))
         posix_spawn_file_actions_addopen(&spawn.actions, fd, "/dev/null", O_RDWR, 0);
     }
-    // A child on the door's own terminal stays in the door's session, in a group of its own
-    // that is the terminal's foreground while it runs: ^C typed there reaches it, as from a
-    // shell, and it may read the terminal.
-    if (ForegroundOf(0) == ::getpgrp()) {
+    // A child on the door's own terminal (the SysOp's, not the caller's line) stays in the
+    // door's session, in a group of its own that is the terminal's foreground while it runs:
+    // ^C typed there reaches it, as from a shell, and it may read the terminal.
+    if (!SameFile(0, lineFd) && ForegroundOf(0) == ::getpgrp()) {
       spawnFlags = static_cast<short>((spawnFlags & ~kOwnSession) | POSIX_SPAWN_SETPGROUP);
       posix_spawnattr_setpgroup(&spawn.attributes, 0);
       foreground = true;

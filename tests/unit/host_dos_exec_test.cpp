@@ -6,8 +6,10 @@
 #include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
@@ -302,6 +304,60 @@ TEST_F(HostExecTest, WhatAChildLeavesBehindEndsWithIt) {
   }
   ::close(pair[0]);
   ::close(pair[1]);
+}
+
+// A child on the door's own terminal (no terminal of the door's to give it) is that
+// terminal's foreground while it runs, as from a shell: ^C typed there ends it, and the door
+// has the terminal back afterwards.
+TEST_F(HostExecTest, AChildOnTheDoorsOwnTerminalIsItsForeground) {
+  int master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+  ASSERT_GE(master, 0);
+  ASSERT_EQ(::grantpt(master), 0);
+  ASSERT_EQ(::unlockpt(master), 0);
+  const std::string slave = ::ptsname(master);
+  const std::string report = tmp / "report";
+  pid_t door = ::fork();
+  if (door == 0) {
+    // The door as a SysOp starts it from a shell: the terminal its controlling one.
+    ::setsid();
+    int fd = ::open(slave.c_str(), O_RDWR);
+    if (fd < 0) ::_exit(120);
+    ::dup2(fd, 0);
+    ::dup2(fd, 1);
+    ::dup2(fd, 2);
+    auto own = CreateHostDosExec(paths, [] { return -1; });
+    own->Execute(kProbe, "--out " + report + " --hang", ChildStdio::kConsole);
+    const bool back = ::tcgetpgrp(0) == ::getpgrp();
+    ::_exit(back ? own->LastExitCode() : 121);
+  }
+  ASSERT_GT(door, 0);
+  bool started = false;
+  for (int i = 0; i < 500 && !started; ++i) {
+    started = FileExists(report) && ReadFileBytes(report).find("pid=") != std::string::npos;
+    if (!started) ::usleep(10'000);
+  }
+  EXPECT_TRUE(started);
+  const char interrupt = 3;
+  ASSERT_EQ(::write(master, &interrupt, 1), 1);
+  int status = 0;
+  pid_t done = 0;
+  for (int i = 0; i < 500 && done == 0; ++i) {
+    done = ::waitpid(door, &status, WNOHANG);
+    if (done == 0) ::usleep(10'000);
+  }
+  if (done == 0) {
+    // The child is the test's to end then, and the door.
+    const std::string text = FileExists(report) ? ReadFileBytes(report) : "";
+    const std::size_t at = text.rfind("pid=");
+    if (at != std::string::npos)
+      ::kill(static_cast<pid_t>(std::stol(text.substr(at + 4))), SIGKILL);
+    ::kill(door, SIGKILL);
+    ::waitpid(door, &status, 0);
+  }
+  EXPECT_EQ(done, door) << "^C did not reach the child";
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), kSignalExitBase + SIGINT);
+  ::close(master);
 }
 
 // A local program's output never reaches the caller, even when the door's standard output is
