@@ -57,6 +57,7 @@ std::string PtyChildTerminal::Open() {
   }
   master_ = fd;
   feed_ = std::make_unique<ChildScreenFeed>(screen_);
+  lastLine_.Clear();
   return path;
 }
 
@@ -81,6 +82,7 @@ bool PtyChildTerminal::TakeOutput(std::size_t maxBytes, int maxMs) {
     ssize_t n = ::read(master_, buffer, std::min(sizeof buffer, maxBytes - taken));
     if (n > 0) {
       feed_->Feed(std::string_view(buffer, static_cast<std::size_t>(n)));
+      lastLine_.Feed(std::string_view(buffer, static_cast<std::size_t>(n)));
       taken += static_cast<std::size_t>(n);
       if (SteadyMs() >= until) return true;
       continue;

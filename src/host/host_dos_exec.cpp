@@ -272,6 +272,59 @@ struct SpawnSetup {
   SpawnSetup& operator=(const SpawnSetup&) = delete;
 };
 
+// How the child's standard streams were set up: what Execute must do around the spawn.
+struct ChildStreams {
+  // The child is on the door's own terminal (the SysOp's, not the caller's line), where the
+  // door is the foreground: it stays in the door's session, in a group of its own that is the
+  // terminal's foreground while it runs, so ^C typed there reaches it, as from a shell, and
+  // it may read the terminal. Every other child leads a session of its own.
+  bool doorTerminal = false;
+  int savedLineFlags = -1;  // the caller's line's status flags to put back after it, or -1
+};
+
+// Decides where the child's standard streams lead, the first case that fits winning: a
+// console child's own pseudo-terminal (childTerminal) on all three;
+// the caller's line through the relay, the relay's end (relayFd) on stdin and stdout and the
+// caller's descriptor closed in the child; the caller's line direct, lineFd on stdin and
+// stdout, made blocking while the child runs; otherwise the door's own streams, where any of
+// them that is the caller's line becomes /dev/null. Outside the console case a stderr that is
+// the caller's line becomes /dev/null as well.
+ChildStreams WireChildStreams(posix_spawn_file_actions_t& actions, ChildStdio stdio,
+                              const std::string& childTerminal, int relayFd, int lineFd) {
+  ChildStreams streams;
+  if (!childTerminal.empty()) {
+    posix_spawn_file_actions_addopen(&actions, 0, childTerminal.c_str(), O_RDWR, 0);
+    posix_spawn_file_actions_adddup2(&actions, 0, 1);
+    posix_spawn_file_actions_adddup2(&actions, 0, 2);
+  } else if (relayFd >= 0) {
+    // The program's line is its end of the relay; the caller's own descriptor is not its to
+    // touch.
+    posix_spawn_file_actions_adddup2(&actions, relayFd, 0);
+    posix_spawn_file_actions_adddup2(&actions, relayFd, 1);
+    if (lineFd > 2) posix_spawn_file_actions_addclose(&actions, lineFd);
+  } else if (stdio == ChildStdio::kCallerLine && lineFd >= 0) {
+    posix_spawn_file_actions_adddup2(&actions, lineFd, 0);
+    posix_spawn_file_actions_adddup2(&actions, lineFd, 1);
+    // A protocol program expects a blocking line; the door's own reads may not.
+    streams.savedLineFlags = ::fcntl(lineFd, F_GETFL);
+    if (streams.savedLineFlags >= 0 && (streams.savedLineFlags & O_NONBLOCK)) {
+      ::fcntl(lineFd, F_SETFL, streams.savedLineFlags & ~O_NONBLOCK);
+    } else {
+      streams.savedLineFlags = -1;
+    }
+  } else {
+    for (int fd : {0, 1}) {
+      if (SameFile(fd, lineFd))
+        posix_spawn_file_actions_addopen(&actions, fd, "/dev/null", O_RDWR, 0);
+    }
+    streams.doorTerminal = !SameFile(0, lineFd) && ForegroundOf(0) == ::getpgrp();
+  }
+  // Whatever a child writes to its error stream must not land in the caller's data.
+  if (childTerminal.empty() && SameFile(2, lineFd))
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_RDWR, 0);
+  return streams;
+}
+
 class HostDosExec : public DosExec {
  public:
   HostDosExec(const DosPaths& paths, std::function<int()> callerLineFd,
@@ -282,7 +335,7 @@ class HostDosExec : public DosExec {
         terminal_(terminal) {}
 
   int Execute(std::string_view program, std::string_view commandTail, ChildStdio stdio,
-              const std::vector<std::string>& ownPaths) override;
+              const std::vector<std::string>& ownPaths, const std::string& runBeside) override;
   std::uint32_t MemoryBlockParagraphs() const override { return block_; }
   int ResizeMemory(std::uint32_t paragraphs) override {
     block_ = paragraphs;
@@ -293,6 +346,9 @@ class HostDosExec : public DosExec {
   int LastExitCode() const override { return lastExitCode_; }
   std::string LastProblem() const override { return problem_; }
   ChildEnding LastEnding() const override { return lastEnding_; }
+  std::vector<std::string> LastCommand() const override { return command_; }
+  std::string ProgramProblem(std::string_view program) const override;
+  std::string LastOutputLine() const override { return outputLine_; }
 
  private:
   int LineFd() const { return callerLineFd_ ? callerLineFd_() : -1; }
@@ -310,6 +366,8 @@ class HostDosExec : public DosExec {
   int lastExitCode_ = 0;
   std::string problem_;
   ChildEnding lastEnding_ = ChildEnding::kNormal;
+  std::vector<std::string> command_;
+  std::string outputLine_;
 };
 
 // What the SysOp is told when a program cannot be started: the program as configured and
@@ -327,30 +385,39 @@ std::string LookupProblem(const DosPaths& paths, std::string_view program, int e
          (HasDirectory(name) ? where + " does not exist" : "not found in " + where);
 }
 
+std::string HostDosExec::ProgramProblem(std::string_view program) const {
+  const char* pathVariable = std::getenv("PATH");
+  const std::string_view searchPath = pathVariable ? pathVariable : "/bin:/usr/bin";
+  ProgramLookup found = FindProgram(paths_, program, searchPath);
+  return found.error == 0 ? "" : LookupProblem(paths_, program, found.error, searchPath);
+}
+
 int HostDosExec::Execute(std::string_view program, std::string_view commandTail, ChildStdio stdio,
-                         const std::vector<std::string>& ownPaths) {
+                         const std::vector<std::string>& ownPaths, const std::string& runBeside) {
   const char* pathVariable = std::getenv("PATH");
   const std::string_view searchPath = pathVariable ? pathVariable : "/bin:/usr/bin";
   problem_.clear();
+  command_.clear();
+  outputLine_.clear();
   ProgramLookup found = FindProgram(paths_, program, searchPath);
   if (found.error != 0) {
     problem_ = LookupProblem(paths_, program, found.error, searchPath);
     return Fail(found.error);
   }
 
-  std::vector<std::string> args = HostArguments(paths_, commandTail, ownPaths);
+  std::vector<std::string> args = HostArguments(paths_, commandTail, ownPaths, runBeside);
   std::vector<char*> argv;
   argv.push_back(found.hostPath.data());
   for (std::string& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
+  command_.push_back(found.hostPath);
+  command_.insert(command_.end(), args.begin(), args.end());
 
   SpawnSetup spawn;
-  std::string directory = CurrentHostDirectory(paths_);
+  std::string directory = ChildFolder(paths_, ownPaths, runBeside);
   posix_spawn_file_actions_addchdir_np(&spawn.actions, directory.c_str());
 
   int lineFd = LineFd();
-  int lineFlags = -1;
-  bool foreground = false;
   // A console child gets a terminal of the door's own, in a session of its own with that
   // terminal as its controlling one, so that ^C typed at it reaches the child alone.
   std::string childTerminal;
@@ -360,43 +427,12 @@ int HostDosExec::Execute(std::string_view program, std::string_view commandTail,
       stdio == ChildStdio::kCallerLine && relayedLine_ ? relayedLine_() : nullptr;
   ChildLineRelay relay;
   if (relayed && !relay.Open()) return Fail(DosNumber(kDosTooManyOpenFiles));
-  if (!childTerminal.empty()) {
-    posix_spawn_file_actions_addopen(&spawn.actions, 0, childTerminal.c_str(), O_RDWR, 0);
-    posix_spawn_file_actions_adddup2(&spawn.actions, 0, 1);
-    posix_spawn_file_actions_adddup2(&spawn.actions, 0, 2);
-  } else if (relayed) {
-    // The program's line is its end of the relay; the caller's own descriptor is not its to
-    // touch.
-    posix_spawn_file_actions_adddup2(&spawn.actions, relay.ChildFd(), 0);
-    posix_spawn_file_actions_adddup2(&spawn.actions, relay.ChildFd(), 1);
-    if (lineFd > 2) posix_spawn_file_actions_addclose(&spawn.actions, lineFd);
-  } else if (stdio == ChildStdio::kCallerLine && lineFd >= 0) {
-    posix_spawn_file_actions_adddup2(&spawn.actions, lineFd, 0);
-    posix_spawn_file_actions_adddup2(&spawn.actions, lineFd, 1);
-    // A protocol program expects a blocking line; the door's own reads may not.
-    lineFlags = ::fcntl(lineFd, F_GETFL);
-    if (lineFlags >= 0 && (lineFlags & O_NONBLOCK)) {
-      ::fcntl(lineFd, F_SETFL, lineFlags & ~O_NONBLOCK);
-    } else {
-      lineFlags = -1;
-    }
-  } else {
-    for (int fd : {0, 1}) {
-      if (SameFile(fd, lineFd))
-        posix_spawn_file_actions_addopen(&spawn.actions, fd, "/dev/null", O_RDWR, 0);
-    }
-    // A child on the door's own terminal (the SysOp's, not the caller's line) stays in the
-    // door's session, in a group of its own that is the terminal's foreground while it runs:
-    // ^C typed there reaches it, as from a shell, and it may read the terminal.
-    if (!SameFile(0, lineFd) && ForegroundOf(0) == ::getpgrp()) {
-      spawnFlags = static_cast<short>((spawnFlags & ~kOwnSession) | POSIX_SPAWN_SETPGROUP);
-      posix_spawnattr_setpgroup(&spawn.attributes, 0);
-      foreground = true;
-    }
+  const ChildStreams streams =
+      WireChildStreams(spawn.actions, stdio, childTerminal, relayed ? relay.ChildFd() : -1, lineFd);
+  if (streams.doorTerminal) {
+    spawnFlags = static_cast<short>((spawnFlags & ~kOwnSession) | POSIX_SPAWN_SETPGROUP);
+    posix_spawnattr_setpgroup(&spawn.attributes, 0);
   }
-  // Whatever a child writes to its error stream must not land in the caller's data.
-  if (childTerminal.empty() && SameFile(2, lineFd))
-    posix_spawn_file_actions_addopen(&spawn.actions, 2, "/dev/null", O_RDWR, 0);
 
   // The child starts with the system's own signal handling, not the door's.
   sigset_t none, defaults;
@@ -413,7 +449,7 @@ int HostDosExec::Execute(std::string_view program, std::string_view commandTail,
   int rc = posix_spawn(&pid, found.hostPath.c_str(), &spawn.actions, &spawn.attributes, argv.data(),
                        environ);
   int result = DosNumber(kDosOk);
-  if (rc == 0 && foreground) HandTerminal(0, pid);
+  if (rc == 0 && streams.doorTerminal) HandTerminal(0, pid);
   if (rc != 0) {
     problem_ = "cannot run " + found.hostPath + ": " + std::strerror(rc);
     result = Fail(DosErrorFromSpawn(rc));
@@ -430,9 +466,12 @@ int HostDosExec::Execute(std::string_view program, std::string_view commandTail,
   // Nothing the child started outlives it: before the door goes on (or hands the line back),
   // what is left of its group is ended.
   if (rc == 0) EndWhatIsLeft(pid, kChildGraceMs);
-  if (foreground) HandTerminal(0, ::getpgrp());
-  if (!childTerminal.empty()) terminal_->Close();
-  if (lineFlags >= 0) ::fcntl(lineFd, F_SETFL, lineFlags);
+  if (streams.doorTerminal) HandTerminal(0, ::getpgrp());
+  if (!childTerminal.empty()) {
+    terminal_->Close();
+    outputLine_ = terminal_->LastOutputLine();
+  }
+  if (streams.savedLineFlags >= 0) ::fcntl(lineFd, F_SETFL, streams.savedLineFlags);
   return result;
 }
 
@@ -479,16 +518,41 @@ bool HasDrivePrefix(std::string_view argument) {
   return argument.size() >= 2 && IsAsciiLetter(argument[0]) && argument[1] == ':';
 }
 
+namespace {
+
+bool Beside(const std::vector<std::string>& ownPaths, const std::string& runBeside) {
+  return !runBeside.empty() &&
+         std::find(ownPaths.begin(), ownPaths.end(), runBeside) != ownPaths.end();
+}
+
+}  // namespace
+
 std::vector<std::string> HostArguments(const DosPaths& paths, std::string_view tail,
-                                       const std::vector<std::string>& ownPaths) {
+                                       const std::vector<std::string>& ownPaths,
+                                       const std::string& runBeside) {
+  const bool beside = Beside(ownPaths, runBeside);
   std::vector<std::string> args = SplitCommandTail(tail);
   for (std::string& a : args) {
     // A SysOp's switch is his own text: "-x\*.BAK" or "/tmp" mean what they say to the
     // program; only the door knows which arguments are its files.
     const bool own = std::find(ownPaths.begin(), ownPaths.end(), a) != ownPaths.end();
-    if (own || HasDrivePrefix(a)) a = paths.Resolve(a);
+    if (!own && !HasDrivePrefix(a)) continue;
+    const bool bare = beside && a == runBeside;
+    a = paths.Resolve(a);
+    if (bare) {
+      a = std::filesystem::path(a).filename().string();
+    } else if (beside) {
+      a = Absolute(a);
+    }
   }
   return args;
+}
+
+std::string ChildFolder(const DosPaths& paths, const std::vector<std::string>& ownPaths,
+                        const std::string& runBeside) {
+  if (!Beside(ownPaths, runBeside)) return CurrentHostDirectory(paths);
+  std::filesystem::path file(Absolute(paths.Resolve(runBeside)));
+  return file.parent_path().string();
 }
 
 ProgramLookup FindProgram(const DosPaths& paths, std::string_view program,

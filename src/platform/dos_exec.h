@@ -56,28 +56,43 @@ class DosExec {
   // error code: 2 file not found, 5 access denied, 8 not enough memory, 11 bad format.
   // ownPaths are the door's own file names among the tail's arguments, each exactly as it
   // stands there: a host gives the child those as the files the door itself opens by them.
+  // runBeside, when it is one of ownPaths, is the file the child works on as a DOS program did
+  // in its folder: the child runs in that file's folder and gets it by its bare name (so an
+  // archive stores the name alone), and the door's other files by their full names.
   virtual int Execute(std::string_view program, std::string_view commandTail, ChildStdio stdio,
-                      const std::vector<std::string>& ownPaths = {}) = 0;
+                      const std::vector<std::string>& ownPaths = {},
+                      const std::string& runBeside = {}) = 0;
 
-  // The size of the door's memory block in 16-byte paragraphs, and its resize: 0 or a DOS
-  // error code (8 when the memory is not there).
+  // The size of the door's memory block in 16-byte paragraphs; it cannot fail.
   virtual std::uint32_t MemoryBlockParagraphs() const = 0;
+  // Resizes the door's memory block: 0, or a DOS error code on failure (8 when the memory is
+  // not there), the block then as it was.
   virtual int ResizeMemory(std::uint32_t paragraphs) = 0;
 
   // Free bytes on a drive: 0 is the current drive, 1 is A, 2 is B ...; -1 for a drive that
   // does not exist.
   virtual std::int64_t FreeSpace(int drive) = 0;
-  // The current drive's letter, "A" to "Z".
+  // The current drive's letter, "A" to "Z"; it cannot fail.
   virtual char CurrentDrive() = 0;
 
-  // The exit code of the last child, 0 to 255 (0 before any child ran).
+  // The exit code of the last child, 0 to 255 (0 before any child ran, kNotStartedExitCode
+  // after one that could not be started); it cannot fail.
   virtual int LastExitCode() const = 0;
 
   // Why the last Execute could not start its program, in words for the SysOp (the program and
-  // where it was looked for); empty when it started.
-  virtual std::string LastProblem() const { return ""; }
-  // How the last child ended (kNormal before any child ran).
+  // where it was looked for); empty when it started, and when there are no words for it.
+  virtual std::string LastProblem() const = 0;
+  // How the last child ended (kNormal before any child ran); it cannot fail.
   virtual ChildEnding LastEnding() const = 0;
+  // Why program could not be started, as LastProblem would say it, found without starting
+  // anything; empty when it would start.
+  virtual std::string ProgramProblem(std::string_view program) const = 0;
+  // The program and the arguments the last child was given, as the host gave them (its own
+  // paths); empty when it was not started.
+  virtual std::vector<std::string> LastCommand() const = 0;
+  // The last line of more than blanks the last child printed where the door could read it
+  // (its console), for the SysOp to learn why it failed; empty for none.
+  virtual std::string LastOutputLine() const = 0;
 };
 
 }  // namespace tovran

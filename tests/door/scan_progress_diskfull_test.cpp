@@ -7,7 +7,9 @@
 #include <string>
 
 #include "door/listing_fixture.h"
+#include "door/run_program.h"
 #include "listing/area_scan.h"
+#include "platform/files_wrapper.h"
 #include "platform/text_files.h"
 
 namespace tovran {
@@ -77,10 +79,14 @@ TEST(ListingDiskFull, SysOpGetsTheOutOfSpaceStop) {
     FAIL() << "a full disk ends the run";
   } catch (const IoStop& stop) {
     // A SysOp run, often a script's, does not end as a success: the write error, naming the
-    // listing as configured and where it lies.
+    // listing as configured (the top level adds where it lies) and why.
     EXPECT_EQ(stop.errorNumber, DosNumber(kDosWriteFailed));
-    EXPECT_EQ(stop.what,
-              "no space left on the drive for NEWFILES.TXT (" + (rig.dir / "NEWFILES.TXT") + ")");
+    EXPECT_EQ(stop.what, "NEWFILES.TXT");
+    EXPECT_EQ(stop.hint, "no space left on its drive");
+    const std::vector<std::string> hints{"no space left on its drive",
+                                         "NEWFILES.TXT is " + (rig.dir / "NEWFILES.TXT") +
+                                             " here (relative to the door's current folder)"};
+    EXPECT_EQ(IoStopHints(stop, &rig.fake.paths), hints);
   }
   bool shown = false;
   for (int row = 1; row <= 25; ++row) {
@@ -96,23 +102,23 @@ TEST(ListingDiskFull, SysOpGetsTheOutOfSpaceStop) {
 }
 
 // The disk fills up just as a write carrying a marker text reaches the listing.
-class FillingFiles : public ForwardingFiles {
+class FillingFiles : public FilesWrapper {
  public:
   FillingFiles(Files& inner, std::string marker)
-      : ForwardingFiles(inner), marker_(std::move(marker)) {}
+      : FilesWrapper(inner), marker_(std::move(marker)) {}
   DosError Create(std::string_view path, FileHandle& handle) override {
-    DosError err = ForwardingFiles::Create(path, handle);
+    DosError err = FilesWrapper::Create(path, handle);
     if (path == "NEWFILES.TXT") listing_ = handle;
     return err;
   }
   DosError Write(FileHandle handle, const void* data, std::size_t count) override {
     std::string_view bytes(static_cast<const char*>(data), count);
-    if (handle != listing_) return ForwardingFiles::Write(handle, data, count);
+    if (handle != listing_) return FilesWrapper::Write(handle, data, count);
     if (!full_) {
       std::size_t at = bytes.find(marker_);
-      if (at == std::string_view::npos) return ForwardingFiles::Write(handle, data, count);
+      if (at == std::string_view::npos) return FilesWrapper::Write(handle, data, count);
       // What comes before the marker still fits; the write as a whole fails all the same.
-      if (at > 0) IgnoreError(ForwardingFiles::Write(handle, data, at));
+      if (at > 0) IgnoreError(FilesWrapper::Write(handle, data, at));
       full_ = true;
     }
     return kDosWriteFailed;
@@ -182,10 +188,8 @@ TEST(ListingDiskFull, FullElsewhereIsTheIoStop) {
           ADD_FAILURE() << c.what << ": the I/O stop was expected";
         } catch (const IoStop& stop) {
           EXPECT_EQ(stop.errorNumber, DosNumber(kDosWriteFailed)) << c.what;
-          EXPECT_EQ(stop.what, sysOp ? "no space left on the drive for NEWFILES.TXT (" +
-                                           (rig.dir / "NEWFILES.TXT") + ")"
-                                     : std::string("NEWFILES.TXT"))
-              << c.what;
+          EXPECT_EQ(stop.what, "NEWFILES.TXT") << c.what;
+          EXPECT_EQ(stop.hint, sysOp ? "no space left on its drive" : "") << c.what;
         }
         EXPECT_EQ(rig.fake.fossil.sent.find(kDiskFull), std::string::npos) << c.what;
       }

@@ -192,7 +192,7 @@ struct Call {
     std::map<std::string, std::string> settings = DriveSettings(fixture, dir.path());
     settings["TOVRAN_COM1"] = caller.Setting();
     door = std::make_unique<DoorProcess>(TOVRAN_BINARY, dir.path(), settings,
-                                         caller.ControllingTerminal());
+                                         std::vector<std::string>{}, caller.ControllingTerminal());
     caller.DoorStarted();
   }
 

@@ -14,6 +14,7 @@
 #include "emulated/ems_emulated.h"
 #include "platform/dos_exec.h"
 #include "platform/dos_paths.h"
+#include "support/fault_ems.h"
 
 namespace tovran::testing {
 
@@ -23,6 +24,7 @@ struct ExecCall {
   std::vector<std::string> args;  // the tail split at blanks
   ChildStdio stdio = ChildStdio::kConsole;
   std::vector<std::string> ownPaths;  // the door's own files among the arguments
+  std::string runBeside;              // the one given by its bare name, in its folder
 };
 
 class FakeDosExec : public DosExec {
@@ -41,19 +43,27 @@ class FakeDosExec : public DosExec {
   std::map<int, std::int64_t> freeSpaceOf;  // by drive number (1 = A)
   std::int64_t freeSpace = 1LL << 30;       // any other existing drive
   char currentDrive = 'C';
-  int failResizeCall = -1;  // this resize call (counted from 0) fails
+  int failResizeCall = -1;        // this resize call (counted from 0) fails
+  std::string notStartedProblem;  // what LastProblem says after a program that was not found
 
   std::vector<ExecCall> calls;
   std::vector<std::uint32_t> resizes;
 
   int Execute(std::string_view program, std::string_view commandTail, ChildStdio stdio,
-              const std::vector<std::string>& ownPaths) override;
+              const std::vector<std::string>& ownPaths, const std::string& runBeside) override;
   std::uint32_t MemoryBlockParagraphs() const override { return block_; }
   int ResizeMemory(std::uint32_t paragraphs) override;
   std::int64_t FreeSpace(int drive) override;
   char CurrentDrive() override { return currentDrive; }
   int LastExitCode() const override { return lastExitCode_; }
   ChildEnding LastEnding() const override { return lastEnding_; }
+  std::string LastProblem() const override {
+    return lastEnding_ == ChildEnding::kNotStarted ? notStartedProblem : std::string();
+  }
+  std::vector<std::string> LastCommand() const override;
+  std::string ProgramProblem(std::string_view program) const override;
+  std::string LastOutputLine() const override { return outputLine; }
+  std::string outputLine;  // what every child of this fake printed last
 
   // The bytes an archiver of this fake writes for a listing.
   static std::string ArchiveBytes(std::string_view listing);
@@ -67,9 +77,9 @@ class FakeDosExec : public DosExec {
 
 // The emulated expanded memory with a log of the door's calls ("allocate 2", "frame",
 // "map 0 0", "save", "restore", "free").
-class FakeEms : public EmulatedEms {
+class FakeEms : public FaultEms {
  public:
-  using EmulatedEms::EmulatedEms;
+  using FaultEms::FaultEms;
   std::vector<std::string> log;
 
   std::uint8_t AllocatePages(std::uint16_t count, std::uint16_t& handle) override;
