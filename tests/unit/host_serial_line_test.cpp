@@ -1,12 +1,18 @@
 // The caller's line with ",telnet": the setting, the door's requests and answers, keys without
-// commands, 255 doubled, escapes kept whole on a full line; a plain line stays raw.
+// commands, 255 doubled, escapes kept whole on a full line; a plain line stays raw. Lines the
+// door connects back to, over TCP and a UNIX socket, and their settings.
 #include "host/host_serial_line.h"
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstdlib>
 #include <string>
 
 #include "host/host_fossil.h"
@@ -150,6 +156,187 @@ TEST(TelnetLine, EscapesStayWholeWhenTheLineIsFull) {
   EXPECT_EQ(received.size(), data.size());
   EXPECT_TRUE(received == data);
   EXPECT_EQ(client.commands(), DoorTelnetRequests());
+}
+
+// A BBS's listening socket for its door to connect back to: TCP on the loopback address at a
+// port the system picks, or a UNIX socket in a fresh folder.
+class Listener {
+ public:
+  static Listener Tcp() {
+    Listener l;
+    l.fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof address;
+    if (::bind(l.fd_, reinterpret_cast<sockaddr*>(&address), size) == 0 &&
+        ::getsockname(l.fd_, reinterpret_cast<sockaddr*>(&address), &size) == 0)
+      l.port_ = ntohs(address.sin_port);
+    ::listen(l.fd_, 4);
+    return l;
+  }
+  static Listener Unix() {
+    Listener l;
+    char folder[] = "/tmp/tovran-unix-XXXXXX";
+    l.folder_ = ::mkdtemp(folder) ? folder : "";
+    l.path_ = l.folder_ + "/door.sock";
+    l.fd_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    l.path_.copy(address.sun_path, sizeof address.sun_path - 1);
+    ::bind(l.fd_, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    ::listen(l.fd_, 4);
+    return l;
+  }
+  Listener(Listener&& other) noexcept
+      : fd_(std::exchange(other.fd_, -1)),
+        port_(other.port_),
+        path_(std::move(other.path_)),
+        folder_(std::exchange(other.folder_, "")) {}
+  ~Listener() {
+    if (fd_ >= 0) ::close(fd_);
+    if (!folder_.empty()) {
+      ::unlink(path_.c_str());
+      ::rmdir(folder_.c_str());
+    }
+  }
+  // The door's end once it has connected, -1 when it did not within a second.
+  int Accept() {
+    pollfd p{fd_, POLLIN, 0};
+    if (::poll(&p, 1, 1000) <= 0) return -1;
+    return ::accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC);
+  }
+  int port() const { return port_; }
+  const std::string& path() const { return path_; }
+
+ private:
+  Listener() = default;
+  int fd_ = -1;
+  int port_ = 0;
+  std::string path_;
+  std::string folder_;
+};
+
+TEST(ConnectBackLine, SettingsTakenApart) {
+  using K = ConnectBack::Kind;
+  struct Case {
+    std::string setting;
+    std::optional<K> kind;  // nullopt: not a connect-back setting at all
+    std::string host;
+    int port;
+    std::string path;
+  };
+  const std::string longPath(108, 'a');
+  for (const Case& c : {
+           Case{"tcp:127.0.0.1:5000", K::kTcp, "127.0.0.1", 5000, ""},
+           Case{"tcp:localhost:23", K::kTcp, "localhost", 23, ""},
+           Case{"tcp:LocalHost:65535", K::kTcp, "localhost", 65535, ""},
+           Case{"tcp:[::1]:2323", K::kTcp, "::1", 2323, ""},
+           Case{"unix:/run/bbs/node1.sock", K::kUnix, "", 0, "/run/bbs/node1.sock"},
+           Case{"unix:" + longPath.substr(0, 107), K::kUnix, "", 0, longPath.substr(0, 107)},
+           // A name is never looked up: only a literal address or this machine.
+           Case{"tcp:bbs.example.com:5000", K::kInvalid, "", 0, ""},
+           Case{"tcp:::1:2323", K::kInvalid, "", 0, ""},
+           Case{"tcp:127.0.0.1", K::kInvalid, "", 0, ""},
+           Case{"tcp:127.0.0.1:", K::kInvalid, "", 0, ""},
+           Case{"tcp::5000", K::kInvalid, "", 0, ""},
+           Case{"tcp:127.0.0.1:0", K::kInvalid, "", 0, ""},
+           Case{"tcp:127.0.0.1:65536", K::kInvalid, "", 0, ""},
+           Case{"tcp:127.0.0.1:50a", K::kInvalid, "", 0, ""},
+           Case{"tcp:127.0.0.1:-1", K::kInvalid, "", 0, ""},
+           Case{"tcp:127.0.0.1 :5000", K::kInvalid, "", 0, ""},
+           Case{"unix:", K::kInvalid, "", 0, ""},
+           Case{"unix:" + longPath, K::kInvalid, "", 0, ""},
+           Case{"/dev/ttyS0", std::nullopt, "", 0, ""},
+           Case{"fd:3", std::nullopt, "", 0, ""},
+           Case{"TCP:127.0.0.1:5000", std::nullopt, "", 0, ""},
+       }) {
+    std::optional<ConnectBack> peer = ConnectBackSetting(c.setting);
+    ASSERT_EQ(peer.has_value(), c.kind.has_value()) << c.setting;
+    if (!peer) continue;
+    EXPECT_EQ(peer->kind, *c.kind) << c.setting;
+    if (peer->kind == K::kInvalid) continue;
+    EXPECT_EQ(peer->host, c.host) << c.setting;
+    EXPECT_EQ(peer->port, c.port) << c.setting;
+    EXPECT_EQ(peer->path, c.path) << c.setting;
+  }
+  EXPECT_EQ(ParseLineSetting("tcp:127.0.0.1:5000,telnet").line, "tcp:127.0.0.1:5000");
+  EXPECT_FALSE(SettingIsStandardStream("tcp:127.0.0.1:5000"));
+  EXPECT_FALSE(SettingIsStandardStream("unix:/dev/stdin"));
+}
+
+// The door connects when the port opens; the bytes go both ways as they are on a raw line and
+// through the telnet layer with ",telnet"; the peer closing is carrier loss.
+TEST(ConnectBackLine, ConnectsWhenThePortOpensAndCarriesTheCall) {
+  struct Case {
+    bool unixSocket;
+    bool telnet;
+  };
+  for (const Case& c : {Case{false, false}, Case{true, false}, Case{false, true}}) {
+    Listener bbs = c.unixSocket ? Listener::Unix() : Listener::Tcp();
+    std::string setting =
+        c.unixSocket ? "unix:" + bbs.path() : "tcp:127.0.0.1:" + std::to_string(bbs.port());
+    if (c.telnet) setting += ",telnet";
+    SCOPED_TRACE(setting);
+    FossilOn f(setting);
+    ASSERT_EQ(f.fossil.Initialize(0), kFossilSignature) << f.fossil.LastProblem();
+    int peer = bbs.Accept();
+    ASSERT_GE(peer, 0) << "the door did not connect";
+    TelnetClient client(peer);
+    if (c.telnet) {
+      client.ReadFor(100);
+      EXPECT_EQ(client.commands(), DoorTelnetRequests());
+    } else {
+      pollfd p{peer, POLLIN, 0};
+      EXPECT_EQ(::poll(&p, 1, 50), 0) << "a raw line asks nothing";
+    }
+
+    const std::string keys = c.telnet ? Bytes({'y', IAC, IAC, '\r', 0}) : Bytes({'y', 255, '\r'});
+    ASSERT_EQ(::write(peer, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
+    EXPECT_EQ(f.Keys(3), Bytes({'y', 255, '\r'}));
+    f.fossil.Send(0, 'Z');
+    f.fossil.Send(0, 255);
+    f.fossil.FlushOutput(0);
+    if (c.telnet) {
+      EXPECT_EQ(client.ReadData(2, 1000), Bytes({'Z', 255}));
+    } else {
+      char wire[4];
+      ssize_t n = ::read(peer, wire, sizeof wire);
+      EXPECT_EQ(std::string(wire, n > 0 ? static_cast<std::size_t>(n) : 0), Bytes({'Z', 255}));
+    }
+    EXPECT_NE(f.fossil.Status(0) & kFossilCarrier, 0);
+    ::close(peer);
+    for (int i = 0; i < 1000 && (f.fossil.Status(0) & kFossilCarrier); ++i) ::poll(nullptr, 0, 1);
+    EXPECT_EQ(f.fossil.Status(0) & kFossilCarrier, 0);
+  }
+}
+
+// A peer that is not there, and a setting that names none, are a line that cannot be opened,
+// with the reason in the same message as any other line's.
+TEST(ConnectBackLine, MissingOrRefusingPeerIsALineThatCannotBeOpened) {
+  int closedPort;
+  {
+    Listener gone = Listener::Tcp();
+    closedPort = gone.port();
+  }
+  Listener unused = Listener::Unix();
+  struct Case {
+    std::string setting;
+    std::string reason;
+  };
+  for (const Case& c : {
+           Case{"tcp:127.0.0.1:" + std::to_string(closedPort), "Connection refused"},
+           Case{"unix:" + unused.path() + ".missing", "No such file or directory"},
+           Case{"tcp:bbs.example.com:5000", "Invalid argument"},
+       }) {
+    ::setenv("TOVRAN_COM1", c.setting.c_str(), 1);
+    FossilOn f(c.setting);
+    EXPECT_EQ(f.fossil.Initialize(0), 0) << c.setting;
+    EXPECT_EQ(f.fossil.LastProblem(), "COM1: TOVRAN_COM1=" + c.setting +
+                                          " cannot be opened: " + c.reason +
+                                          "; the call goes on at the local console only");
+    ::unsetenv("TOVRAN_COM1");
+  }
 }
 
 }  // namespace
