@@ -2,6 +2,7 @@
 // the SysOp's road up to the menus, and the end of a SysOp run.
 #include "door/run_door.h"
 
+#include "config/command_line.h"
 #include "config/door_config.h"
 #include "config/sysop_config.h"
 #include "door/caller.h"
@@ -23,12 +24,18 @@ namespace {
 // Line feeds that scroll the caller's screen clear at the start of a pass.
 constexpr int kClearingLineFeeds = 27;
 
+// The parameters keep their places once the door kits' options are taken out, so
+// "-N 2 /S" is a SysOp run as "/S" is. The program's entry has refused a command line whose
+// options cannot be used; the options that can be are taken here.
 void ReadCommandLine(Door& door) {
   DoorState& s = door.state;
-  const std::vector<std::string>& args = door.args;
-  CountedString<8> mode = args.empty() ? std::string() : UpperText(args[0]);
+  const CommandLine line = ParseCommandLine(door.args);
+  const std::vector<std::string>& params = line.parameters;
+  CountedString<8> mode = params.empty() ? std::string() : UpperText(params[0]);
   if (mode.View() == "/S") s.SysOpMode = true;
-  s.SysOpDateText = args.size() >= 2 ? args[1] : std::string();
+  s.SysOpDateText = params.size() >= 2 ? params[1] : std::string();
+  s.DropFileOption = line.dropFile.value_or("");
+  s.NodeOption = line.node.value_or(0);
 }
 
 }  // namespace
@@ -84,6 +91,11 @@ void ResetDoorState(Door& door) {
   s.TypedDate.Clear();
   s.KeyValue = 0;
   s.ComPort = 0;
+  s.DropFileOption.Clear();
+  s.NodeOption = 0;
+  s.DropLineHandle = -1;
+  s.DropNode = 0;
+  s.DropUserNumber = 0;
   s.ArchiverChoice = 0;
   s.ProtocolChoice = 0;
   c.ArchiverCount = 0;
@@ -110,6 +122,7 @@ void CallerPass(Door& door) {
   OpenCallerLine(door);
   s.Remote = ComCarrier(door.serial);
   ReadDropFile(door, DropFilePart::kCallerName);
+  FillNodeInPaths(door);
   FindCaller(door);
   LogCallStart(door);
   for (int i = 0; i < kClearingLineFeeds; ++i) WriteLine(door, "\n");

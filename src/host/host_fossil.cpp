@@ -90,8 +90,10 @@ std::uint16_t HostFossil::Initialize(std::uint8_t port) {
     const int err = errno;
     const std::string name = "TOVRAN_COM" + std::to_string(port + 1);
     const char* set = std::getenv(name.c_str());
-    problem_ = "COM" + std::to_string(port + 1) + ": " +
-               (set && *set ? name + "=" + *setting : *setting + " (" + name + " is not set)") +
+    std::string source = sourceOf_ ? sourceOf_(port) : std::string();
+    if (source.empty())
+      source = set && *set ? name + "=" + *setting : *setting + " (" + name + " is not set)";
+    problem_ = "COM" + std::to_string(port + 1) + ": " + source +
                " cannot be opened: " + std::strerror(err) +
                "; the call goes on at the local console only";
     return 0;

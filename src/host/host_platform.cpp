@@ -112,7 +112,8 @@ class ConsoleChildExec : public DosExec {
 
 class BasicHostPlatform : public HostPlatform {
  public:
-  BasicHostPlatform() : files_(paths_), line_(CreateHostLine(idle_)) {
+  explicit BasicHostPlatform(const HostLineOptions& options)
+      : files_(paths_), line_(CreateHostLine(idle_, options)) {
     paths_.MapDrivesFromEnvironment();
     console_ = OpenConsole(std::getenv("TOVRAN_CONSOLE"), line_.usesStandardStreams);
     if (!console_.problem.empty()) {
@@ -144,6 +145,7 @@ class BasicHostPlatform : public HostPlatform {
     services_.keyboard = keyboard_.get();
     services_.clock = clock_.get();
     services_.fossil = line_.fossil.get();
+    services_.handoff = line_.handoff.get();
     services_.bus = line_.bus.get();
     services_.process = line_.process.get();
     services_.idle = &idle_;
@@ -201,8 +203,8 @@ class BasicHostPlatform : public HostPlatform {
 
 }  // namespace
 
-std::unique_ptr<HostPlatform> CreateHostPlatform() {
-  return std::make_unique<BasicHostPlatform>();
+std::unique_ptr<HostPlatform> CreateHostPlatform(const HostLineOptions& options) {
+  return std::make_unique<BasicHostPlatform>(options);
 }
 
 }  // namespace tovran

@@ -6,6 +6,7 @@
 #include "platform/dos_paths.h"
 #include "platform/files.h"
 #include "platform/fossil.h"
+#include "platform/line_handoff.h"
 #include "platform/pc_bus.h"
 #include "platform/services.h"
 #include "platform/text_screen.h"
@@ -23,7 +24,8 @@ struct Platform {
   Keyboard* keyboard = nullptr;
   Clock* clock = nullptr;
   Fossil* fossil = nullptr;
-  PcBus* bus = nullptr;  // null when no UART can be reached
+  LineHandoff* handoff = nullptr;  // null where no line can be handed over by descriptor
+  PcBus* bus = nullptr;            // null when no UART can be reached
   Process* process = nullptr;
   IdleWait* idle = nullptr;
   DosExec* exec = nullptr;  // running child programs

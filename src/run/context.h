@@ -100,6 +100,17 @@ struct DoorState {
   // The drop file's rate line (line 5, first 10 characters); OpenCallerLine sets its rate.
   CountedString<10> LineRateText;
 
+  // The command line's options, read at every pass: the drop file in place of tovran.cfg's
+  // line 5 (empty: none) and the node number (0: none).
+  CountedString<255> DropFileOption;
+  std::int32_t NodeOption = 0;
+  // What the drop file tells besides the port and the name: the descriptor it names as the
+  // caller's line (-1: none), the node (0: none), the caller's record number in the BBS's
+  // user file (0: none).
+  std::int32_t DropLineHandle = -1;
+  std::int32_t DropNode = 0;
+  std::int32_t DropUserNumber = 0;
+
   // The caller.
   CountedString<40> CallerName;
   // Wider than the BBS's own 16 bits: a caller far down users.dat is still himself.

@@ -96,7 +96,13 @@ void ReadDigitKey(Door& door) {
 }
 
 std::uint16_t LineRateFromText(std::string_view rateLine) {
-  std::int32_t rate = TextToInt(rateLine);
+  // BBSes write the rate alone (2400) or with the framing after it (38400 BAUD,N,8,1): the
+  // number it begins with is the rate.
+  std::size_t first = rateLine.find_first_not_of(' ');
+  if (first == std::string_view::npos) return 0;
+  std::size_t end = rateLine.find_first_not_of("0123456789", first);
+  std::int32_t rate = TextToInt(
+      rateLine.substr(first, end == std::string_view::npos ? std::string_view::npos : end - first));
   switch (rate) {
     case 300:
     case 600:

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <deque>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "board/file_bytes.h"
@@ -92,6 +93,13 @@ class FakeFossil : public Fossil {
   std::deque<TimedByte> input_;
 };
 
+// Keeps every line the door is handed by descriptor: (FOSSIL port, descriptor).
+class FakeHandoff : public LineHandoff {
+ public:
+  void OfferDescriptor(std::uint8_t port, int fd) override { offers.emplace_back(port, fd); }
+  std::vector<std::pair<int, int>> offers;
+};
+
 class FakeProcess : public Process {
  public:
   bool stopRequested = false;
@@ -125,6 +133,7 @@ class FakePlatform {
   FakeKeyboard keyboard{clock};
   FakeFossil fossil{clock};
   FakeProcess process;
+  FakeHandoff handoff;
   FakeIdle idle{clock, keyboard, fossil};
   CellScreen screen;
   HostDosPaths paths;
