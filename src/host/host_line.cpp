@@ -150,7 +150,12 @@ HostLine CreateHostLine(FdWatch& watch, const HostLineOptions& options) {
   };
   line.relayedLine = [fossilRaw, busRaw, uartTelnetLines]() -> HostSerialLine* {
     if (HostSerialLine* active = fossilRaw->ActiveLine()) {
-      return active->IsTelnet() ? active : nullptr;
+      // A pseudo-terminal is relayed too: sz and rz flush their terminal as they exit, which
+      // on a pseudo-terminal throws away their last bytes if the BBS on its far side has not
+      // read them yet (the "OO" that ends a Zmodem session, so that the caller's rz then waits
+      // and takes the door's next screen for itself). A real port sends them first.
+      bool pseudoTerminal = active->IsTerminal() && !active->HasModemStatus();
+      return active->IsTelnet() || pseudoTerminal ? active : nullptr;
     }
     int fd = busRaw ? busRaw->ActiveLineFd() : -1;
     for (HostSerialLine* l : uartTelnetLines) {

@@ -3,12 +3,9 @@
 // door connects back to, over TCP and a UNIX socket, and their settings.
 #include "host/host_serial_line.h"
 
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -158,65 +155,6 @@ TEST(TelnetLine, EscapesStayWholeWhenTheLineIsFull) {
   EXPECT_EQ(client.commands(), DoorTelnetRequests());
 }
 
-// A BBS's listening socket for its door to connect back to: TCP on the loopback address at a
-// port the system picks, or a UNIX socket in a fresh folder.
-class Listener {
- public:
-  static Listener Tcp() {
-    Listener l;
-    l.fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof address;
-    if (::bind(l.fd_, reinterpret_cast<sockaddr*>(&address), size) == 0 &&
-        ::getsockname(l.fd_, reinterpret_cast<sockaddr*>(&address), &size) == 0)
-      l.port_ = ntohs(address.sin_port);
-    ::listen(l.fd_, 4);
-    return l;
-  }
-  static Listener Unix() {
-    Listener l;
-    char folder[] = "/tmp/tovran-unix-XXXXXX";
-    l.folder_ = ::mkdtemp(folder) ? folder : "";
-    l.path_ = l.folder_ + "/door.sock";
-    l.fd_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    l.path_.copy(address.sun_path, sizeof address.sun_path - 1);
-    ::bind(l.fd_, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    ::listen(l.fd_, 4);
-    return l;
-  }
-  Listener(Listener&& other) noexcept
-      : fd_(std::exchange(other.fd_, -1)),
-        port_(other.port_),
-        path_(std::move(other.path_)),
-        folder_(std::exchange(other.folder_, "")) {}
-  ~Listener() {
-    if (fd_ >= 0) ::close(fd_);
-    if (!folder_.empty()) {
-      ::unlink(path_.c_str());
-      ::rmdir(folder_.c_str());
-    }
-  }
-  // The door's end once it has connected, -1 when it did not within a second.
-  int Accept() {
-    pollfd p{fd_, POLLIN, 0};
-    if (::poll(&p, 1, 1000) <= 0) return -1;
-    return ::accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC);
-  }
-  int port() const { return port_; }
-  const std::string& path() const { return path_; }
-
- private:
-  Listener() = default;
-  int fd_ = -1;
-  int port_ = 0;
-  std::string path_;
-  std::string folder_;
-};
-
 TEST(ConnectBackLine, SettingsTakenApart) {
   using K = ConnectBack::Kind;
   struct Case {
@@ -273,7 +211,8 @@ TEST(ConnectBackLine, ConnectsWhenThePortOpensAndCarriesTheCall) {
     bool telnet;
   };
   for (const Case& c : {Case{false, false}, Case{true, false}, Case{false, true}}) {
-    Listener bbs = c.unixSocket ? Listener::Unix() : Listener::Tcp();
+    ConnectBackListener bbs =
+        c.unixSocket ? ConnectBackListener::Unix() : ConnectBackListener::Tcp();
     std::string setting =
         c.unixSocket ? "unix:" + bbs.path() : "tcp:127.0.0.1:" + std::to_string(bbs.port());
     if (c.telnet) setting += ",telnet";
@@ -316,10 +255,10 @@ TEST(ConnectBackLine, ConnectsWhenThePortOpensAndCarriesTheCall) {
 TEST(ConnectBackLine, MissingOrRefusingPeerIsALineThatCannotBeOpened) {
   int closedPort;
   {
-    Listener gone = Listener::Tcp();
+    ConnectBackListener gone = ConnectBackListener::Tcp();
     closedPort = gone.port();
   }
-  Listener unused = Listener::Unix();
+  ConnectBackListener unused = ConnectBackListener::Unix();
   struct Case {
     std::string setting;
     std::string reason;
