@@ -47,8 +47,10 @@ struct Options {
   int callerPairs = 3;
   int idleSeconds = 30;
   bool callgrind = true;
-  // Only one caller's scan of the small board, for profiling it (with BENCH_CALLER_DOOR).
+  // Only one caller's scan of the small board (the large one with --large), for profiling it
+  // (with BENCH_CALLER_DOOR).
   bool callerOnly = false;
+  bool large = false;
 };
 
 double Since(Clock::time_point start) {
@@ -234,10 +236,12 @@ std::string CallerDoor() {
   return other && *other ? other : TOVRAN_BINARY;
 }
 
-CallerScan CallerRun(const Board& board) {
+// charset: the TOVRAN_CHARSET the door runs with (empty: unset, code page 437 as it is).
+CallerScan CallerRun(const Board& board, const std::string& charset = "") {
   CallerScan result;
   PtyPair pty;
   std::map<std::string, std::string> settings{{"TOVRAN_COM1", pty.slavePath()}};
+  if (!charset.empty()) settings["TOVRAN_CHARSET"] = charset;
   DoorProcess door(CallerDoor(), board.dir, settings);
   bool found = false;
   DrainUntil(pty.master(), ")uit to BBS :", 20'000, found);
@@ -322,6 +326,20 @@ void CallerAgainstSysOp(const Board& board, const Options& o) {
       " (goal <= 1.5)\n",
       callerMedian, Median(sysop), callerMedian / Median(sysop));
   std::printf("  the door's CPU during the caller's scan: median %.3f s\n", Median(callerCpu));
+  // The same scan for a caller whose terminal takes UTF-8: the frame's glyphs are looked up
+  // as they go out.
+  std::vector<double> utf8, utf8Cpu;
+  for (int i = 0; i < o.callerPairs; ++i) {
+    CallerScan c = CallerRun(board, "utf8");
+    if (!c.ok) break;
+    utf8.push_back(c.seconds);
+    utf8Cpu.push_back(c.cpuSeconds);
+  }
+  if (utf8.size() == static_cast<std::size_t>(o.callerPairs)) {
+    std::printf(
+        "  with TOVRAN_CHARSET=utf8: median %.3f s (%.2f of code page 437), CPU median %.3f s\n",
+        Median(utf8), Median(utf8) / callerMedian, Median(utf8Cpu));
+  }
   std::printf(
       "  the caller's line at %.1f MB/s; the same bytes raw through a pty pair %.3f s"
       " (%.0f MB/s)\n",
@@ -401,6 +419,8 @@ Options ParseOptions(int argc, char** argv) {
       o.idleSeconds = 5;
     } else if (a == "--caller-only") {
       o.callerOnly = true;
+    } else if (a == "--large") {
+      o.large = true;
     } else if (a == "--no-callgrind") {
       o.callgrind = false;
     }
@@ -422,10 +442,13 @@ int main(int argc, char** argv) {
   std::printf("Boards ready in %.1f s (cached below %s)\n", Since(made), cacheRoot.c_str());
   std::fflush(stdout);
   if (o.callerOnly) {
-    CallerScan c = CallerRun(small);
-    std::printf("Caller's scan of %lld files: %s, %.3f s, %zu bytes\n",
-                static_cast<long long>(small.files), c.ok ? "complete" : "not complete", c.seconds,
-                c.bytes);
+    const Board& board = o.large ? large : small;
+    for (const char* charset : {"", "utf8"}) {
+      CallerScan c = CallerRun(board, charset);
+      std::printf("Caller's scan of %lld files%s: %s, %.3f s, CPU %.3f s, %zu bytes\n",
+                  static_cast<long long>(board.files), *charset ? " in UTF-8" : "",
+                  c.ok ? "complete" : "not complete", c.seconds, c.cpuSeconds, c.bytes);
+    }
     return 0;
   }
   SysOpAgainstCat(large, o);

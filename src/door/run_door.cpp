@@ -10,6 +10,7 @@
 #include "listing/area_scan.h"
 #include "run/call_log_events.h"
 #include "run/door_files.h"
+#include "terminal/caller_charset.h"
 #include "terminal/ending.h"
 #include "terminal/keys.h"
 #include "terminal/output.h"
@@ -125,6 +126,7 @@ void CallerPass(Door& door) {
   FillNodeInPaths(door);
   FindCaller(door);
   LogCallStart(door);
+  ChooseCallerCharset(door);
   for (int i = 0; i < kClearingLineFeeds; ++i) WriteLine(door, "\n");
   if (!s.StatusBarShown) {
     s.StatusBarShown = true;

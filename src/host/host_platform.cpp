@@ -153,6 +153,7 @@ class BasicHostPlatform : public HostPlatform {
     services_.ems = ems_.get();
     services_.log = log_.get();
     services_.headless = !screen_->Rendering();
+    if (const char* charset = std::getenv("TOVRAN_CHARSET")) services_.callerCharset = charset;
   }
 
   ~BasicHostPlatform() override {

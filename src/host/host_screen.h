@@ -10,11 +10,9 @@
 
 #include "host/host_clock.h"
 #include "platform/text_screen.h"
+#include "util/cp437.h"
 
 namespace tovran {
-
-// The UTF-8 form of a code page 437 character as the PC shows it; 0 is shown as a blank.
-std::string_view Cp437ToUtf8(std::uint8_t ch);
 
 // The stand-in of a code page 437 character on a terminal that shows ASCII alone: itself below
 // 128, frame pieces as "+", "-" and "|", shades and blocks as "#", accented letters as their
@@ -28,10 +26,6 @@ bool LocaleIsUtf8(const char* lcAll, const char* lcCtype, const char* lang);
 // The warning for a terminal smaller than the PC's screen, empty when it is large enough (or
 // its size is not known, 0).
 std::string ConsoleSizeWarning(int columns, int rows);
-
-// The code page 437 character shown as a Unicode code point of 128 or more, -1 when the PC
-// has no such character (for keys the SysOp types on a UTF-8 terminal).
-int Cp437FromUnicode(char32_t codePoint);
 
 // The SGR sequence that selects a PC text attribute: the low four bits are the foreground
 // (8 to 15 drawn bold, as the bright half), the next three the background. The blink bit is

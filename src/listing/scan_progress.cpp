@@ -277,7 +277,7 @@ bool AbortCheck(Door& door) {
   // once rather than at the next byte that happens to come.
   bool carrierLost = !s.SysOpMode && s.Remote && !ComCarrier(door.serial);
   // Whatever the caller sent is consumed here; only Esc goes on.
-  if (!carrierLost && !keyboard.KeyPressed() && ComReadChar(door.serial) != kEsc) return false;
+  if (!carrierLost && !keyboard.KeyPressed() && ReadCallerByte(door) != kEsc) return false;
 
   if (s.SysOpMode) {
     if (keyboard.KeyPressed()) s.LastKey = UpperKey(keyboard.ReadKey());
@@ -294,8 +294,8 @@ bool AbortCheck(Door& door) {
 
   if (keyboard.KeyPressed()) s.LastKey = UpperKey(keyboard.ReadKey());
   // A held-down Esc arrives as two in a row.
-  bool abort = ComReadChar(door.serial) == kEsc || s.LastKey == kEsc ||
-               (s.Remote && !ComCarrier(door.serial));
+  bool abort =
+      ReadCallerByte(door) == kEsc || s.LastKey == kEsc || (s.Remote && !ComCarrier(door.serial));
   if (!abort) return false;
   if (ComCarrier(door.serial)) ClearLine(door);
   WriteLine(door, "");

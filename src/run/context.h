@@ -173,6 +173,27 @@ struct DoorFiles {
   TextReader tovranNoCfg;
 };
 
+// A key of the caller's whose bytes are still coming in, read from the line one byte at a
+// time: an escape sequence (a cursor or function key) or a UTF-8 character begun.
+struct CallerKeyState {
+  enum class Stage : std::uint8_t { kNone, kEsc, kCsi, kSs3, kUtf8 };
+  Stage stage = Stage::kNone;
+  std::uint8_t utf8Left = 0;    // continuation bytes still to come
+  std::uint8_t utf8Length = 0;  // bytes of the whole UTF-8 character
+  char32_t codePoint = 0;
+  std::int64_t lastByteMs = 0;  // the time of day, in milliseconds, its last byte came
+  std::uint8_t replay = 0;      // a byte read after a lone ESC, taken next; 0 for none
+};
+
+// What the door knows of the caller's terminal beyond what the BBS's records say.
+struct CallerTerminal {
+  // The door's code page 437 text goes out as UTF-8, and the caller's UTF-8 keys come in
+  // as code page 437.
+  bool utf8 = false;
+  bool charsetChosen = false;  // once per run, on its first caller's pass
+  CallerKeyState key;
+};
+
 // The exit actions, run once at every end of the program, the last registered first.
 class ExitChain {
  public:
@@ -202,6 +223,7 @@ struct Door {
   DoorFiles files;
   SerialPort serial;
   SwapState swap;  // the child runner's swap layer
+  CallerTerminal caller;
   ExitChain exits;
 };
 

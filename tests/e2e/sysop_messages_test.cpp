@@ -56,6 +56,20 @@ TEST(SysOpMessages, SayWhatToFix) {
        {"Runtime error 3 (path not found): C:\\NODE1\\DORINFO1.DEF\n",
         "C:\\NODE1\\DORINFO1.DEF is /NODE1/DORINFO1.DEF here: TOVRAN_DRIVE_C is not set, so C: "
         "is the host's root\n"}},
+      {"*N in the drop file's path and no -N",
+       [](FixtureSet& f) { f.config.dropFilePath = "NODE*N\\DOOR32.SYS"; },
+       {},
+       3,
+       {"Runtime error 3 (path not found): tovran.cfg line 5: NODE*N\\DOOR32.SYS\n",
+        "*N stands for the node number, and no node number is known: give the door the node "
+        "with -N\n"}},
+      {"*N in the listing's path and no node anywhere",
+       [](FixtureSet& f) { f.config.listingPath = "NODE*N\\NEWFILES.TXT"; },
+       {},
+       3,
+       {"Runtime error 3 (path not found): tovran.cfg line 2: NODE*N\\NEWFILES.TXT\n",
+        "*N stands for the node number, and no node number is known: give the door the node "
+        "with -N, or a drop file that names it\n"}},
       {"drive letter set to the wrong folder",
        [](FixtureSet& f) { f.config.dropFilePath = "C:\\NODE1\\DORINFO1.DEF"; },
        {{"TOVRAN_DRIVE_C", "DIR/elsewhere"}},
