@@ -61,10 +61,9 @@ struct Recipe {
 // DOOR32.SYS, line by line: the line's kind (2 telnet), its handle, the rate, the BBS, the
 // user's record number, real name and alias, security level, minutes left, emulation (1
 // ANSI), node.
-std::string Door32Sys(int handle, int node) {
-  return "2\r\n" + std::to_string(handle) +
-         "\r\n38400\r\nStand-in BBS\r\n1\r\nJohn Q. Smith\r\nJohn Smith\r\n50\r\n60\r\n1\r\n" +
-         std::to_string(node) + "\r\n";
+std::string Door32Sys(int handle, int node, const std::string& alias = "John Smith") {
+  return "2\r\n" + std::to_string(handle) + "\r\n38400\r\nStand-in BBS\r\n1\r\nJohn Q. Smith\r\n" +
+         alias + "\r\n50\r\n60\r\n1\r\n" + std::to_string(node) + "\r\n";
 }
 
 // DOOR.SYS's 52 lines: port, rate, data bits, node, DTE rate, four toggles, the user's name
@@ -136,8 +135,9 @@ std::string Filled(const std::string& arg, const std::string& drop, int node, in
 
 // One node's call: the stand-in BBS's end of the line, the door on it and the caller.
 struct NodeCall {
+  // alias: the caller DOOR32.SYS names.
   NodeCall(const Recipe& recipe, int node, const std::string& dir,
-           std::map<std::string, std::string> settings)
+           std::map<std::string, std::string> settings, const std::string& alias = "John Smith")
       : recipe(recipe), node(node), folder(dir + "/NODE" + std::to_string(node)) {
     std::filesystem::create_directories(folder);
     std::string drop = folder + "/" + recipe.dropName;
@@ -166,8 +166,8 @@ struct NodeCall {
         settings["TOVRAN_COM1"] = listener->DoorSetting();
         break;
     }
-    WriteFileBytes(drop,
-                   recipe.drop == DropKind::kDoor32 ? Door32Sys(doorFd, node) : DoorSys(node));
+    WriteFileBytes(
+        drop, recipe.drop == DropKind::kDoor32 ? Door32Sys(doorFd, node, alias) : DoorSys(node));
     std::vector<std::string> args;
     for (const std::string& arg : recipe.args) args.push_back(Filled(arg, drop, node, doorFd));
     door = std::make_unique<DoorProcess>(TOVRAN_BINARY, dir, settings, args, standardFd);
@@ -413,6 +413,20 @@ TEST(BbsRecipes, TerminalIsRawForTheCallAndGivenBackOnEveryWayOut) {
     EXPECT_TRUE(SameModes(after, call.found)) << "the terminal's modes were not given back";
     EXPECT_NE(call.found.c_lflag & ICANON, 0u) << "the stand-in's terminal was not cooked";
   }
+}
+
+// An I/O stop after the line is open (a caller users.dat does not know) gives it back too.
+TEST(BbsRecipes, TerminalIsGivenBackOnAnIoStop) {
+  Board board;
+  NodeCall call(Recipes()[1], 1, board.dir.path(), board.settings, "Nobody Here");
+  std::optional<int> code = call.door->WaitForExit(5'000);
+  ASSERT_TRUE(code.has_value()) << call.door->Log();
+  EXPECT_EQ(*code, 100) << call.door->Log();
+  EXPECT_NE(call.door->Log().find("NOBODY HERE is not in users.dat"), std::string::npos)
+      << call.door->Log();
+  termios after{};
+  ASSERT_EQ(::tcgetattr(call.terminal, &after), 0);
+  EXPECT_TRUE(SameModes(after, call.found)) << "the terminal's modes were not given back";
 }
 
 }  // namespace
