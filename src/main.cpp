@@ -9,6 +9,8 @@
 
 #include "config/command_line.h"
 #include "door/run_program.h"
+#include "door/setup_check.h"
+#include "host/host_line.h"
 #include "host/host_platform.h"
 
 namespace {
@@ -28,6 +30,9 @@ constexpr const char* kHelpText =
     "  -T                     that line (or the drop file's handle) carries telnet\n"
     "       tovran /S [-MM/DD/YY]\n"
     "                         the SysOp's listing of every area (from that date on)\n"
+    "       tovran --check [/S]\n"
+    "                         reads what a call (a /S run) would read and tells what is\n"
+    "                         wrong; changes nothing (exit 0: nothing found, 1: findings)\n"
     "       tovran --help | --version\n"
     "\n"
     "The door reads tovran.cfg (caller mode) or tovranno.cfg (/S) from the current\n"
@@ -59,6 +64,36 @@ bool AnswerInformationRequest(const std::vector<std::string>& args) {
   return true;
 }
 
+// "--check": the findings on standard output, one a line; exit 1 when there are any.
+int CheckSetupAndSay(std::vector<std::string> args) {
+  args.erase(args.begin());
+  const tovran::CommandLine commandLine = tovran::ParseCommandLine(args);
+  if (!commandLine.error.empty()) {
+    std::printf("the command line: %s\n", commandLine.error.c_str());
+    return 1;
+  }
+  auto host = tovran::CreateCheckPlatform();
+  tovran::SetupHostChecks hostChecks;
+  hostChecks.lineProblem = [&commandLine](int com) {
+    return commandLine.lineHandle
+               ? tovran::HandleLineProblem(*commandLine.lineHandle, commandLine.telnet)
+               : tovran::LineSettingProblem(com);
+  };
+  std::vector<std::string> findings;
+  {
+    tovran::Door door(host->Services(), args);
+    findings = tovran::CheckSetup(door, hostChecks);
+  }
+  const std::vector<std::string>& params = commandLine.parameters;
+  const bool sysop = !params.empty() && (params[0] == "/S" || params[0] == "/s");
+  for (const std::string& finding : findings) std::printf("%s\n", finding.c_str());
+  if (findings.empty())
+    std::printf("tovran --check: nothing wrong found in %s and the files it names\n",
+                sysop ? "tovranno.cfg" : "tovran.cfg");
+  if (std::fflush(stdout) != 0) return 1;
+  return findings.empty() ? 0 : 1;
+}
+
 // The command line's options checked before anything is opened; false (said on standard
 // error) when they cannot be used.
 bool CheckCommandLine(const tovran::CommandLine& line) {
@@ -78,6 +113,7 @@ bool CheckCommandLine(const tovran::CommandLine& line) {
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
   if (AnswerInformationRequest(args)) return std::fflush(stdout) == 0 ? 0 : 1;
+  if (!args.empty() && args[0] == "--check") return CheckSetupAndSay(std::move(args));
   const tovran::CommandLine commandLine = tovran::ParseCommandLine(args);
   if (!CheckCommandLine(commandLine)) return kCommandLineExitCode;
   tovran::HostLineOptions lineOptions;
@@ -88,6 +124,8 @@ int main(int argc, char** argv) {
   {
     tovran::Door door(host->Services(), std::move(args));
     door.exits.Register([&host] { host->Restore(); });
+    // The setup's findings open the call log, one line each.
+    tovran::LogSetupFindings(door);
     exitCode = tovran::RunProgram(door);
   }
   host->Restore();

@@ -25,6 +25,8 @@ namespace {
 // Line feeds that scroll the caller's screen clear at the start of a pass.
 constexpr int kClearingLineFeeds = 27;
 
+}  // namespace
+
 // The parameters keep their places once the door kits' options are taken out, so
 // "-N 2 /S" is a SysOp run as "/S" is. The program's entry has refused a command line whose
 // options cannot be used; the options that can be are taken here.
@@ -38,8 +40,6 @@ void ReadCommandLine(Door& door) {
   s.DropFileOption = line.dropFile.value_or("");
   s.NodeOption = line.node.value_or(0);
 }
-
-}  // namespace
 
 void RunDoor(Door& door) {
   DoorState& s = door.state;
@@ -68,6 +68,8 @@ void StartPass(Door& door) {
   // Every pass finds the BBS's files anew.
   if (door.platform.paths) door.platform.paths->ForgetResolved();
   ResetDoorState(door);
+  door.files.listingMade = false;
+  door.files.archiveMade = false;
   ClearColorSlots(door);
   ReadCommandLine(door);
   if (s.SysOpMode) ParseSysOpDate(door);

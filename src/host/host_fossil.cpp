@@ -89,9 +89,9 @@ std::uint16_t HostFossil::Initialize(std::uint8_t port) {
     std::string source = sourceOf_ ? sourceOf_(port) : std::string();
     if (source.empty())
       source = set && *set ? name + "=" + *setting : *setting + " (" + name + " is not set)";
+    const std::string access = DescriptorAccessProblem(*setting);
     problem_ = "COM" + std::to_string(port + 1) + ": " + source +
-               " cannot be opened: " + std::strerror(err) +
-               "; the call goes on at the local console only";
+               " cannot be opened: " + (access.empty() ? std::strerror(err) : access);
     return 0;
   }
   Port& p = ports_[port];

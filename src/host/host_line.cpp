@@ -2,8 +2,14 @@
 // UARTs wired to the lines named by TOVRAN_UART<n>, and the signals.
 #include "host/host_line.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
@@ -103,8 +109,11 @@ std::unique_ptr<EmulatedPcBus> CreateUartBus(FdWatch& watch,
     if (!setting) continue;
     std::unique_ptr<HostSerialLine> line = HostSerialLine::Open(*setting);
     if (!line) {
-      std::fprintf(stderr, "tovran: %s %s cannot be opened; no UART on COM%d\n", name.c_str(),
-                   setting->c_str(), com);
+      const int err = errno;
+      std::string why = DescriptorAccessProblem(*setting);
+      if (why.empty()) why = std::strerror(err);
+      std::fprintf(stderr, "tovran: %s=%s cannot be opened: %s; no UART on COM%d\n", name.c_str(),
+                   setting->c_str(), why.c_str(), com);
       continue;
     }
     if (!bus) bus = std::make_unique<EmulatedPcBus>(std::make_unique<HostBusTime>(&watch));
@@ -125,6 +134,48 @@ std::unique_ptr<EmulatedPcBus> CreateUartBus(FdWatch& watch,
 }
 
 }  // namespace
+
+namespace {
+
+// Why the line setting (as a TOVRAN_COM<n> value gives it) would not serve; empty when it
+// looks usable.
+std::string WhyNoLine(const std::string& setting) {
+  const std::string line = ParseLineSetting(setting).line;
+  if (std::optional<int> fd = DescriptorSetting(line)) {
+    if (*fd < 0) return "fd: takes a descriptor number";
+    if (::fcntl(*fd, F_GETFD) < 0) return "descriptor " + std::to_string(*fd) + " is not open";
+    return DescriptorAccessProblem(line);
+  }
+  struct stat st {};
+  if (line.empty() || ::stat(line.c_str(), &st) != 0) return std::strerror(errno);
+  if (S_ISDIR(st.st_mode)) return "it is a folder, not a line";
+  if (S_ISREG(st.st_mode)) return "it is a file, not a line";
+  if (::access(line.c_str(), R_OK | W_OK) != 0) return std::strerror(errno);
+  return {};
+}
+
+}  // namespace
+
+std::string HandleLineProblem(int fd, bool telnet) {
+  const std::string setting = "fd:" + std::to_string(fd) + (telnet ? ",telnet" : "");
+  const std::string why = WhyNoLine(setting);
+  return why.empty() ? "" : "-H " + std::to_string(fd) + " cannot be used: " + why;
+}
+
+std::string LineSettingProblem(int com) {
+  const std::string n = std::to_string(com);
+  std::string name = "TOVRAN_COM" + n;
+  std::optional<std::string> setting = Setting(name);
+  if (!setting && Setting("TOVRAN_UART" + n)) {
+    name = "TOVRAN_UART" + n;
+    setting = Setting(name);
+  }
+  const std::string named =
+      setting ? name + "=" + *setting
+              : "/dev/ttyS" + std::to_string(com - 1) + " (" + name + " is not set)";
+  const std::string why = WhyNoLine(setting.value_or("/dev/ttyS" + std::to_string(com - 1)));
+  return why.empty() ? "" : "COM" + n + ": " + named + " cannot be opened: " + why;
+}
 
 HostLine CreateHostLine(FdWatch& watch, const HostLineOptions& options) {
   HostLine line;

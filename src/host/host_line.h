@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "host/fd_watch.h"
 #include "platform/fossil.h"
@@ -47,5 +48,11 @@ struct HostLine {
 // Sets up the lines named by the command line and by the TOVRAN_COM<n> and TOVRAN_UART<n>
 // settings, and the signal handling of the process.
 HostLine CreateHostLine(FdWatch& watch, const HostLineOptions& options = {});
+
+// What would keep COM com (1 to 4) from getting its line, found without opening it: the
+// setting that names it and why it would not serve; empty when it looks usable.
+std::string LineSettingProblem(int com);
+// The same for the caller's line handed over as descriptor fd (-H).
+std::string HandleLineProblem(int fd, bool telnet);
 
 }  // namespace tovran

@@ -20,6 +20,9 @@ class HostPlatform {
 
 // options: the caller's line as the command line hands it over.
 std::unique_ptr<HostPlatform> CreateHostPlatform(const HostLineOptions& options = {});
+// The services a check of the setup reads with: the drives, the files, the clock, a screen
+// nobody sees and the programs' lookup. No console is taken, no line opened, no log kept.
+std::unique_ptr<HostPlatform> CreateCheckPlatform();
 
 // The SysOp's terminal, as descriptors for the keyboard and the screen (-1 when none).
 struct HostConsole {

@@ -182,30 +182,46 @@ void HostScreen::ClearWindow() {
 }
 
 bool HostScreen::Pending() const {
-  return generation_ != paintedGeneration_ || cursorX_ != paintedCursorX_ ||
+  return redrawAll_ || generation_ != paintedGeneration_ || cursorX_ != paintedCursorX_ ||
          cursorY_ != paintedCursorY_;
 }
 
+void HostScreen::TakeResize() {
+  if (fd_ < 0 || !resized_ || !resized_()) return;
+  if (onResize_) afterRedraw_ = onResize_();
+  // A terminal resized keeps whatever it kept of the old picture, cut or moved: the whole
+  // screen is drawn again on a cleared terminal.
+  renderer_.Invalidate();
+  redrawAll_ = true;
+}
+
 void HostScreen::Present() {
+  TakeResize();
   if (fd_ >= 0 && Pending()) Paint();
 }
 
 void HostScreen::RefreshIfDue() {
-  if (fd_ >= 0 && Pending() && now_() - lastPaintMs_ >= kRefreshMs) Paint();
+  TakeResize();
+  if (fd_ >= 0 && Pending() && (redrawAll_ || now_() - lastPaintMs_ >= kRefreshMs)) Paint();
 }
 
 int HostScreen::MsUntilRefresh() {
+  TakeResize();
+  if (redrawAll_ && fd_ >= 0) return 0;
   if (fd_ < 0 || !Pending()) return -1;
   std::int64_t left = lastPaintMs_ + kRefreshMs - now_();
   return left > 0 ? static_cast<int>(left) : 0;
 }
 
 void HostScreen::Paint() {
+  redrawAll_ = false;
   out_.clear();
   renderer_.Render(*this, out_);
   paintedGeneration_ = generation_;
   paintedCursorX_ = cursorX_;
   paintedCursorY_ = cursorY_;
+  out_ += afterRedraw_;
+  afterRedraw_.clear();
   if (out_.empty()) return;
   Send(out_);
   lastPaintMs_ = now_();

@@ -83,6 +83,14 @@ class HostScreen : public CellScreen {
   void Finish();
   // The next drawing redraws every cell (after something else wrote on the terminal).
   void Invalidate() { renderer_.Invalidate(); }
+  // A terminal that changes its size is drawn anew, every cell: resized tells (once per
+  // change) that it did, and onResize runs before the drawing; the bytes it answers go to the
+  // terminal right after it (a note drawn over the picture, which must leave the cursor and
+  // the colours as it found them).
+  void WatchResize(std::function<bool()> resized, std::function<std::string()> onResize) {
+    resized_ = std::move(resized);
+    onResize_ = std::move(onResize);
+  }
   // For a terminal whose character set is not UTF-8.
   void SetAscii(bool ascii) { renderer_.SetAscii(ascii); }
   // True while a terminal is drawn on.
@@ -90,6 +98,8 @@ class HostScreen : public CellScreen {
 
  private:
   bool Pending() const;
+  // A change of size taken in: the next drawing redraws the whole screen.
+  void TakeResize();
   void Paint();
   void Send(const std::string& bytes);
 
@@ -100,6 +110,10 @@ class HostScreen : public CellScreen {
   std::int64_t lastPaintMs_;
   std::uint64_t paintedGeneration_ = ~0ULL;
   int paintedCursorX_ = 0, paintedCursorY_ = 0;
+  std::function<bool()> resized_;
+  std::function<std::string()> onResize_;
+  bool redrawAll_ = false;
+  std::string afterRedraw_;
 };
 
 }  // namespace tovran

@@ -34,6 +34,9 @@ struct Platform {
   // True when there is no local console (output goes to the cell model only); the I/O stop's
   // line then goes to standard error as well.
   bool headless = false;
+  // True when standard error is the local console's own terminal: what the screen shows at
+  // the end stays there, and is not said on standard error a second time.
+  bool errorsOnConsole = false;
   // The character set the SysOp sets for callers' terminals (cp437, utf8 or auto), as given;
   // empty when it is not set.
   std::string callerCharset;

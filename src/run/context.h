@@ -171,6 +171,10 @@ struct DoorFiles {
   TextReader dropFile;
   TextReader tovranCfg;
   TextReader tovranNoCfg;
+  // The listing and the archive this pass made and has not erased: after a failure the door
+  // erases only these, never a file of the same name it did not make.
+  bool listingMade = false;
+  bool archiveMade = false;
 };
 
 // A key of the caller's whose bytes are still coming in, read from the line one byte at a

@@ -288,8 +288,15 @@ void OpenCallerLine(Door& door) {
   std::uint16_t result = 0;
   ComOpen(door.serial, s.ComPort, result, true);
   if (door.platform.fossil) {
-    if (std::string problem = door.platform.fossil->LastProblem(); !problem.empty())
-      TellSysOp(door, problem);
+    if (std::string problem = door.platform.fossil->LastProblem(); !problem.empty()) {
+      // With no console either there is nobody to take the call: the run ends at once rather
+      // than wait out the key limit.
+      if (door.platform.headless) {
+        TellSysOp(door, problem + "; with no local console either, the run ends");
+        CloseDown(door, "the caller's line cannot be opened");
+      }
+      TellSysOp(door, problem + "; the call goes on at the local console only");
+    }
   }
   if (std::uint16_t rate = LineRateFromText(s.LineRateText)) ComSetBaud(door.serial, rate);
   ComSetLine(door.serial, 0, 1);

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 
+#include "run/call_log_events.h"
 #include "util/ascii.h"
 #include "util/cp437.h"
 
@@ -173,6 +174,14 @@ void TellSysOp(Door& door, std::string_view text) {
   screen.WriteLine(text);
   screen.SetAttribute(attribute);
   screen.Present();
+  if (door.platform.headless) {
+    std::string line = "tovran: " + std::string(text) + "\n";
+    std::fputs(line.c_str(), stderr);
+  }
+}
+
+void NoteForSysOp(Door& door, std::string_view text) {
+  LogEvent(door, text);
   if (door.platform.headless) {
     std::string line = "tovran: " + std::string(text) + "\n";
     std::fputs(line.c_str(), stderr);

@@ -3,7 +3,10 @@
 // own, the caller's socket handed over by -H or by the drop file's handle, raw or (with -T)
 // telnet whatever the drop file says of its line.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -64,17 +67,48 @@ struct NodeCall {
     EXPECT_NE(scan.find("Protocol to use for Transfer"), std::string::npos) << door->Log();
   }
 
-  // Quit at the protocol menu (a new pass), then at the first menu: back to the BBS.
+  // Zmodem at the protocol menu; the real rz takes the archive into dir, straight on the
+  // socket for a raw line, through the caller's telnet layer for a telnet one. Returns rz's
+  // exit code once the door has said how the transfer went.
+  int ReceiveWithRz(const std::string& dir) {
+    client.Send("Z");
+    std::string announced = client.ReadUntil("...\r\n\r\n\r\n");
+    EXPECT_NE(announced.find("ready to Send "), std::string::npos) << announced;
+    int code = telnet ? client.RunProgram({"rz", "-q"}, dir) : RunOnSocket({"rz", "-q"}, dir);
+    std::string result = client.ReadUntil("Transfer was Successful...");
+    EXPECT_NE(result.find("Transfer was Successful..."), std::string::npos) << door->Log();
+    return code;
+  }
+
+  // Q after the transfer: back to the BBS. The door empties the line's input right after the
+  // prompt, so a key typed at once may be lost: the caller types it again.
   std::optional<int> QuitToBbs() {
-    client.Send("Q");
-    std::string pass = client.ReadUntil(AnsiMainPrompt());
-    EXPECT_NE(pass.find(AnsiMainPrompt()), std::string::npos) << door->Log();
+    client.ReadUntil("uit to BBS :");
     std::optional<int> code;
     for (int i = 0; i < 20 && !code; ++i) {
       client.Send("Q");
       code = door->WaitForExit(500);
     }
     return code;
+  }
+
+  // argv in dir with the caller's end of the socket as its standard input and output.
+  int RunOnSocket(const std::vector<std::string>& argv, const std::string& dir) {
+    std::vector<std::string> copy(argv);
+    std::vector<char*> args;
+    for (std::string& a : copy) args.push_back(a.data());
+    args.push_back(nullptr);
+    pid_t pid = ::fork();
+    if (pid == 0) {
+      if (::chdir(dir.c_str()) != 0) ::_exit(126);
+      ::dup2(tcp.client, 0);
+      ::dup2(tcp.client, 1);
+      ::execvp(args[0], args.data());
+      ::_exit(127);
+    }
+    int status = 0;
+    if (pid < 0 || ::waitpid(pid, &status, 0) != pid) return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
 
   LoopbackConnection tcp;
@@ -118,7 +152,18 @@ TEST(HandedLine, TwoNodesAtOnceOnOneConfigurationEachInItsOwnFolder) {
   }
   EXPECT_FALSE(std::filesystem::exists(dir / "NEWFILES.TXT"));
 
+  // Each caller takes his archive with the real rz: sz gets the handed-over line as its
+  // standard streams, or a line relayed through the telnet layer.
   for (NodeCall* call : {&node1, node2.get()}) {
+    const std::string node = call == &node1 ? "NODE1" : "NODE2";
+    SCOPED_TRACE(node);
+    TempDir received;
+    const std::string archive = ReadFileBytes(dir / (node + "/NEWFILES.RAW"));
+    // Bytes of 255 cross a raw line as they are and a telnet line doubled.
+    EXPECT_GT(std::count(archive.begin(), archive.end(), '\xff'), 10);
+    EXPECT_EQ(call->ReceiveWithRz(received.path()), 0) << call->door->Log();
+    EXPECT_TRUE(ReadFileBytes(received / "NEWFILES.RAW") == archive)
+        << "the received archive differs from the door's";
     std::optional<int> code = call->QuitToBbs();
     ASSERT_TRUE(code.has_value()) << call->door->Log();
     EXPECT_EQ(*code, 0) << call->door->Log();

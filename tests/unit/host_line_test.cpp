@@ -104,9 +104,9 @@ TEST(HostLine, AHandleThatIsNoDescriptorIsNamedForTheSysOp) {
   HostLine line = CreateHostLine(idle);
   line.handoff->OfferDescriptor(0, 9999);
   EXPECT_EQ(line.fossil->Initialize(0), 0);
+  // What becomes of the call the door adds: it knows whether a console is there.
   EXPECT_EQ(line.fossil->LastProblem(),
-            "COM1: the drop file's line handle 9999 cannot be opened: Bad file descriptor; the "
-            "call goes on at the local console only");
+            "COM1: the drop file's line handle 9999 cannot be opened: Bad file descriptor");
 }
 
 TEST(HostLine, TheCommandLinesDescriptorOnStandardStreamsKeepsTheConsoleOff) {

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <string>
+#include <utility>
 
 namespace tovran {
 namespace {
@@ -179,6 +180,50 @@ TEST_F(HostScreenTest, RepaintsAtMostEvery33MsFromWritesAndAlwaysOnPresent) {
   screen.Present();
   EXPECT_EQ(Drain(), "");
   EXPECT_EQ(screen.RowText(1).substr(0, 14), "Fafter the end");
+}
+
+// A resize redraws the whole screen on a cleared terminal, with the note the platform gives
+// (a warning of a terminal too small) after it; without one nothing is drawn again.
+TEST_F(HostScreenTest, AResizeRedrawsEveryCellAndThenTheNote) {
+  HostScreen screen(fds[1], [this] { return now; });
+  bool resized = false;
+  int told = 0;
+  std::string note =
+      "\x1b"
+      "7NOTE\x1b"
+      "8";
+  screen.WatchResize([&resized] { return std::exchange(resized, false); },
+                     [&told, &note] {
+                       ++told;
+                       return note;
+                     });
+  screen.Write("AB");
+  Drain();
+  screen.Present();
+  EXPECT_EQ(Drain(), "");
+  EXPECT_EQ(screen.MsUntilRefresh(), -1);
+
+  resized = true;
+  now += 1;  // within the period: a resize is drawn at once all the same
+  EXPECT_EQ(screen.MsUntilRefresh(), 0);
+  EXPECT_EQ(told, 1);
+  screen.RefreshIfDue();
+  const std::string redraw = Drain();
+  EXPECT_EQ(redraw.substr(0, 17), "\x1b[?25l\x1b[0m\x1b[H\x1b[2J") << redraw;
+  EXPECT_NE(redraw.find("AB"), std::string::npos);
+  EXPECT_EQ(redraw.size() - redraw.rfind(note), note.size()) << "the note comes last";
+
+  now += 100;
+  screen.Present();
+  EXPECT_EQ(Drain(), "");
+  EXPECT_EQ(told, 1);
+  note.clear();
+  resized = true;
+  screen.Present();
+  const std::string again = Drain();
+  EXPECT_EQ(again.substr(0, 17), "\x1b[?25l\x1b[0m\x1b[H\x1b[2J");
+  EXPECT_EQ(again.find("NOTE"), std::string::npos);
+  EXPECT_EQ(told, 2);
 }
 
 TEST_F(HostScreenTest, ThousandsOfCountersWithinOnePeriodPaintNothing) {
