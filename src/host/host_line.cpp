@@ -146,6 +146,13 @@ std::string WhyNoLine(const std::string& setting) {
     if (::fcntl(*fd, F_GETFD) < 0) return "descriptor " + std::to_string(*fd) + " is not open";
     return DescriptorAccessProblem(line);
   }
+  // A BBS listens for its door only while it runs it: beforehand, all that can be told is
+  // whether the setting names a peer at all.
+  if (std::optional<ConnectBack> peer = ConnectBackSetting(line)) {
+    if (peer->kind != ConnectBack::kInvalid) return {};
+    return "it names no peer: tcp:ADDRESS:PORT (an address written out, or localhost) or "
+           "unix:PATH";
+  }
   struct stat st {};
   if (line.empty() || ::stat(line.c_str(), &st) != 0) return std::strerror(errno);
   if (S_ISDIR(st.st_mode)) return "it is a folder, not a line";

@@ -271,9 +271,8 @@ TEST(ConnectBackLine, MissingOrRefusingPeerIsALineThatCannotBeOpened) {
     ::setenv("TOVRAN_COM1", c.setting.c_str(), 1);
     FossilOn f(c.setting);
     EXPECT_EQ(f.fossil.Initialize(0), 0) << c.setting;
-    EXPECT_EQ(f.fossil.LastProblem(), "COM1: TOVRAN_COM1=" + c.setting +
-                                          " cannot be opened: " + c.reason +
-                                          "; the call goes on at the local console only");
+    EXPECT_EQ(f.fossil.LastProblem(),
+              "COM1: TOVRAN_COM1=" + c.setting + " cannot be opened: " + c.reason);
     ::unsetenv("TOVRAN_COM1");
   }
 }
