@@ -444,7 +444,7 @@ int HostDosExec::Execute(std::string_view program, std::string_view commandTail,
   // A child with no terminal of the door's writes its complaints to its error stream: they go
   // on where they went, and the last line is kept for the log.
   ErrorTap tap;
-  const bool tapped = childTerminal.empty() && !relayed && tap.Open(!SameFile(2, lineFd));
+  const bool tapped = childTerminal.empty() && tap.Open(!SameFile(2, lineFd));
   if (tapped) posix_spawn_file_actions_adddup2(&spawn.actions, tap.WriteFd(), 2);
 
   // The child starts with the system's own signal handling, not the door's.
@@ -468,7 +468,9 @@ int HostDosExec::Execute(std::string_view program, std::string_view commandTail,
     result = Fail(DosErrorFromSpawn(rc));
   } else if (relayed) {
     relay.Started();
-    const int status = relay.RunUntilExit(*relayed, pid);
+    const int status =
+        relay.RunUntilExit(*relayed, pid, tapped ? tap.ReadFd() : -1, [&tap] { tap.Take(); });
+    if (tapped) tap.Take();
     lastExitCode_ = ExitCodeFromStatus(status);
     lastEnding_ = WIFEXITED(status) ? ChildEnding::kNormal : ChildEnding::kBroken;
   } else {
