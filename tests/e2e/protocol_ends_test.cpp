@@ -56,7 +56,7 @@ class CallerEnd {
       // The client negotiates as it connects, before the door has even started.
       client_->SendRaw(ClientTelnetRequests());
     }
-    if (kind == Kind::kPtyDescriptor) {
+    if (kind == Kind::kPtyDescriptor || kind == Kind::kControllingTerminal) {
       slave_ = ::open(pty_.slavePath().c_str(), O_RDWR | O_NOCTTY);  // inherited by the door
       if (slave_ < 0) throw std::runtime_error("cannot open the pseudo-terminal's slave");
     }
@@ -81,10 +81,9 @@ class CallerEnd {
     }
     return "";
   }
-  // The terminal the door gets as its controlling one, if any.
-  std::string ControllingTerminal() const {
-    return kind_ == Kind::kControllingTerminal ? pty_.slavePath() : "";
-  }
+  // The descriptor the door gets as its standard input and output (and its controlling
+  // terminal), -1 for none.
+  int StandardStreams() const { return kind_ == Kind::kControllingTerminal ? slave_ : -1; }
   // The sockets hold little on either side, as on a slow connection.
   void ShrinkSocketBuffers() {
     const int size = 4096;
@@ -192,7 +191,7 @@ struct Call {
     std::map<std::string, std::string> settings = DriveSettings(fixture, dir.path());
     settings["TOVRAN_COM1"] = caller.Setting();
     door = std::make_unique<DoorProcess>(TOVRAN_BINARY, dir.path(), settings,
-                                         std::vector<std::string>{}, caller.ControllingTerminal());
+                                         std::vector<std::string>{}, caller.StandardStreams());
     caller.DoorStarted();
   }
 

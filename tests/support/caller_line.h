@@ -45,15 +45,15 @@ FixtureSet CallerFixture();
 
 // The built door (binary) started in dir with args and the given TOVRAN_ settings (every other
 // TOVRAN_ setting of the test's environment is left out); standard input is /dev/null and standard
-// output and error go to a log file, so the door has no local console. With controllingTerminal,
-// that terminal is the door's controlling terminal and its standard input and output instead,
-// as a BBS that runs its doors on a pseudo-terminal of its own starts them.
+// output and error go to a log file, so the door has no local console.
 class DoorProcess {
  public:
+  // standardStreams, when not -1, is the door's standard input and output (a BBS's
+  // pseudo-terminal for the door, say, which then becomes its controlling terminal) in place
+  // of /dev/null and the log file.
   DoorProcess(const std::string& binary, const std::string& dir,
               const std::map<std::string, std::string>& settings,
-              const std::vector<std::string>& args = {},
-              const std::string& controllingTerminal = "");
+              const std::vector<std::string>& args = {}, int standardStreams = -1);
   ~DoorProcess();
   DoorProcess(const DoorProcess&) = delete;
 
