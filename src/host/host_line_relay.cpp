@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "host/child_group.h"
 #include "host/host_clock.h"
 #include "host/host_serial_line.h"
 #include "host/host_signals.h"
@@ -83,7 +84,9 @@ void ChildLineRelay::Started() {
   childFd_ = -1;
 }
 
-int ChildLineRelay::RunUntilExit(HostSerialLine& line, pid_t pid) {
+int ChildLineRelay::RunUntilExit(HostSerialLine& line, pid_t pid, int sideFd,
+                                 const std::function<void()>& onSide) {
+  if (!onSide) sideFd = -1;
   line.SetChildAttached(true);
   int pidFd = OpenPidFd(pid);
   std::vector<std::uint8_t> toChild;
@@ -139,10 +142,17 @@ int ChildLineRelay::RunUntilExit(HostSerialLine& line, pid_t pid) {
     // A program that has closed its end would wake every poll with a hang-up: not watched.
     if (childEvents) fds.push_back({doorFd_, childEvents, 0});
     if (pidFd >= 0) fds.push_back({pidFd, POLLIN, 0});
+    const std::size_t side = fds.size();
+    if (sideFd >= 0) fds.push_back({sideFd, POLLIN, 0});
     int wake = WakePipeFd();
     if (wake >= 0) fds.push_back({wake, POLLIN, 0});
     int ready = ::poll(fds.data(), fds.size(), pidFd >= 0 ? -1 : kReapSliceMs);
     if (ready > 0 && wake >= 0 && (fds.back().revents & POLLIN)) DrainWakePipe();
+    if (ready > 0 && sideFd >= 0 && fds[side].revents) {
+      onSide();
+      // Closed by the program (and whatever it started): nothing more can come.
+      if (!(fds[side].revents & POLLIN)) sideFd = -1;
+    }
   }
   // The program has ended; what it wrote last (sz's closing bytes) still goes to the caller.
   if (pidFd >= 0) ::close(pidFd);
@@ -153,8 +163,9 @@ int ChildLineRelay::RunUntilExit(HostSerialLine& line, pid_t pid) {
       toCaller.insert(toCaller.end(), buffer, buffer + n);
     }
   }
+  // A request to stop the door ends the drain as it ends a prompt: the caller gets no more.
   std::int64_t lastProgress = SteadyMs();
-  while ((!toCaller.empty() || line.HasPendingOutput()) && line.Carrier() &&
+  while ((!toCaller.empty() || line.HasPendingOutput()) && line.Carrier() && !StopSignalled() &&
          SteadyMs() - lastProgress < drainStallMs) {
     std::size_t n = toCaller.empty() ? 0 : line.Write(toCaller.data(), toCaller.size());
     if (n > 0) {
@@ -172,13 +183,13 @@ int ChildLineRelay::RunUntilExit(HostSerialLine& line, pid_t pid) {
 int ChildLineRelay::HangUp(pid_t pid, int pidFd, int signalNumber) {
   if (doorFd_ >= 0) ::close(doorFd_);
   doorFd_ = -1;
-  ::kill(pid, signalNumber);
+  SignalGroup(pid, signalNumber);
   int status = 0;
   std::int64_t deadline = SteadyMs() + hangupGraceMs;
   while (!Reaped(pid, &status)) {
     std::int64_t left = deadline - SteadyMs();
     if (left <= 0) {
-      ::kill(pid, SIGKILL);
+      SignalGroup(pid, SIGKILL);
       while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
       }
       break;

@@ -33,7 +33,7 @@ TEST(ManualPage, RendersWithEverySectionASysOpNeeds) {
                            "EXAMPLES",
                            "tovran /S [-MM/DD/YY]",
                            "tovran [-D FILE] [-N NODE] [-H FD] [-T]",
-                           "tovran --check [option ...] [/S]",
+                           "tovran --check [/S] [options]",
                            "DOOR32.SYS",
                            "DOOR.SYS",
                            "*N",
