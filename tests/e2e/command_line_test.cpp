@@ -49,9 +49,10 @@ TEST(CommandLine, HelpNamesEverySettingAndTheManualPage) {
   CapturedRun run = RunCaptured(TOVRAN_BINARY, {"--help"});
   ASSERT_EQ(run.exitCode, 0);
   for (const char* word :
-       {"/S [-MM/DD/YY]", "-D FILE", "-N NODE", "-H FD", "-T", "DOOR32.SYS", "DOOR.SYS",
-        "DORINFOn.DEF", "*N", "TOVRAN_DRIVE_<L>", "TOVRAN_COM<n>", "TOVRAN_UART<n>",
-        "TOVRAN_CONSOLE", "TOVRAN_EMS_PAGES", "TOVRAN_LOG", "tovran(1)"}) {
+       {"/S [-MM/DD/YY]", "-D FILE",        "-N NODE",          "-H FD",      "-T",
+        "DOOR32.SYS",     "DOOR.SYS",       "DORINFOn.DEF",     "*N",         "TOVRAN_DRIVE_<L>",
+        "TOVRAN_COM<n>",  "fd:N",           "tcp:HOST:PORT",    "unix:PATH",  ",telnet",
+        "TOVRAN_UART<n>", "TOVRAN_CONSOLE", "TOVRAN_EMS_PAGES", "TOVRAN_LOG", "tovran(1)"}) {
     EXPECT_NE(run.out.find(word), std::string::npos) << word;
   }
 }
