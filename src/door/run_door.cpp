@@ -128,6 +128,12 @@ void CallerPass(Door& door) {
   FillNodeInPaths(door);
   FindCaller(door);
   LogCallStart(door);
+  // A local call is the SysOp's at the console; with none, nobody can answer a prompt, and
+  // the run ends at once rather than wait out the key limit.
+  if (s.ComPort == 0 && door.platform.headless) {
+    TellSysOp(door, "a local call (COM0) and no local console to take it: the run ends");
+    CloseDown(door, "a local call with no local console");
+  }
   ChooseCallerCharset(door);
   for (int i = 0; i < kClearingLineFeeds; ++i) WriteLine(door, "\n");
   if (!s.StatusBarShown) {
