@@ -140,7 +140,7 @@ std::string HostDosPaths::ResolveOnDisk(std::string_view dosPath) const {
     result = it != drives_.end() ? it->second : std::string("/");
     path.erase(0, 2);
   } else if (!path.empty() && path[0] == '/') {
-    result = "/";
+    result.push_back('/');
   } else {
     result = current_;
   }

@@ -56,7 +56,10 @@ void BuildArchiverCommand(Door& door) {
   std::size_t comma = Pos(',', k);
 
   std::string arguments = CopyFrom(k, blank + 1, 255);
-  arguments += " " + ArchivePath(door) + " " + door.config.ListingPath.Str();
+  arguments.push_back(' ');
+  arguments.append(ArchivePath(door));
+  arguments.push_back(' ');
+  arguments.append(door.config.ListingPath.View());
   std::string program = CopyFrom(
       k, comma + 1, static_cast<std::ptrdiff_t>(blank) - static_cast<std::ptrdiff_t>(comma));
   s.ArgumentText = arguments;
