@@ -42,9 +42,18 @@ check-tree:
 format:
 	$(CLANG_FORMAT) -i $(FORMAT_FILES)
 
-bench: build
-	build/tovran_scan_bench
-	@if [ -x build/tovran_bench ]; then build/tovran_bench; else echo "no micro-benchmarks built (Google Benchmark missing)"; fi
+# What is measured is the release build, in a folder of its own (build-release/), built with the
+# flags a package is; the boards are kept below build/bench-board.
+BENCH_TYPE ?= Release
+BENCH_DIR = build-release
+BENCH_TARGETS = tovran tovran_scan_bench tovran_reference_lister rawpack
+$(BENCH_DIR)/build.ninja: CMakeLists.txt | bootstrap
+	cmake -S . -B $(BENCH_DIR) -G Ninja -DCMAKE_BUILD_TYPE=$(BENCH_TYPE)
+
+bench: bootstrap $(BENCH_DIR)/build.ninja
+	cmake --build $(BENCH_DIR) -j $(JOBS) --target $(BENCH_TARGETS)
+	$(BENCH_DIR)/tovran_scan_bench $(BENCH_ARGS)
+	@cmake --build $(BENCH_DIR) -j $(JOBS) --target tovran_bench >/dev/null 2>&1 && [ -x $(BENCH_DIR)/tovran_bench ] && $(BENCH_DIR)/tovran_bench || echo "no micro-benchmarks built (Google Benchmark missing)"
 
 # The libFuzzer targets (clang), each run for FUZZ_SECONDS; not part of test.
 fuzz:
@@ -77,4 +86,4 @@ uninstall:
 	rm -rf $(DOCDIR)
 
 clean:
-	rm -rf build build-asan build-fuzz
+	rm -rf build build-asan build-fuzz build-release
