@@ -598,9 +598,12 @@ class TelnetCaller {
         ssize_t n = ::read(pair[0], buffer.data(), buffer.size());
         if (n <= 0) break;
         wire.clear();
-        for (ssize_t i = 0; i < n; ++i) {
-          wire.push_back(buffer[i]);
-          if (buffer[i] == '\xff') wire.push_back('\xff');
+        std::string_view bytes(buffer.data(), static_cast<std::size_t>(n));
+        for (std::size_t at = 0; at < bytes.size();) {
+          std::size_t iac = std::min(bytes.find('\xff', at), bytes.size());
+          wire.append(bytes.substr(at, iac - at));
+          if (iac < bytes.size()) wire.append("\xff\xff");
+          at = iac + 1;
         }
         if (!WriteAll(fd_, wire)) break;
       }
@@ -623,7 +626,18 @@ class TelnetCaller {
     char buffer[1 << 16];
     ssize_t n = ::read(fd_, buffer, sizeof buffer);
     if (n <= 0) return n < 0 && (errno == EAGAIN || errno == EINTR);
-    for (ssize_t i = 0; i < n; ++i) Decode(static_cast<unsigned char>(buffer[i]));
+    std::string_view bytes(buffer, static_cast<std::size_t>(n));
+    while (!bytes.empty()) {
+      // Plain data a run at a time, telnet's commands a byte at a time.
+      if (state_ == State::kData) {
+        std::size_t run = std::min(bytes.find('\xff'), bytes.size());
+        data_.append(bytes.substr(0, run));
+        bytes.remove_prefix(run);
+        if (bytes.empty()) break;
+      }
+      Decode(static_cast<unsigned char>(bytes[0]));
+      bytes.remove_prefix(1);
+    }
     return true;
   }
   void Decode(unsigned char c) {

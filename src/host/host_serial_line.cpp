@@ -43,8 +43,9 @@ speed_t NearestSpeed(std::uint32_t rate) {
 // Answers a client that never reads may pile up; beyond this the door reads nothing more from
 // it until the line takes them.
 constexpr std::size_t kPendingLimit = 4096;
-// Data escaped for the line in pieces of at most this many bytes.
-constexpr std::size_t kEncodeChunk = 512;
+// Data escaped for the line in pieces of at most this many bytes: a protocol program's stream
+// goes out in as few writes as its size needs.
+constexpr std::size_t kEncodeChunk = 16 * 1024;
 
 bool SameFile(const struct stat& a, int fd) {
   struct stat b {};
@@ -223,19 +224,25 @@ std::size_t HostSerialLine::Write(const std::uint8_t* bytes, std::size_t count) 
 std::size_t HostSerialLine::WriteTelnet(const std::uint8_t* bytes, std::size_t count) {
   if (!FlushPending()) return 0;
   std::size_t take = std::min(count, kEncodeChunk);
+  // Every byte takes at most two on the wire.
   std::uint8_t wire[2 * kEncodeChunk];
   std::size_t size = 0;
   std::vector<std::uint8_t> one;
+  // Only IAC, and CR while the door does not send binary, take two bytes: the test for them
+  // is made here once, so a stream of plain bytes is copied as it is.
+  const bool crTakesTwo = telnet_->EncodedSize('\r') == 2;
   for (std::size_t i = 0; i < take; ++i) {
-    if (telnet_->EncodedSize(bytes[i]) == 1) {
-      wire[size++] = bytes[i];
+    std::uint8_t b = bytes[i];
+    if (b != telnet::kIac && (b != '\r' || !crTakesTwo)) {
+      wire[size++] = b;
       continue;
     }
     one.clear();
-    telnet_->Encode(bytes[i], one);
-    for (std::uint8_t b : one) wire[size++] = b;
+    telnet_->Encode(b, one);
+    for (std::uint8_t e : one) wire[size++] = e;
   }
   std::size_t written = WriteRaw(wire, size);
+  if (written == size) return take;
   std::size_t consumed = 0;
   std::size_t offset = 0;
   while (consumed < take) {
