@@ -9,6 +9,9 @@ class Keyboard {
  public:
   virtual ~Keyboard() = default;
   virtual bool KeyPressed() = 0;
+  // False once no key can ever come (no keyboard, or one that has gone, with nothing left
+  // unread): a long scan then need not ask for one.
+  virtual bool CanHaveKeys() = 0;
   // The next key; an extended key comes as 0 and then its code on the next call.
   virtual std::uint8_t ReadKey() = 0;
 };
