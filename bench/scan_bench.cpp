@@ -681,7 +681,12 @@ class TelnetCaller {
 // One transfer of the archive by sz through the door's relay on a telnet line: the caller
 // makes the listing of a one-file board, the archiver pads the archive to its size, and rz
 // receives it. The seconds from rz's start to its end; 0 when the call went wrong.
-double TransferThroughDoor(const std::string& dir, const std::string& received) {
+struct Transfer {
+  double seconds = 0;     // from rz's start to its end; 0 when the call went wrong
+  double cpuSeconds = 0;  // the door's own over the same time
+};
+
+Transfer TransferThroughDoor(const std::string& dir, const std::string& received) {
   using namespace tovran::testing;
   FixtureSet fixture = CallerFixture();
   fixture.config.archivers = {"R,RAW,rawpack -s " + std::to_string(kArchiveBytes)};
@@ -694,7 +699,7 @@ double TransferThroughDoor(const std::string& dir, const std::string& received) 
   DoorProcess door(DoorBinary(), dir, settings);
   tcp.CloseServerEnd();
   TelnetCaller caller(tcp.client);
-  double seconds = 0;
+  Transfer result;
   const char* step = "the first menu";
   if (caller.ReadUntil(")uit to BBS :", 20'000)) {
     caller.Send("M");
@@ -706,17 +711,21 @@ double TransferThroughDoor(const std::string& dir, const std::string& received) 
     step = "the announcement of the send";
     if (caller.ReadUntil("ready to Send ", 60'000) && caller.ReadUntil("...\r\n\r\n\r\n", 10'000)) {
       step = "rz";
+      double cpuBefore = CpuSeconds(door.pid());
       auto start = Clock::now();
       int code = caller.RunProgram({"rz", "-q", "-y"}, received);
-      if (code == 0) seconds = Since(start);
+      if (code == 0) {
+        result.seconds = Since(start);
+        result.cpuSeconds = CpuSeconds(door.pid()) - cpuBefore;
+      }
     }
   }
   ::close(tcp.client);
   tcp.client = -1;
   door.WaitForExit(20'000);
-  if (seconds == 0)
+  if (result.seconds == 0)
     std::printf("  the call through the door went wrong at %s:\n%s\n", step, door.Log().c_str());
-  return seconds;
+  return result;
 }
 
 // sz straight to rz over a TCP connection on the loopback, the same archive.
@@ -754,13 +763,14 @@ void RelayAgainstStraight(const std::string& cacheRoot, const Options& o) {
   if (!Check(Run({"rawpack", "-s", std::to_string(kArchiveBytes), archive, seed}, straight, false),
              "rawpack"))
     return;
-  std::vector<double> door, plain, ratio;
+  std::vector<double> door, plain, ratio, doorCpu;
   for (int i = 0; i < o.relayPairs; ++i) {
     fs::remove_all(receivedThrough);
     fs::remove_all(receivedStraight);
     fs::create_directories(receivedThrough);
     fs::create_directories(receivedStraight);
-    double d = TransferThroughDoor(through, receivedThrough);
+    Transfer t = TransferThroughDoor(through, receivedThrough);
+    double d = t.seconds;
     double s = TransferStraight(archive, receivedStraight);
     if (d <= 0 || s <= 0) {
       std::printf(
@@ -774,6 +784,7 @@ void RelayAgainstStraight(const std::string& cacheRoot, const Options& o) {
       return;
     }
     door.push_back(d);
+    doorCpu.push_back(t.cpuSeconds);
     plain.push_back(s);
     ratio.push_back(d / s);
   }
@@ -782,6 +793,7 @@ void RelayAgainstStraight(const std::string& cacheRoot, const Options& o) {
       "  through the door's telnet relay median %.3f s   straight median %.3f s   ratio median"
       " %.2f (of %d pairs; goal <= 1.1)\n",
       Median(door), Median(plain), Median(ratio), o.relayPairs);
+  std::printf("  the door's CPU while it relays: median %.3f s\n", Median(doorCpu));
   fs::remove_all(root);
 }
 

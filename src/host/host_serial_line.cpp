@@ -226,35 +226,15 @@ std::size_t HostSerialLine::WriteTelnet(const std::uint8_t* bytes, std::size_t c
   std::size_t take = std::min(count, kEncodeChunk);
   // Every byte takes at most two on the wire.
   std::uint8_t wire[2 * kEncodeChunk];
-  std::size_t size = 0;
-  std::vector<std::uint8_t> one;
-  // Only IAC, and CR while the door does not send binary, take two bytes: the test for them
-  // is made here once, so a stream of plain bytes is copied as it is.
-  const bool crTakesTwo = telnet_->EncodedSize('\r') == 2;
-  for (std::size_t i = 0; i < take; ++i) {
-    std::uint8_t b = bytes[i];
-    if (b != telnet::kIac && (b != '\r' || !crTakesTwo)) {
-      wire[size++] = b;
-      continue;
-    }
-    one.clear();
-    telnet_->Encode(b, one);
-    for (std::uint8_t e : one) wire[size++] = e;
-  }
+  std::size_t size = telnet_->EncodeBlock(bytes, take, wire);
   std::size_t written = WriteRaw(wire, size);
   if (written == size) return take;
-  std::size_t consumed = 0;
-  std::size_t offset = 0;
-  while (consumed < take) {
-    std::size_t next = offset + telnet_->EncodedSize(bytes[consumed]);
-    if (next > written) {
-      if (offset < written) {
-        pending_.assign(wire + written, wire + next);
-        ++consumed;
-      }
-      break;
-    }
-    offset = next;
+  bool partial = false;
+  std::size_t consumed = telnet_->SentWhole(bytes, take, written, &partial);
+  if (partial) {
+    // The first of the escape's two bytes is out: the second goes next, so the byte counts
+    // as taken and the escape stays whole on the wire.
+    pending_.assign(wire + written, wire + written + 1);
     ++consumed;
   }
   return consumed;
