@@ -36,8 +36,8 @@ FORMAT_FILES = $(shell find src tests tools bench -name '*.h' -o -name '*.cpp' |
 CLANG_FORMAT = $(shell command -v clang-format-14 || command -v clang-format)
 check-tree:
 	@sh scripts/bootstrap.sh check
-	python3 scripts/check_floors.py src
-	$(CLANG_FORMAT) --dry-run -Werror $(FORMAT_FILES)
+	@python3 scripts/check_floors.py src && echo "floors: every include runs down"
+	@$(CLANG_FORMAT) --dry-run -Werror $(FORMAT_FILES) && echo "clang-format: $(words $(FORMAT_FILES)) files formatted"
 
 format:
 	$(CLANG_FORMAT) -i $(FORMAT_FILES)

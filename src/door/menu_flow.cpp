@@ -22,9 +22,17 @@ void AfterWait(Door& door) {
   SelectLocalColor(door, ColorRole::kHotKey);
 }
 
-[[noreturn]] void QuitToNewPass(Door& door) {
-  EchoChoice(door, ColorRole::kHotKey, "Quit", false);
-  throw NewPass{};
+// The wait of the date and area prompts: one of accepted, the echo's colour taken. Q and Esc
+// echo "Quit" and start the pass over; any other key is returned.
+char WaitOrQuit(Door& door, std::string_view accepted) {
+  WaitForKey(door, accepted);
+  AfterWait(door);
+  const char key = door.state.LastKey;
+  if (key == 'Q' || key == kEsc) {
+    EchoChoice(door, ColorRole::kHotKey, "Quit", false);
+    throw NewPass{};
+  }
+  return key;
 }
 
 }  // namespace
@@ -49,14 +57,9 @@ void DatePrompt(Door& door) {
   ShowDatePrompt(door);
   s.TypedDate.Clear();
   for (;;) {
-    WaitForKey(door,
-               "\rQ\x1b"
-               "01AS");
-    AfterWait(door);
-    switch (s.LastKey) {
-      case 'Q':
-      case kEsc:
-        QuitToNewPass(door);
+    switch (WaitOrQuit(door,
+                       "\rQ\x1b"
+                       "01AS")) {
       case 'S':
         EchoChoice(door, ColorRole::kHotKey, s.LastOnDate.View(), true);
         TakeScanDate(door);
@@ -76,14 +79,9 @@ void DatePrompt(Door& door) {
 void AreaPrompt(Door& door) {
   DoorState& s = door.state;
   ShowAreaPrompt(door);
-  WaitForKey(door,
-             "\rQ\x1b"
-             "AS");
-  AfterWait(door);
-  switch (s.LastKey) {
-    case 'Q':
-    case kEsc:
-      QuitToNewPass(door);
+  switch (WaitOrQuit(door,
+                     "\rQ\x1b"
+                     "AS")) {
     case 'S':
       EchoChoice(door, ColorRole::kHotKey, "Scan Areas Only", true);
       s.ScanSetOnly = true;

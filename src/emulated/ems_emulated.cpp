@@ -26,7 +26,7 @@ std::uint8_t EmulatedEms::AllocatePages(std::uint16_t count, std::uint16_t& hand
   handle = 0;
   if (count == 0) return kEmsZeroPages;
   if (count > total_) return kEmsNotEnoughPagesTotal;
-  if (failAllocation || count > FreePageCount()) return kEmsNotEnoughPagesFree;
+  if (count > FreePageCount()) return kEmsNotEnoughPagesFree;
   if (handles_.size() >= kMaxHandles) return kEmsNoHandles;
   while (handles_.count(nextHandle_) != 0 || nextHandle_ == 0) ++nextHandle_;
   Handle& h = handles_[nextHandle_];
@@ -36,10 +36,6 @@ std::uint8_t EmulatedEms::AllocatePages(std::uint16_t count, std::uint16_t& hand
 }
 
 std::uint8_t EmulatedEms::PageFrameSegment(std::uint16_t& segment) {
-  if (noFrame) {
-    segment = 0;
-    return kEmsInternalError;
-  }
   segment = frameSegment_;
   return kEmsOk;
 }
@@ -50,8 +46,6 @@ std::uint8_t EmulatedEms::MapPage(std::uint16_t handle, std::uint16_t logicalPag
   if (it == handles_.end()) return kEmsInvalidHandle;
   if (physicalPage >= kEmsPhysicalPages) return kEmsPhysicalPageRange;
   if (logicalPage >= it->second.pages.size()) return kEmsLogicalPageRange;
-  if (failMapAfter == 0) return kEmsInternalError;
-  if (failMapAfter > 0) --failMapAfter;
   frame_[physicalPage] = {handle, logicalPage, true};
   return kEmsOk;
 }

@@ -1,5 +1,4 @@
 // Expanded memory emulated inside the process, present only when TOVRAN_EMS_PAGES asks for it.
-// Failures can be injected, so every EMS path of the door can be driven.
 #pragma once
 
 #include <array>
@@ -29,11 +28,6 @@ class EmulatedEms : public Ems {
   std::uint16_t TotalPages() const { return total_; }
   std::uint16_t FreePageCount() const;
   std::size_t OpenHandles() const { return handles_.size(); }
-
-  // Fault injection.
-  bool failAllocation = false;  // every allocation fails as if no page were free
-  bool noFrame = false;         // the page frame is reported as segment 0
-  int failMapAfter = -1;        // this many more mappings succeed, then every one fails
 
  private:
   using Page = std::array<std::uint8_t, kEmsPageSize>;

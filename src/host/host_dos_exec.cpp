@@ -234,6 +234,55 @@ struct SpawnSetup {
   SpawnSetup& operator=(const SpawnSetup&) = delete;
 };
 
+// How the child's standard streams were set up: what Execute must do around the spawn.
+struct ChildStreams {
+  bool ownSession = false;  // the child leads a session of its own on its terminal
+  int savedLineFlags = -1;  // the caller's line's status flags to put back after it, or -1
+};
+
+// Decides where the child's standard streams lead, the first case that fits winning: a
+// console child's own pseudo-terminal (childTerminal) on all three, in a session of its own;
+// the caller's line through the relay, the relay's end (relayFd) on stdin and stdout and the
+// caller's descriptor closed in the child; the caller's line direct, lineFd on stdin and
+// stdout, made blocking while the child runs; otherwise the door's own streams, where any of
+// them that is the caller's line becomes /dev/null. Outside the console case a stderr that is
+// the caller's line becomes /dev/null as well.
+ChildStreams WireChildStreams(posix_spawn_file_actions_t& actions, ChildStdio stdio,
+                              const std::string& childTerminal, int relayFd, int lineFd) {
+  ChildStreams streams;
+  if (!childTerminal.empty()) {
+    posix_spawn_file_actions_addopen(&actions, 0, childTerminal.c_str(), O_RDWR, 0);
+    posix_spawn_file_actions_adddup2(&actions, 0, 1);
+    posix_spawn_file_actions_adddup2(&actions, 0, 2);
+    streams.ownSession = true;
+  } else if (relayFd >= 0) {
+    // The program's line is its end of the relay; the caller's own descriptor is not its to
+    // touch.
+    posix_spawn_file_actions_adddup2(&actions, relayFd, 0);
+    posix_spawn_file_actions_adddup2(&actions, relayFd, 1);
+    if (lineFd > 2) posix_spawn_file_actions_addclose(&actions, lineFd);
+  } else if (stdio == ChildStdio::kCallerLine && lineFd >= 0) {
+    posix_spawn_file_actions_adddup2(&actions, lineFd, 0);
+    posix_spawn_file_actions_adddup2(&actions, lineFd, 1);
+    // A protocol program expects a blocking line; the door's own reads may not.
+    streams.savedLineFlags = ::fcntl(lineFd, F_GETFL);
+    if (streams.savedLineFlags >= 0 && (streams.savedLineFlags & O_NONBLOCK)) {
+      ::fcntl(lineFd, F_SETFL, streams.savedLineFlags & ~O_NONBLOCK);
+    } else {
+      streams.savedLineFlags = -1;
+    }
+  } else {
+    for (int fd : {0, 1}) {
+      if (SameFile(fd, lineFd))
+        posix_spawn_file_actions_addopen(&actions, fd, "/dev/null", O_RDWR, 0);
+    }
+  }
+  // Whatever a child writes to its error stream must not land in the caller's data.
+  if (childTerminal.empty() && SameFile(2, lineFd))
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_RDWR, 0);
+  return streams;
+}
+
 class HostDosExec : public DosExec {
  public:
   HostDosExec(const DosPaths& paths, std::function<int()> callerLineFd,
@@ -311,7 +360,6 @@ int HostDosExec::Execute(std::string_view program, std::string_view commandTail,
   posix_spawn_file_actions_addchdir_np(&spawn.actions, directory.c_str());
 
   int lineFd = LineFd();
-  int lineFlags = -1;
   // A console child gets a terminal of the door's own, in a session of its own with that
   // terminal as its controlling one, so that ^C typed at it reaches the child alone.
   std::string childTerminal;
@@ -321,36 +369,9 @@ int HostDosExec::Execute(std::string_view program, std::string_view commandTail,
       stdio == ChildStdio::kCallerLine && relayedLine_ ? relayedLine_() : nullptr;
   ChildLineRelay relay;
   if (relayed && !relay.Open()) return Fail(DosNumber(kDosTooManyOpenFiles));
-  if (!childTerminal.empty()) {
-    posix_spawn_file_actions_addopen(&spawn.actions, 0, childTerminal.c_str(), O_RDWR, 0);
-    posix_spawn_file_actions_adddup2(&spawn.actions, 0, 1);
-    posix_spawn_file_actions_adddup2(&spawn.actions, 0, 2);
-    spawnFlags |= POSIX_SPAWN_SETSID;
-  } else if (relayed) {
-    // The program's line is its end of the relay; the caller's own descriptor is not its to
-    // touch.
-    posix_spawn_file_actions_adddup2(&spawn.actions, relay.ChildFd(), 0);
-    posix_spawn_file_actions_adddup2(&spawn.actions, relay.ChildFd(), 1);
-    if (lineFd > 2) posix_spawn_file_actions_addclose(&spawn.actions, lineFd);
-  } else if (stdio == ChildStdio::kCallerLine && lineFd >= 0) {
-    posix_spawn_file_actions_adddup2(&spawn.actions, lineFd, 0);
-    posix_spawn_file_actions_adddup2(&spawn.actions, lineFd, 1);
-    // A protocol program expects a blocking line; the door's own reads may not.
-    lineFlags = ::fcntl(lineFd, F_GETFL);
-    if (lineFlags >= 0 && (lineFlags & O_NONBLOCK)) {
-      ::fcntl(lineFd, F_SETFL, lineFlags & ~O_NONBLOCK);
-    } else {
-      lineFlags = -1;
-    }
-  } else {
-    for (int fd : {0, 1}) {
-      if (SameFile(fd, lineFd))
-        posix_spawn_file_actions_addopen(&spawn.actions, fd, "/dev/null", O_RDWR, 0);
-    }
-  }
-  // Whatever a child writes to its error stream must not land in the caller's data.
-  if (childTerminal.empty() && SameFile(2, lineFd))
-    posix_spawn_file_actions_addopen(&spawn.actions, 2, "/dev/null", O_RDWR, 0);
+  const ChildStreams streams =
+      WireChildStreams(spawn.actions, stdio, childTerminal, relayed ? relay.ChildFd() : -1, lineFd);
+  if (streams.ownSession) spawnFlags |= POSIX_SPAWN_SETSID;
 
   // The child starts with the system's own signal handling, not the door's.
   sigset_t none, defaults;
@@ -381,7 +402,7 @@ int HostDosExec::Execute(std::string_view program, std::string_view commandTail,
     lastEnding_ = status != -1 && WIFEXITED(status) ? ChildEnding::kNormal : ChildEnding::kBroken;
   }
   if (!childTerminal.empty()) terminal_->Close();
-  if (lineFlags >= 0) ::fcntl(lineFd, F_SETFL, lineFlags);
+  if (streams.savedLineFlags >= 0) ::fcntl(lineFd, F_SETFL, streams.savedLineFlags);
   return result;
 }
 

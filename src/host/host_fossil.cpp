@@ -43,13 +43,10 @@ HostFossil::HostFossil(std::function<std::optional<std::string>(std::uint8_t)> l
 }
 
 HostFossil::~HostFossil() {
-  Withdraw();
   for (auto& [number, port] : ports_) Unwatch(port);
 }
 
-HostFossil::Port* HostFossil::Open(std::uint8_t port) {
-  // The door talks to one port, many times for every file of a scan.
-  if (last_ && lastNumber_ == port) return last_;
+HostFossil::Port* HostFossil::Find(std::uint8_t port) {
   auto it = ports_.find(port);
   if (it == ports_.end()) return nullptr;
   last_ = &it->second;
@@ -78,7 +75,6 @@ void HostFossil::Fill(Port& p) {
 
 std::uint16_t HostFossil::Initialize(std::uint8_t port) {
   problem_.clear();
-  Withdraw();
   if (Open(port)) {
     activePort_ = port;
     return kFossilSignature;
@@ -112,7 +108,6 @@ std::string HostFossil::LineName(std::uint8_t port) const {
 }
 
 void HostFossil::Release(std::uint8_t port) {
-  Withdraw();
   auto it = ports_.find(port);
   if (it == ports_.end()) return;
   Unwatch(it->second);
@@ -133,7 +128,6 @@ HostSerialLine* HostFossil::ActiveLine() const {
 }
 
 void HostFossil::SetRateLine(std::uint8_t port, std::uint8_t lineCode) {
-  Withdraw();
   Port* p = Open(port);
   if (!p) return;
   LineCode code = DecodeLineCode(lineCode);
@@ -141,43 +135,20 @@ void HostFossil::SetRateLine(std::uint8_t port, std::uint8_t lineCode) {
 }
 
 void HostFossil::FlowControl(std::uint8_t port, std::uint8_t mode) {
-  Withdraw();
   Port* p = Open(port);
   if (!p) return;
   // Bit 0 XON/XOFF on sending, bit 1 CTS/RTS, bit 3 XON/XOFF on receiving.
   p->line->SetFlowControl((mode & 0x02) != 0, (mode & 0x01) != 0, (mode & 0x08) != 0);
 }
 
-bool HostFossil::StillQuiet(Port& p, std::int64_t lookedAt) {
-  if (!p.received.empty() || lookedAt == kNeverLooked) return false;
-  // Asked many times in a row, as a scan asks, most calls trust the last look without even
-  // reading the clock; every idle wait makes the next call look anyway (LookAgain).
-  if (++p.callsWithoutClock < kCallsPerClockRead) return true;
+bool HostFossil::LookStillRecent(Port& p, std::int64_t lookedAt) {
+  if (!p.received.empty() || lookedAt == kNeverLooked || p.callsWithoutClock < kCallsPerClockRead)
+    return false;
   p.callsWithoutClock = 0;
   return CoarseSteadyNanos() - lookedAt < kQuietLookNanos;
 }
 
-void HostFossil::Publish(Port& p, std::uint8_t number) {
-  quietOf_ = &p;
-  quiet_.port = number;
-  const bool quiet = p.received.empty();
-  quiet_.statusKnown = quiet && p.statusKnown && p.statusAt != kNeverLooked;
-  quiet_.status = p.status;
-  quiet_.inputEmpty = quiet && p.peekedAt != kNeverLooked;
-  // As many answers as StillQuiet would give before it reads the clock.
-  quiet_.callsLeft = kCallsPerClockRead - 1 - p.callsWithoutClock;
-}
-
-void HostFossil::Withdraw() {
-  if (quiet_.port < 0) return;
-  // The answers given from the look count as calls StillQuiet answered.
-  quietOf_->callsWithoutClock = kCallsPerClockRead - 1 - quiet_.callsLeft;
-  quiet_.port = -1;
-  quietOf_ = nullptr;
-}
-
 void HostFossil::LookAgain() {
-  Withdraw();
   for (auto& [number, port] : ports_) {
     port.peekedAt = kNeverLooked;
     port.statusKnown = false;
@@ -187,7 +158,6 @@ void HostFossil::LookAgain() {
 
 std::size_t HostFossil::WriteBlock(std::uint8_t port, const std::uint8_t* bytes,
                                    std::size_t count) {
-  Withdraw();
   Port* p = Open(port);
   if (!p) return 0;
   std::size_t done = 0;
@@ -215,7 +185,6 @@ std::size_t HostFossil::WriteBlock(std::uint8_t port, const std::uint8_t* bytes,
 }
 
 void HostFossil::Send(std::uint8_t port, std::uint8_t byte) {
-  Withdraw();
   Port* p = Open(port);
   if (!p) return;
   std::int64_t since = SteadyMs();
@@ -235,7 +204,6 @@ void HostFossil::Send(std::uint8_t port, std::uint8_t byte) {
 }
 
 std::uint8_t HostFossil::Receive(std::uint8_t port) {
-  Withdraw();
   Port* p = Open(port);
   if (!p) return 0;
   for (;;) {
@@ -250,26 +218,34 @@ std::uint8_t HostFossil::Receive(std::uint8_t port) {
   }
 }
 
+// The quiet path answers from the last look; what reads the clock or the line is kept out of
+// it, so a call that answers needs neither a stack frame nor a register saved.
 std::uint16_t HostFossil::Peek(std::uint8_t port) {
-  Withdraw();
   Port* p = Open(port);
+  if (p && TrustsLastLook(*p, p->peekedAt)) return 0xFFFF;
+  return LookAtInput(p);
+}
+
+[[gnu::noinline]] std::uint16_t HostFossil::LookAtInput(Port* p) {
   if (!p) return 0xFFFF;
-  if (!StillQuiet(*p, p->peekedAt)) {
-    Fill(*p);
-    if (p->received.empty()) p->peekedAt = CoarseSteadyNanos();
+  if (LookStillRecent(*p, p->peekedAt)) return 0xFFFF;
+  Fill(*p);
+  if (p->received.empty()) {
+    p->peekedAt = CoarseSteadyNanos();
+    return 0xFFFF;
   }
-  Publish(*p, port);
-  return p->received.empty() ? 0xFFFF : p->received.front();
+  return p->received.front();
 }
 
 std::uint16_t HostFossil::Status(std::uint8_t port) {
-  Withdraw();
   Port* p = Open(port);
+  if (p && p->statusKnown && TrustsLastLook(*p, p->statusAt)) return p->status;
+  return LookAtStatus(p);
+}
+
+[[gnu::noinline]] std::uint16_t HostFossil::LookAtStatus(Port* p) {
   if (!p) return 0;
-  if (p->statusKnown && StillQuiet(*p, p->statusAt)) {
-    Publish(*p, port);
-    return p->status;
-  }
+  if (p->statusKnown && LookStillRecent(*p, p->statusAt)) return p->status;
   Fill(*p);
   std::uint16_t status = 0x0008;  // AL bit 3 is always set
   if (CarrierOf(*p)) status |= kFossilCarrier;
@@ -279,12 +255,10 @@ std::uint16_t HostFossil::Status(std::uint8_t port) {
   p->status = status;
   p->statusAt = CoarseSteadyNanos();
   p->statusKnown = p->received.empty();
-  Publish(*p, port);
   return status;
 }
 
 void HostFossil::PurgeInput(std::uint8_t port) {
-  Withdraw();
   Port* p = Open(port);
   if (!p) return;
   p->received.clear();
@@ -293,7 +267,6 @@ void HostFossil::PurgeInput(std::uint8_t port) {
 }
 
 void HostFossil::FlushOutput(std::uint8_t port) {
-  Withdraw();
   Port* p = Open(port);
   if (!p) return;
   p->statusKnown = false;

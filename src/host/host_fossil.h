@@ -41,7 +41,8 @@ class HostFossil : public Fossil {
 
   // While nothing has come in, Status and Peek look at the line at most this often (on a
   // clock that moves in steps of a few milliseconds); in between they answer from the last
-  // look. A scan asks between each of its steps.
+  // look, and most of them without reading the clock either. A scan asks for the carrier and
+  // the input several times per file.
   static constexpr std::int64_t kQuietLookNanos = 2'000'000;
   // The next Status and Peek look at the line (after an idle wait).
   void LookAgain();
@@ -69,20 +70,26 @@ class HostFossil : public Fossil {
     bool statusKnown = false;
     int callsWithoutClock = 0;
   };
-  Port* Open(std::uint8_t port);
+  // The door talks to one port, many times for every file of a scan.
+  Port* Open(std::uint8_t port) { return last_ && lastNumber_ == port ? last_ : Find(port); }
+  Port* Find(std::uint8_t port);
   bool CarrierOf(Port& p);
   void Fill(Port& p);
   void Unwatch(Port& p);
-  // Whether the last look at a quiet line, made at lookedAt, still stands.
-  static bool StillQuiet(Port& p, std::int64_t lookedAt);
   // Of the calls that find a quiet line, one in this many reads the clock.
   static constexpr int kCallsPerClockRead = 16;
-  // The last look at port p published for callers (FossilQuietLook), and taken back with the
-  // answers given from it counted, before anything else is done with a port.
-  void Publish(Port& p, std::uint8_t number);
-  void Withdraw();
-
-  Port* quietOf_ = nullptr;  // the port the published look is of
+  // Whether the last look at a quiet line, made at lookedAt, stands without reading the
+  // clock: asked many times in a row, as a scan asks, most calls trust it; every idle wait
+  // makes the next call look anyway (LookAgain).
+  static bool TrustsLastLook(Port& p, std::int64_t lookedAt) {
+    return p.received.empty() && lookedAt != kNeverLooked &&
+           ++p.callsWithoutClock < kCallsPerClockRead;
+  }
+  // For the call that does read the clock: whether that look is still recent enough.
+  static bool LookStillRecent(Port& p, std::int64_t lookedAt);
+  // Status and Peek when the last look does not stand: they read the line.
+  std::uint16_t LookAtStatus(Port* p);
+  std::uint16_t LookAtInput(Port* p);
 
   std::function<std::optional<std::string>(std::uint8_t)> lineFor_;
   FdWatch* watch_;

@@ -294,17 +294,10 @@ void ScanArea(Door& door, FileBaseReader& bases, AbortPoll& poll) {
 
 // Caller mode, nothing listed: Rerun or Quit.
 [[noreturn]] void NoFilesChoice(Door& door) {
-  DoorState& s = door.state;
   NoFilesPrompt(door);
   WaitForKey(door, "RQ\x1b\r");
-  if (s.LastKey == 'R' || s.LastKey == kEnter) {
-    EchoChoice(door, ColorRole::kHotKey, "Rerun TOVRAN", true);
-    DeleteListing(door);
-    throw NewPass{};
-  }
-  EchoChoice(door, ColorRole::kHotKey, "Quit to BBS", true);
-  DeleteListing(door);
-  ReturnToBbs(door);
+  const char key = door.state.LastKey;
+  RerunOrQuit(door, key == 'R' || key == kEnter, PassMade::kListing);
 }
 
 void WriteGrandTotal(Door& door, const std::string& total) {

@@ -59,24 +59,26 @@ class DosExec {
   virtual int Execute(std::string_view program, std::string_view commandTail, ChildStdio stdio,
                       const std::vector<std::string>& ownPaths = {}) = 0;
 
-  // The size of the door's memory block in 16-byte paragraphs, and its resize: 0 or a DOS
-  // error code (8 when the memory is not there).
+  // The size of the door's memory block in 16-byte paragraphs; it cannot fail.
   virtual std::uint32_t MemoryBlockParagraphs() const = 0;
+  // Resizes the door's memory block: 0, or a DOS error code on failure (8 when the memory is
+  // not there), the block then as it was.
   virtual int ResizeMemory(std::uint32_t paragraphs) = 0;
 
   // Free bytes on a drive: 0 is the current drive, 1 is A, 2 is B ...; -1 for a drive that
   // does not exist.
   virtual std::int64_t FreeSpace(int drive) = 0;
-  // The current drive's letter, "A" to "Z".
+  // The current drive's letter, "A" to "Z"; it cannot fail.
   virtual char CurrentDrive() = 0;
 
-  // The exit code of the last child, 0 to 255 (0 before any child ran).
+  // The exit code of the last child, 0 to 255 (0 before any child ran, kNotStartedExitCode
+  // after one that could not be started); it cannot fail.
   virtual int LastExitCode() const = 0;
 
   // Why the last Execute could not start its program, in words for the SysOp (the program and
-  // where it was looked for); empty when it started.
-  virtual std::string LastProblem() const { return ""; }
-  // How the last child ended (kNormal before any child ran).
+  // where it was looked for); empty when it started, and when there are no words for it.
+  virtual std::string LastProblem() const = 0;
+  // How the last child ended (kNormal before any child ran); it cannot fail.
   virtual ChildEnding LastEnding() const = 0;
 };
 

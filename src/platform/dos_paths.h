@@ -13,17 +13,16 @@ class DosPaths {
   // The host path of a file or directory. A component that does not exist as spelled is
   // matched case-insensitively; where nothing matches, the spelling is kept. So a new file
   // is named as given unless one of that name exists in another case, which it then replaces
-  // instead of making a twin.
+  // instead of making a twin. It cannot fail: a path that leads nowhere fails where it is
+  // opened.
   virtual std::string Resolve(std::string_view dosPath) const = 0;
   // The host folder a setting maps drive letter to; nullopt when none does (the letter then
   // stands for the host's root).
-  virtual std::optional<std::string> DriveFolder(char letter) const {
-    (void)letter;
-    return std::nullopt;
-  }
+  virtual std::optional<std::string> DriveFolder(char letter) const = 0;
   // A resolver may keep what it found; this forgets all of it (a new pass, or an open
-  // through a kept path that failed), so the next lookup looks at the disk again.
-  virtual void ForgetResolved() const {}
+  // through a kept path that failed), so the next lookup looks at the disk again. It cannot
+  // fail.
+  virtual void ForgetResolved() const = 0;
 };
 
 // For the SysOp: where a DOS path led on this machine and which drive setting took it there,

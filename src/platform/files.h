@@ -59,34 +59,49 @@ class Files {
  public:
   virtual ~Files() = default;
 
-  // Paths are DOS paths, resolved by DosPaths.
+  // Paths are DOS paths, resolved by DosPaths. On failure handle is kNoFile: kDosFileNotFound
+  // for a missing file, kDosPathNotFound for a missing folder, kDosAccessDenied when the file
+  // may not be opened so, kDosTooManyOpenFiles when no handle is left.
   virtual DosError Open(std::string_view dosPath, OpenAccess access, FileHandle& handle) = 0;
-  // Creates the file empty (an existing one is emptied), open for reading and writing.
+  // Creates the file empty (an existing one is emptied), open for reading and writing. On
+  // failure handle is kNoFile: kDosPathNotFound for a missing folder, kDosAccessDenied for a
+  // file that may not be written or a name taken by a folder.
   virtual DosError Create(std::string_view dosPath, FileHandle& handle) = 0;
   // Creates a file that must not exist yet, as DOS's "create new file" does: any entry of
   // that name, a symbolic link included, is kDosFileExists and is left alone. The file is
   // open for reading and writing and readable by the door's user only, for files that hold
-  // the door's own memory.
+  // the door's own memory. Other failures answer as Create's do; handle is then kNoFile.
   virtual DosError CreateNew(std::string_view dosPath, FileHandle& handle) = 0;
+  // Moves to offset bytes from the start: kDosFileNotOpen for a handle not open, and a
+  // negative offset is refused (kDosReadPastEnd) with the position left where it was.
   virtual DosError Seek(FileHandle handle, std::int64_t offset) = 0;
   // Reads up to count bytes; got says how many came. Reading at the end gives got 0, no error.
+  // On failure got is 0: kDosFileNotOpen for a handle not open, kDosAccessDenied for one not
+  // open for reading, kDosReadPastEnd for a read the disk refused.
   virtual DosError Read(FileHandle handle, void* buffer, std::size_t count, std::size_t& got) = 0;
-  // Writes all count bytes or reports kDosWriteFailed (a full disk included).
+  // Writes all count bytes or reports kDosWriteFailed (a full disk included); kDosFileNotOpen
+  // for a handle not open, kDosAccessDenied for one not open for writing.
   virtual DosError Write(FileHandle handle, const void* data, std::size_t count) = 0;
+  // The file's length in bytes; on failure size is 0: kDosFileNotOpen for a handle not open.
   virtual DosError Size(FileHandle handle, std::int64_t& size) = 0;
-  // The position after the last read or seek.
+  // The position after the last read or seek; on failure position is 0: kDosFileNotOpen for
+  // a handle not open.
   virtual DosError Position(FileHandle handle, std::int64_t& position) = 0;
+  // Lets go of the handle, whatever the answer: kDosFileNotOpen for a handle not open,
+  // kDosWriteFailed when what was written could not be kept.
   virtual DosError Close(FileHandle handle) = 0;
+  // kDosFileNotFound for a missing file, kDosPathNotFound for a missing folder,
+  // kDosAccessDenied for a file that may not be erased.
   virtual DosError Erase(std::string_view dosPath) = 0;
+  // kDosFileNotFound for a missing file, kDosPathNotFound for a missing folder,
+  // kDosAccessDenied when the attributes may not be changed.
   virtual DosError SetAttributes(std::string_view dosPath, std::uint8_t attributes) = 0;
   // Opens dosPath (created empty when missing and create is set) and takes an exclusive
   // advisory lock on it, held until the handle is closed: kDosAccessDenied when another holder
-  // has it, kDosFileNotFound when it is missing and not to be created. Where there is nothing
-  // to lock (a device, services without locks), handle stays kNoFile and the answer is kDosOk.
-  virtual DosError OpenLocked(std::string_view /*dosPath*/, bool /*create*/, FileHandle& handle) {
-    handle = kNoFile;
-    return kDosOk;
-  }
+  // has it, kDosFileNotFound when it is missing and not to be created, kDosPathNotFound when
+  // it cannot be created there; handle is then kNoFile. Where there is nothing to lock (a
+  // device), handle stays kNoFile and the answer is kDosOk.
+  virtual DosError OpenLocked(std::string_view dosPath, bool create, FileHandle& handle) = 0;
 };
 
 // Positions at record index of recordSize bytes and reads the whole record: a short read is

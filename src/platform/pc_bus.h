@@ -16,19 +16,21 @@ struct InterruptVector {
 class PcBus {
  public:
   virtual ~PcBus() = default;
+  // A port with nothing behind it reads 0xFF, as an open bus does.
   virtual std::uint8_t In(std::uint16_t port) = 0;
+  // A write to a port with nothing behind it is lost; it cannot fail.
   virtual void Out(std::uint16_t port, std::uint8_t value) = 0;
-  // CLI and STI. Unmasking lets pending interrupts reach their installed handlers.
+  // CLI and STI. Unmasking lets pending interrupts reach their installed handlers. They
+  // cannot fail.
   virtual void DisableInterrupts() = 0;
   virtual void EnableInterrupts() = 0;
+  // A vector never set holds no handler (a null InterruptVector); neither call can fail.
   virtual InterruptVector GetVector(std::uint8_t number) = 0;
   virtual void SetVector(std::uint8_t number, InterruptVector vector) = 0;
   // HLT with interrupts enabled: waits until an interrupt has been taken or at most
-  // maxMilliseconds have passed. A bus that cannot wait only lets pending interrupts in.
-  virtual void Halt(int maxMilliseconds) {
-    (void)maxMilliseconds;
-    EnableInterrupts();
-  }
+  // maxMilliseconds have passed. A bus that cannot wait only lets pending interrupts in; it
+  // cannot fail.
+  virtual void Halt(int maxMilliseconds) = 0;
 };
 
 // Processor interrupts masked (CLI) for the guard's lifetime, unmasked (STI) when it ends.

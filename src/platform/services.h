@@ -8,11 +8,13 @@ namespace tovran {
 class Keyboard {
  public:
   virtual ~Keyboard() = default;
+  // Whether a key waits; a keyboard that cannot be read has none.
   virtual bool KeyPressed() = 0;
   // False once no key can ever come (no keyboard, or one that has gone, with nothing left
   // unread): a long scan then need not ask for one.
   virtual bool CanHaveKeys() = 0;
-  // The next key; an extended key comes as 0 and then its code on the next call.
+  // The next key; an extended key comes as 0 and then its code on the next call. A keyboard
+  // that cannot be read gives 0.
   virtual std::uint8_t ReadKey() = 0;
 };
 
@@ -32,8 +34,10 @@ struct TimeOfDay {
 class Clock {
  public:
   virtual ~Clock() = default;
+  // The local date and time; they cannot fail.
   virtual CalendarDate Date() = 0;
   virtual TimeOfDay Time() = 0;
+  // Waits about milliseconds; it cannot fail (a wait broken off early is waited out).
   virtual void Pause(int milliseconds) = 0;
 };
 
@@ -41,12 +45,13 @@ class Clock {
 class Process {
  public:
   virtual ~Process() = default;
-  // A request to end the run (SIGTERM, SIGINT) has arrived.
+  // A request to end the run (SIGTERM, SIGINT) has arrived; it cannot fail.
   virtual bool StopRequested() = 0;
 };
 
 // Where the door waits when a poll found nothing: returns when input may have arrived on the
-// keyboard or the line, or after at most maxMilliseconds.
+// keyboard or the line, or after at most maxMilliseconds. A wait that fails ends early, as if
+// input had come.
 class IdleWait {
  public:
   virtual ~IdleWait() = default;

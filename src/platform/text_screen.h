@@ -18,6 +18,8 @@ struct ScreenCell {
 };
 
 // Coordinates are 1-based. GotoXY and WhereX/WhereY are relative to the window, as on the PC.
+// Nothing here can fail: a window or a cursor position that does not fit is refused and the
+// old one kept.
 class TextScreen {
  public:
   virtual ~TextScreen() = default;
@@ -37,10 +39,10 @@ class TextScreen {
     Write(bytes);
     Write("\r\n");
   }
-  // The cell at an absolute screen position.
+  // The cell at an absolute screen position; a blank cell for one off the screen.
   virtual ScreenCell At(int column, int row) const = 0;
   // Lets a renderer show what changed; called by the door at natural pauses.
-  virtual void Present() {}
+  virtual void Present() = 0;
 };
 
 // The cell model of the screen; the host renderer and the tests' fake build on it.
@@ -56,6 +58,8 @@ class CellScreen : public TextScreen {
   void ClearWindow() override;
   void Write(std::string_view bytes) override;
   ScreenCell At(int column, int row) const override;
+  // The cells are all there is to show; a renderer built on them shows them here.
+  void Present() override {}
 
   // Absolute cursor position and window, for renderers and tests.
   int CursorColumn() const { return cursorX_; }

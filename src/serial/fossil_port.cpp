@@ -11,31 +11,55 @@ Fossil& FossilOf(SerialPort& port) {
 
 }  // namespace
 
+std::uint8_t FossilLineCode(std::uint16_t rate) {
+  switch (rate) {
+    case 300:
+      return 0x43;
+    case 600:
+      return 0x63;
+    case 1200:
+      return 0x83;
+    case 2400:
+      return 0xA3;
+    case 4800:
+      return 0xC3;
+    case 9600:
+      return 0xE3;
+    case 19200:
+      return 0x03;
+    case 38400:
+      return 0x23;
+    default:
+      return 0;
+  }
+}
+
 void FossilComPort::Open(SerialPort& port, std::uint16_t comNumber) {
   Fossil* fossil = port.platform ? port.platform->fossil : nullptr;
   if (!fossil) return;
-  port.FossilPort = static_cast<std::uint8_t>((comNumber - 1) & 0xFF);
-  if (fossil->Initialize(port.FossilPort) == kFossilSignature) {
-    port.FossilActive = true;
-    fossil->FlowControl(port.FossilPort, 0xF0);
+  port.fossil.FossilPort = static_cast<std::uint8_t>((comNumber - 1) & 0xFF);
+  if (fossil->Initialize(port.fossil.FossilPort) == kFossilSignature) {
+    port.fossil.FossilActive = true;
+    fossil->FlowControl(port.fossil.FossilPort, 0xF0);
   }
 }
 
 void FossilComPort::Close(SerialPort& port) const {
-  port.FossilActive = false;
-  FossilOf(port).Release(port.FossilPort);
+  port.fossil.FossilActive = false;
+  FossilOf(port).Release(port.fossil.FossilPort);
 }
 
 void FossilComPort::SetBaud(SerialPort& port, std::uint16_t rate) const {
   // A rate without a line code of its own is left as the FOSSIL has it.
-  if (std::uint8_t code = FossilLineCode(rate)) FossilOf(port).SetRateLine(port.FossilPort, code);
+  if (std::uint8_t code = FossilLineCode(rate))
+    FossilOf(port).SetRateLine(port.fossil.FossilPort, code);
 }
 
 // The framing goes with the rate in function 00h's line code.
 void FossilComPort::SetLine(SerialPort&, std::uint8_t, std::uint8_t) const {}
 
 bool FossilComPort::Carrier(SerialPort& port) const {
-  return (FossilOf(port).Status(port.FossilPort) & kFossilCarrier) != 0;
+  return (FossilOf(port).Status(port.fossil.FossilPort) & kFossilCarrier) != 0;
 }
 
 // Function 01h waits for room itself.
@@ -44,34 +68,34 @@ bool FossilComPort::TxRoom(SerialPort&) const {
 }
 
 void FossilComPort::WriteChar(SerialPort& port, std::uint8_t byte) const {
-  FossilOf(port).Send(port.FossilPort, byte);
+  FossilOf(port).Send(port.fossil.FossilPort, byte);
 }
 
 void FossilComPort::WriteBlock(SerialPort& port, std::string_view bytes) const {
   if (bytes.empty()) return;
-  FossilOf(port).WriteBlock(port.FossilPort, reinterpret_cast<const std::uint8_t*>(bytes.data()),
-                            bytes.size());
+  FossilOf(port).WriteBlock(port.fossil.FossilPort,
+                            reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
 }
 
 std::uint8_t FossilComPort::ReadChar(SerialPort& port) const {
   if (InputEmpty(port)) return 0;
-  return FossilOf(port).Receive(port.FossilPort);
+  return FossilOf(port).Receive(port.fossil.FossilPort);
 }
 
 bool FossilComPort::InputEmpty(SerialPort& port) const {
-  return FossilOf(port).Peek(port.FossilPort) == 0xFFFF;
+  return FossilOf(port).Peek(port.fossil.FossilPort) == 0xFFFF;
 }
 
 bool FossilComPort::OutputEmpty(SerialPort& port) const {
-  return (FossilOf(port).Status(port.FossilPort) & kFossilOutputEmpty) != 0;
+  return (FossilOf(port).Status(port.fossil.FossilPort) & kFossilOutputEmpty) != 0;
 }
 
 void FossilComPort::PurgeInput(SerialPort& port) const {
-  FossilOf(port).PurgeInput(port.FossilPort);
+  FossilOf(port).PurgeInput(port.fossil.FossilPort);
 }
 
 void FossilComPort::PurgeOutput(SerialPort& port) const {
-  FossilOf(port).FlushOutput(port.FossilPort);
+  FossilOf(port).FlushOutput(port.fossil.FossilPort);
 }
 
 void FossilComPort::HoldForChild(SerialPort&) const {}

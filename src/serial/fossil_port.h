@@ -3,15 +3,19 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
-#include "serial/serial.h"
+#include "serial/com_port.h"
 
 namespace tovran {
+
+// FOSSIL line codes of function 00h by rate; 0 when the rate has none.
+std::uint8_t FossilLineCode(std::uint16_t rate);
 
 class FossilComPort final : public ComPort {
  public:
   // Asks the platform's FOSSIL, if there is one, to take COM comNumber; on its signature the
-  // port is the FOSSIL's (SerialPort::FossilActive) with hardware flow control on.
+  // port is the FOSSIL's (FossilState::FossilActive) with hardware flow control on.
   static void Open(SerialPort& port, std::uint16_t comNumber);
 
   void Close(SerialPort& port) const override;

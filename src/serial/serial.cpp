@@ -20,6 +20,7 @@ class ClosedComPort final : public ComPort {
   bool Carrier(SerialPort&) const override { return false; }
   bool TxRoom(SerialPort&) const override { return true; }
   void WriteChar(SerialPort&, std::uint8_t) const override {}
+  void WriteBlock(SerialPort&, std::string_view) const override {}
   std::uint8_t ReadChar(SerialPort&) const override { return 0; }
   bool InputEmpty(SerialPort&) const override { return true; }
   bool OutputEmpty(SerialPort&) const override { return true; }
@@ -35,14 +36,13 @@ const UartComPort kUartComPort;
 
 // The FOSSIL, when it took the port, is used in preference to the UART driver.
 const ComPort& ChosenBackend(const SerialPort& port) {
-  if (port.FossilActive && port.platform && port.platform->fossil) return kFossilComPort;
-  if (port.UartOpen) return kUartComPort;
+  if (port.fossil.FossilActive && port.platform && port.platform->fossil) return kFossilComPort;
+  if (port.uart.UartOpen) return kUartComPort;
   return kClosedComPort;
 }
 
 void SetBackend(SerialPort& port) {
   port.backend = &ChosenBackend(port);
-  port.quietFossil = port.backend == &kFossilComPort ? port.platform->fossil : nullptr;
 }
 
 const ComPort& Backend(const SerialPort& port) {
@@ -50,29 +50,6 @@ const ComPort& Backend(const SerialPort& port) {
 }
 
 }  // namespace
-
-std::uint8_t FossilLineCode(std::uint16_t rate) {
-  switch (rate) {
-    case 300:
-      return 0x43;
-    case 600:
-      return 0x63;
-    case 1200:
-      return 0x83;
-    case 2400:
-      return 0xA3;
-    case 4800:
-      return 0xC3;
-    case 9600:
-      return 0xE3;
-    case 19200:
-      return 0x03;
-    case 38400:
-      return 0x23;
-    default:
-      return 0;
-  }
-}
 
 void ComStartup(SerialPort& port, Platform& platform) {
   port.platform = &platform;
@@ -83,8 +60,8 @@ void ComExitAction(SerialPort& port) {
 }
 
 void ComOpen(SerialPort& port, std::uint16_t comNumber, std::uint16_t& result, bool tryFossil) {
-  if (!port.FossilActive && tryFossil) FossilComPort::Open(port, comNumber);
-  if (!port.FossilActive) UartComPort::Open(port, comNumber, result);
+  if (!port.fossil.FossilActive && tryFossil) FossilComPort::Open(port, comNumber);
+  if (!port.fossil.FossilActive) UartComPort::Open(port, comNumber, result);
   SetBackend(port);
 }
 
@@ -104,11 +81,11 @@ void ComSetLine(SerialPort& port, std::uint8_t kind, std::uint8_t stopBits) {
   Backend(port).SetLine(port, kind, stopBits);
 }
 
-bool ComCarrierAsked(SerialPort& port) {
+bool ComCarrier(SerialPort& port) {
   return Backend(port).Carrier(port);
 }
 
-bool ComTxRoomAsked(SerialPort& port) {
+bool ComTxRoom(SerialPort& port) {
   return Backend(port).TxRoom(port);
 }
 
@@ -130,7 +107,10 @@ void ComWriteChar(SerialPort& port, std::uint8_t byte) {
   Backend(port).WriteChar(port, byte);
 }
 
-void ComWriteTextAsked(SerialPort& port, std::string_view text) {
+namespace {
+
+// What ComWriteText does with text the gather buffer does not simply take.
+[[gnu::noinline]] void WriteTextOut(SerialPort& port, std::string_view text) {
   if (Gathers(port)) {
     // Below kGatherBytes there is room for any text of a line (255 bytes); a longer one
     // follows what was gathered.
@@ -147,6 +127,20 @@ void ComWriteTextAsked(SerialPort& port, std::string_view text) {
   Backend(port).WriteBlock(port, text);
 }
 
+}  // namespace
+
+// The scan writes a few bytes per file: text that leaves the gather buffer below kGatherBytes
+// is copied there without more ado.
+void ComWriteText(SerialPort& port, std::string_view text) {
+  if (Gathers(port) && text.size() < kGatherBytes - port.gatheredCount) {
+    const std::size_t at = port.gatheredCount;
+    port.gatheredCount = at + text.size();
+    std::char_traits<char>::copy(port.gathered.data() + at, text.data(), text.size());
+    return;
+  }
+  WriteTextOut(port, text);
+}
+
 void ComSendGathered(SerialPort& port) {
   if (port.gatheredCount == 0) return;
   std::size_t count = port.gatheredCount;
@@ -159,11 +153,11 @@ void ComGather(SerialPort& port, bool on) {
   port.gathering = on;
 }
 
-std::uint8_t ComReadCharAsked(SerialPort& port) {
+std::uint8_t ComReadChar(SerialPort& port) {
   return Backend(port).ReadChar(port);
 }
 
-bool ComInputEmptyAsked(SerialPort& port) {
+bool ComInputEmpty(SerialPort& port) {
   return Backend(port).InputEmpty(port);
 }
 

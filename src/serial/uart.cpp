@@ -49,7 +49,7 @@ constexpr int kDrainWaits = 100;
 }  // namespace
 
 void UartComPort::Open(SerialPort& port, std::uint16_t comNumber, std::uint16_t& result) {
-  if (port.UartOpen) {
+  if (port.uart.UartOpen) {
     result = kComAlreadyOpen;
     return;
   }
@@ -64,21 +64,21 @@ void UartComPort::Open(SerialPort& port, std::uint16_t comNumber, std::uint16_t&
   }
   PcBus& bus = Bus(port);
   const CommPort& entry = kCommPortTable[comNumber - 1];
-  port.dataPort = entry.base;
-  port.ierPort = static_cast<std::uint16_t>(entry.base + 1);
-  port.iirPort = static_cast<std::uint16_t>(entry.base + 2);
-  port.lcrPort = static_cast<std::uint16_t>(entry.base + 3);
-  port.mcrPort = static_cast<std::uint16_t>(entry.base + 4);
-  port.lsrPort = static_cast<std::uint16_t>(entry.base + 5);
-  port.msrPort = static_cast<std::uint16_t>(entry.base + 6);
-  port.scratchPort = static_cast<std::uint16_t>(entry.base + 7);
-  port.IrqMask = static_cast<std::uint8_t>(1 << entry.irq);
-  port.vectorNumber = entry.vector;
+  port.uart.dataPort = entry.base;
+  port.uart.ierPort = static_cast<std::uint16_t>(entry.base + 1);
+  port.uart.iirPort = static_cast<std::uint16_t>(entry.base + 2);
+  port.uart.lcrPort = static_cast<std::uint16_t>(entry.base + 3);
+  port.uart.mcrPort = static_cast<std::uint16_t>(entry.base + 4);
+  port.uart.lsrPort = static_cast<std::uint16_t>(entry.base + 5);
+  port.uart.msrPort = static_cast<std::uint16_t>(entry.base + 6);
+  port.uart.scratchPort = static_cast<std::uint16_t>(entry.base + 7);
+  port.uart.IrqMask = static_cast<std::uint8_t>(1 << entry.irq);
+  port.uart.vectorNumber = entry.vector;
 
   // A UART answers when its interrupt enable register holds the 0 written to it.
-  port.savedIer = bus.In(port.ierPort);
-  bus.Out(port.ierPort, 0);
-  if (bus.In(port.ierPort) != 0) {
+  port.uart.savedIer = bus.In(port.uart.ierPort);
+  bus.Out(port.uart.ierPort, 0);
+  if (bus.In(port.uart.ierPort) != 0) {
     result = kComNoUart;
     return;
   }
@@ -87,46 +87,47 @@ void UartComPort::Open(SerialPort& port, std::uint16_t comNumber, std::uint16_t&
   {
     // The line must not interrupt while it is being set up.
     InterruptsMasked masked(bus);
-    port.savedPicMask = bus.In(kPicMask);
-    bus.Out(kPicMask, port.savedPicMask | port.IrqMask);
+    port.uart.savedPicMask = bus.In(kPicMask);
+    bus.Out(kPicMask, port.uart.savedPicMask | port.uart.IrqMask);
   }
 
   const UartComPort uart;
   uart.PurgeOutput(port);
   uart.PurgeInput(port);
 
-  port.savedVector = bus.GetVector(port.vectorNumber);
-  bus.SetVector(port.vectorNumber, {&ComInterruptHandler, &port});
-  port.UartOpen = true;
+  port.uart.savedVector = bus.GetVector(port.uart.vectorNumber);
+  bus.SetVector(port.uart.vectorNumber, {&ComInterruptHandler, &port});
+  port.uart.UartOpen = true;
 
   // 8 data bits, no parity, one stop bit, divisor latch off; the rate is ComSetBaud's.
-  bus.Out(port.lcrPort, 0x03);
+  bus.Out(port.uart.lcrPort, 0x03);
 
   {
     // DTR stays as the BBS left it; RTS on, OUT2 on so the interrupt reaches the PIC.
     InterruptsMasked masked(bus);
-    port.savedMcr = bus.In(port.mcrPort);
-    bus.Out(port.mcrPort, static_cast<std::uint8_t>((port.savedMcr & 0x01) | 0x0A));
+    port.uart.savedMcr = bus.In(port.uart.mcrPort);
+    bus.Out(port.uart.mcrPort, static_cast<std::uint8_t>((port.uart.savedMcr & 0x01) | 0x0A));
   }
 
-  bus.Out(port.ierPort, kIerReceived);
+  bus.Out(port.uart.ierPort, kIerReceived);
 
   InterruptsMasked masked(bus);
-  bus.Out(kPicMask, static_cast<std::uint8_t>(bus.In(kPicMask) & ~port.IrqMask));
+  bus.Out(kPicMask, static_cast<std::uint8_t>(bus.In(kPicMask) & ~port.uart.IrqMask));
 }
 
 void UartComPort::Close(SerialPort& port) const {
   PcBus& bus = Bus(port);
-  port.UartOpen = false;
-  bus.Out(port.mcrPort, port.savedMcr);
-  bus.Out(port.ierPort, port.savedIer);
+  port.uart.UartOpen = false;
+  bus.Out(port.uart.mcrPort, port.uart.savedMcr);
+  bus.Out(port.uart.ierPort, port.uart.savedIer);
   {
     // Only this line's bit of the PIC mask goes back to what it was.
     InterruptsMasked masked(bus);
-    std::uint8_t mask = static_cast<std::uint8_t>(bus.In(kPicMask) & ~port.IrqMask);
-    bus.Out(kPicMask, static_cast<std::uint8_t>(mask | (port.savedPicMask & port.IrqMask)));
+    std::uint8_t mask = static_cast<std::uint8_t>(bus.In(kPicMask) & ~port.uart.IrqMask);
+    bus.Out(kPicMask,
+            static_cast<std::uint8_t>(mask | (port.uart.savedPicMask & port.uart.IrqMask)));
   }
-  bus.SetVector(port.vectorNumber, port.savedVector);
+  bus.SetVector(port.uart.vectorNumber, port.uart.savedVector);
 }
 
 void UartComPort::SetBaud(SerialPort& port, std::uint16_t rate) const {
@@ -134,11 +135,11 @@ void UartComPort::SetBaud(SerialPort& port, std::uint16_t rate) const {
   if (rate < 2) rate = 2;
   auto divisor = static_cast<std::uint16_t>(115200 / rate);
   InterruptsMasked masked(bus);
-  std::uint8_t lcr = bus.In(port.lcrPort);
-  bus.Out(port.lcrPort, lcr | kLcrDivisorLatch);
-  bus.Out(port.dataPort, static_cast<std::uint8_t>(divisor & 0xFF));
-  bus.Out(port.ierPort, static_cast<std::uint8_t>(divisor >> 8));
-  bus.Out(port.lcrPort, static_cast<std::uint8_t>(lcr & ~kLcrDivisorLatch));
+  std::uint8_t lcr = bus.In(port.uart.lcrPort);
+  bus.Out(port.uart.lcrPort, lcr | kLcrDivisorLatch);
+  bus.Out(port.uart.dataPort, static_cast<std::uint8_t>(divisor & 0xFF));
+  bus.Out(port.uart.ierPort, static_cast<std::uint8_t>(divisor >> 8));
+  bus.Out(port.uart.lcrPort, static_cast<std::uint8_t>(lcr & ~kLcrDivisorLatch));
 }
 
 void UartComPort::SetLine(SerialPort& port, std::uint8_t kind, std::uint8_t stopBits) const {
@@ -149,11 +150,12 @@ void UartComPort::SetLine(SerialPort& port, std::uint8_t kind, std::uint8_t stop
   PcBus& bus = Bus(port);
   InterruptsMasked masked(bus);
   // Keeps the break bit; the divisor latch bit goes off.
-  bus.Out(port.lcrPort, static_cast<std::uint8_t>((bus.In(port.lcrPort) & kLcrBreak) | value));
+  bus.Out(port.uart.lcrPort,
+          static_cast<std::uint8_t>((bus.In(port.uart.lcrPort) & kLcrBreak) | value));
 }
 
 bool UartComPort::Carrier(SerialPort& port) const {
-  return (Bus(port).In(port.msrPort) & kMsrCarrier) != 0;
+  return (Bus(port).In(port.uart.msrPort) & kMsrCarrier) != 0;
 }
 
 // The counts are looked at with interrupts masked; unmasking afterwards lets a pending
@@ -161,19 +163,19 @@ bool UartComPort::Carrier(SerialPort& port) const {
 bool UartComPort::TxRoom(SerialPort& port) const {
   PcBus& bus = Bus(port);
   InterruptsMasked masked(bus);
-  return port.transmitCount < kTransmitRingSize;
+  return port.uart.transmitCount < kTransmitRingSize;
 }
 
 bool UartComPort::InputEmpty(SerialPort& port) const {
   PcBus& bus = Bus(port);
   InterruptsMasked masked(bus);
-  return port.receiveCount == 0;
+  return port.uart.receiveCount == 0;
 }
 
 bool UartComPort::OutputEmpty(SerialPort& port) const {
   PcBus& bus = Bus(port);
   InterruptsMasked masked(bus);
-  return port.transmitCount == 0;
+  return port.uart.transmitCount == 0;
 }
 
 void UartComPort::WriteChar(SerialPort& port, std::uint8_t byte) const {
@@ -182,42 +184,46 @@ void UartComPort::WriteChar(SerialPort& port, std::uint8_t byte) const {
   // next interrupt instead of spinning.
   while (!TxRoom(port)) bus.Halt(kIdleWaitMs);
   InterruptsMasked masked(bus);
-  port.transmitRing[port.transmitHead] = byte;
-  port.transmitHead = Next(port.transmitHead, kTransmitRingSize);
-  ++port.transmitCount;
+  port.uart.transmitRing[port.uart.transmitHead] = byte;
+  port.uart.transmitHead = Next(port.uart.transmitHead, kTransmitRingSize);
+  ++port.uart.transmitCount;
   // The transmitter-empty interrupt that follows starts the sending.
-  bus.Out(port.ierPort, static_cast<std::uint8_t>(bus.In(port.ierPort) | kIerTransmit));
+  bus.Out(port.uart.ierPort, static_cast<std::uint8_t>(bus.In(port.uart.ierPort) | kIerTransmit));
+}
+
+void UartComPort::WriteBlock(SerialPort& port, std::string_view bytes) const {
+  for (char c : bytes) WriteChar(port, static_cast<std::uint8_t>(c));
 }
 
 std::uint8_t UartComPort::ReadChar(SerialPort& port) const {
   PcBus& bus = Bus(port);
   InterruptsMasked masked(bus);
-  if (port.receiveCount == 0) return 0;
-  std::uint8_t byte = port.receiveRing[port.receiveTail];
-  port.receiveTail = Next(port.receiveTail, kReceiveRingSize);
-  --port.receiveCount;
+  if (port.uart.receiveCount == 0) return 0;
+  std::uint8_t byte = port.uart.receiveRing[port.uart.receiveTail];
+  port.uart.receiveTail = Next(port.uart.receiveTail, kReceiveRingSize);
+  --port.uart.receiveCount;
   return byte;
 }
 
 void UartComPort::PurgeInput(SerialPort& port) const {
   PcBus& bus = Bus(port);
   InterruptsMasked masked(bus);
-  port.receiveCount = 0;
-  port.receiveHead = port.receiveTail = 1;
+  port.uart.receiveCount = 0;
+  port.uart.receiveHead = port.uart.receiveTail = 1;
 }
 
 void UartComPort::PurgeOutput(SerialPort& port) const {
   PcBus& bus = Bus(port);
   InterruptsMasked masked(bus);
-  port.transmitCount = 0;
-  port.transmitHead = port.transmitTail = 1;
+  port.uart.transmitCount = 0;
+  port.uart.transmitHead = port.uart.transmitTail = 1;
 }
 
 void ComInterruptHandler(void* context) {
   SerialPort& port = *static_cast<SerialPort*>(context);
   PcBus& bus = Bus(port);
   for (;;) {
-    std::uint8_t iir = bus.In(port.iirPort);
+    std::uint8_t iir = bus.In(port.uart.iirPort);
     if (iir & 0x01) {
       bus.Out(kPicCommand, kEndOfInterrupt);
       return;
@@ -226,28 +232,29 @@ void ComInterruptHandler(void* context) {
     // upper bits do no harm.
     switch ((iir >> 1) & 0x03) {
       case 2: {
-        std::uint8_t byte = bus.In(port.dataPort);
-        if (port.receiveCount < kReceiveRingSize) {
-          port.receiveRing[port.receiveHead] = byte;
-          port.receiveHead = Next(port.receiveHead, kReceiveRingSize);
-          ++port.receiveCount;
+        std::uint8_t byte = bus.In(port.uart.dataPort);
+        if (port.uart.receiveCount < kReceiveRingSize) {
+          port.uart.receiveRing[port.uart.receiveHead] = byte;
+          port.uart.receiveHead = Next(port.uart.receiveHead, kReceiveRingSize);
+          ++port.uart.receiveCount;
         }
         break;
       }
       case 1:
-        if (port.transmitCount == 0) {
-          bus.Out(port.ierPort, static_cast<std::uint8_t>(bus.In(port.ierPort) & ~kIerTransmit));
-        } else if (bus.In(port.lsrPort) & kLsrThrEmpty) {
-          bus.Out(port.dataPort, port.transmitRing[port.transmitTail]);
-          port.transmitTail = Next(port.transmitTail, kTransmitRingSize);
-          --port.transmitCount;
+        if (port.uart.transmitCount == 0) {
+          bus.Out(port.uart.ierPort,
+                  static_cast<std::uint8_t>(bus.In(port.uart.ierPort) & ~kIerTransmit));
+        } else if (bus.In(port.uart.lsrPort) & kLsrThrEmpty) {
+          bus.Out(port.uart.dataPort, port.uart.transmitRing[port.uart.transmitTail]);
+          port.uart.transmitTail = Next(port.uart.transmitTail, kTransmitRingSize);
+          --port.uart.transmitCount;
         }
         break;
       case 0:
-        bus.In(port.msrPort);
+        bus.In(port.uart.msrPort);
         break;
       default:
-        bus.In(port.lsrPort);
+        bus.In(port.uart.lsrPort);
         break;
     }
   }
@@ -257,17 +264,17 @@ void UartComPort::HoldForChild(SerialPort& port) const {
   PcBus& bus = Bus(port);
   // The last bytes leave the wire before the child takes the line over.
   for (int i = 0; i < kDrainWaits; ++i) {
-    if (OutputEmpty(port) && (bus.In(port.lsrPort) & kLsrTransmitterEmpty)) break;
+    if (OutputEmpty(port) && (bus.In(port.uart.lsrPort) & kLsrTransmitterEmpty)) break;
     bus.Halt(kDrainWaitMs);
   }
   InterruptsMasked masked(bus);
-  bus.Out(kPicMask, static_cast<std::uint8_t>(bus.In(kPicMask) | port.IrqMask));
+  bus.Out(kPicMask, static_cast<std::uint8_t>(bus.In(kPicMask) | port.uart.IrqMask));
 }
 
 void UartComPort::ReleaseAfterChild(SerialPort& port) const {
   PcBus& bus = Bus(port);
   InterruptsMasked masked(bus);
-  bus.Out(kPicMask, static_cast<std::uint8_t>(bus.In(kPicMask) & ~port.IrqMask));
+  bus.Out(kPicMask, static_cast<std::uint8_t>(bus.In(kPicMask) & ~port.uart.IrqMask));
 }
 
 }  // namespace tovran

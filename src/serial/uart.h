@@ -1,11 +1,12 @@
 // The door's own interrupt-driven driver for an 8250-compatible UART on COM1 to COM4. Its
-// state (registers, saved settings, rings) lives in the SerialPort; every call but Open expects
-// the port open.
+// state (registers, saved settings, rings) lives in the SerialPort's UartState; every call but Open
+// expects the port open.
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
-#include "serial/serial.h"
+#include "serial/com_port.h"
 
 namespace tovran {
 
@@ -21,6 +22,8 @@ class UartComPort final : public ComPort {
   bool Carrier(SerialPort& port) const override;
   bool TxRoom(SerialPort& port) const override;
   void WriteChar(SerialPort& port, std::uint8_t byte) const override;
+  // Byte by byte into the transmit ring, as WriteChar paces each.
+  void WriteBlock(SerialPort& port, std::string_view bytes) const override;
   std::uint8_t ReadChar(SerialPort& port) const override;
   bool InputEmpty(SerialPort& port) const override;
   bool OutputEmpty(SerialPort& port) const override;

@@ -25,6 +25,17 @@ void ReturnToBbs(Door& door) {
   EndRun(door);
 }
 
+void RerunOrQuit(Door& door, bool rerun, PassMade made) {
+  EchoChoice(door, ColorRole::kHotKey, rerun ? "Rerun TOVRAN" : "Quit to BBS", true);
+  if (made == PassMade::kListing) {
+    DeleteListing(door);
+  } else {
+    DeleteListingAndArchive(door);
+  }
+  if (rerun) throw NewPass{};
+  ReturnToBbs(door);
+}
+
 void CloseDown(Door& door, std::string_view why) {
   LogEvent(door, std::string("closed down: ") + std::string(why));
   EndRun(door, PassFiles::kDelete);

@@ -52,18 +52,22 @@ bool ChooseProtocol(Door& door) {
   return s.LastKey != 'Q' && s.LastKey != kEsc;
 }
 
-void ShowSuccess(Door& door) {
-  const ProtocolEntry& protocol = ChosenProtocol(door);
+// An empty line, the protocol's name and how its transfer went, and an empty line again.
+void WriteTransferOutcome(Door& door, std::string_view outcome) {
+  WriteLine(door, "");
+  SelectColor(door, ColorRole::kValue);
+  WriteText(door, ChosenProtocol(door).Name);
+  SelectColor(door, ColorRole::kMessage);
+  WriteLine(door, outcome);
+  WriteLine(door, "");
+}
+
+[[noreturn]] void ShowSuccess(Door& door) {
   ClearLineIfCarrier(door);
   Pause(door, 500);
   ClearLineIfCarrier(door);
   WriteLine(door, "");
-  WriteLine(door, "");
-  SelectColor(door, ColorRole::kValue);
-  WriteText(door, protocol.Name);
-  SelectColor(door, ColorRole::kMessage);
-  WriteLine(door, " Transfer was Successful...");
-  WriteLine(door, "");
+  WriteTransferOutcome(door, " Transfer was Successful...");
   WriteLine(door, "");
   if (door.state.AutoQuit) {
     Pause(door, 1500);
@@ -73,45 +77,23 @@ void ShowSuccess(Door& door) {
   WriteHotKeyPrompt(door, "({R})erun TOVRAN, [{Q}]uit to BBS :");
   ClearLineIfCarrier(door);
   WaitForKey(door, "RQ\x1b\r");
-  if (door.state.LastKey == 'R') {
-    EchoChoice(door, ColorRole::kHotKey, "Rerun TOVRAN", true);
-    DeleteListingAndArchive(door);
-    throw NewPass{};
-  }
-  EchoChoice(door, ColorRole::kHotKey, "Quit to BBS", true);
-  DeleteListingAndArchive(door);
-  ReturnToBbs(door);
+  RerunOrQuit(door, door.state.LastKey == 'R', PassMade::kListingAndArchive);
 }
 
 // Returns when the caller asked to try again.
 void ShowFailure(Door& door) {
-  const ProtocolEntry& protocol = ChosenProtocol(door);
   ClearLineIfCarrier(door);
   Pause(door, 500);
-  WriteLine(door, "");
-  SelectColor(door, ColorRole::kValue);
-  WriteText(door, protocol.Name);
-  SelectColor(door, ColorRole::kMessage);
-  WriteLine(door, " Transfer Failed...");
-  WriteLine(door, "");
+  WriteTransferOutcome(door, " Transfer Failed...");
   WriteHotKeyPrompt(door, "({R})erun TOVRAN, Re[{T}]ry Transfer of ");
   SelectColor(door, ColorRole::kValue);
   WriteText(door, ArchiveDisplayName(door));
   WriteHotKeyPrompt(door, ", ({Q})uit to BBS :");
   WaitForKey(door, "\rRQT\x1b");
-  switch (door.state.LastKey) {
-    case 'R':
-      EchoChoice(door, ColorRole::kHotKey, "Rerun TOVRAN", true);
-      DeleteListingAndArchive(door);
-      throw NewPass{};
-    case 'Q':
-    case kEsc:
-      EchoChoice(door, ColorRole::kHotKey, "Quit to BBS", true);
-      DeleteListingAndArchive(door);
-      ReturnToBbs(door);
-    default:
-      return;
-  }
+  const char key = door.state.LastKey;
+  // Enter and T retry.
+  if (key == 'R' || key == 'Q' || key == kEsc)
+    RerunOrQuit(door, key == 'R', PassMade::kListingAndArchive);
 }
 
 // One attempt: returns when the caller asked for a retry.

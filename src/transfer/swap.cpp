@@ -62,7 +62,13 @@ void ScatterImage(Door& door) {
   throw ProgramEnd{exitCode, true};
 }
 
-bool SaveToEms(Door& door) {
+enum class EmsCopy { kOut, kIn };
+
+// Moves the arena out to the handle's pages or back in from them, one page at a time through
+// physical page 0, with the page map saved around the walk. False when a page could not be
+// mapped; the map is put back first even then: a driver keeps the pages of a handle with a
+// saved map, and they could not be given back.
+bool CopyThroughEms(Door& door, EmsCopy direction) {
   SwapState& swap = door.swap;
   Ems& ems = *door.platform.ems;
   ems.SavePageMap(swap.EmsHandle);
@@ -70,12 +76,16 @@ bool SaveToEms(Door& door) {
   std::size_t at = 0;
   for (std::uint16_t page = 0; counter > 0; ++page) {
     if (ems.MapPage(swap.EmsHandle, page, 0) != kEmsOk) {
-      // Put the map back first: a driver keeps the pages of a handle with a saved map.
       ems.RestorePageMap(swap.EmsHandle);
       return false;
     }
     std::size_t n = std::min(kEmsPageSize, counter);
-    std::memcpy(ems.PhysicalPage(0), swap.arena.data() + at, n);
+    std::uint8_t* arena = swap.arena.data() + at;
+    if (direction == EmsCopy::kOut) {
+      std::memcpy(ems.PhysicalPage(0), arena, n);
+    } else {
+      std::memcpy(arena, ems.PhysicalPage(0), n);
+    }
     counter -= n;
     at += kEmsPageSize;
   }
@@ -83,20 +93,12 @@ bool SaveToEms(Door& door) {
   return true;
 }
 
+bool SaveToEms(Door& door) {
+  return CopyThroughEms(door, EmsCopy::kOut);
+}
+
 void RestoreFromEms(Door& door) {
-  SwapState& swap = door.swap;
-  Ems& ems = *door.platform.ems;
-  ems.SavePageMap(swap.EmsHandle);
-  std::size_t counter = static_cast<std::size_t>(swap.SavedBytes);
-  std::size_t at = 0;
-  for (std::uint16_t page = 0; counter > 0; ++page) {
-    if (ems.MapPage(swap.EmsHandle, page, 0) != kEmsOk) LostImage(door, kExitEmsLost);
-    std::size_t n = std::min(kEmsPageSize, counter);
-    std::memcpy(swap.arena.data() + at, ems.PhysicalPage(0), n);
-    counter -= n;
-    at += kEmsPageSize;
-  }
-  ems.RestorePageMap(swap.EmsHandle);
+  if (!CopyThroughEms(door, EmsCopy::kIn)) LostImage(door, kExitEmsLost);
 }
 
 bool SaveToFile(Door& door) {

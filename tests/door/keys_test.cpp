@@ -10,6 +10,7 @@
 
 #include "door/listing_fixture.h"
 #include "door_texts.h"
+#include "platform/files_wrapper.h"
 #include "run/door_files.h"
 #include "support/door_run.h"
 #include "support/serial_rig.h"
@@ -148,13 +149,13 @@ TEST(Supervision, ClearingAFloodingLineEnds) {
 }
 
 // Opens of the BBS's files, and what a test does when one of them is opened.
-class WatchedFiles : public ForwardingFiles {
+class WatchedFiles : public FilesWrapper {
  public:
-  using ForwardingFiles::ForwardingFiles;
+  using FilesWrapper::FilesWrapper;
   DosError Open(std::string_view path, OpenAccess access, FileHandle& handle) override {
     opened.emplace_back(path);
     if (onOpen) onOpen(path);
-    return ForwardingFiles::Open(path, access, handle);
+    return FilesWrapper::Open(path, access, handle);
   }
   std::vector<std::string> opened;
   std::function<void(std::string_view)> onOpen;

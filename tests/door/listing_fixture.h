@@ -101,44 +101,6 @@ inline BbsFixture StandardBbs() {
   return bbs;
 }
 
-// Passes every call to the files underneath; tests override what they break.
-class ForwardingFiles : public Files {
- public:
-  explicit ForwardingFiles(Files& inner) : inner_(inner) {}
-  DosError Open(std::string_view path, OpenAccess access, FileHandle& handle) override {
-    return inner_.Open(path, access, handle);
-  }
-  DosError Create(std::string_view path, FileHandle& handle) override {
-    return inner_.Create(path, handle);
-  }
-  DosError CreateNew(std::string_view path, FileHandle& handle) override {
-    return inner_.CreateNew(path, handle);
-  }
-  DosError Seek(FileHandle handle, std::int64_t offset) override {
-    return inner_.Seek(handle, offset);
-  }
-  DosError Read(FileHandle handle, void* buffer, std::size_t count, std::size_t& got) override {
-    return inner_.Read(handle, buffer, count, got);
-  }
-  DosError Write(FileHandle handle, const void* data, std::size_t count) override {
-    return inner_.Write(handle, data, count);
-  }
-  DosError Size(FileHandle handle, std::int64_t& size) override {
-    return inner_.Size(handle, size);
-  }
-  DosError Position(FileHandle handle, std::int64_t& position) override {
-    return inner_.Position(handle, position);
-  }
-  DosError Close(FileHandle handle) override { return inner_.Close(handle); }
-  DosError Erase(std::string_view path) override { return inner_.Erase(path); }
-  DosError SetAttributes(std::string_view path, std::uint8_t attributes) override {
-    return inner_.SetAttributes(path, attributes);
-  }
-
- protected:
-  Files& inner_;
-};
-
 // Every file below a directory, by relative path, with its bytes.
 inline std::map<std::string, std::string> SnapshotTree(const std::string& root) {
   std::map<std::string, std::string> files;

@@ -8,6 +8,7 @@
 
 #include "door/listing_fixture.h"
 #include "door_texts.h"
+#include "platform/files_wrapper.h"
 #include "support/door_run.h"
 
 namespace tovran::testing {
@@ -146,12 +147,12 @@ TEST(IoStop, LostImageEndsWithoutTheExitActions) {
 }
 
 // Fails the reads of one file after its first block, as a failing disk would.
-class FailingAfterFirstBlock : public ForwardingFiles {
+class FailingAfterFirstBlock : public FilesWrapper {
  public:
   FailingAfterFirstBlock(Files& inner, std::string name)
-      : ForwardingFiles(inner), name_(std::move(name)) {}
+      : FilesWrapper(inner), name_(std::move(name)) {}
   DosError Open(std::string_view path, OpenAccess access, FileHandle& handle) override {
-    DosError err = ForwardingFiles::Open(path, access, handle);
+    DosError err = FilesWrapper::Open(path, access, handle);
     if (err == kDosOk && path == name_) {
       watched_ = handle;
       reads_ = 0;
@@ -163,7 +164,7 @@ class FailingAfterFirstBlock : public ForwardingFiles {
       got = 0;
       return kDosReadPastEnd;
     }
-    return ForwardingFiles::Read(handle, buffer, count, got);
+    return FilesWrapper::Read(handle, buffer, count, got);
   }
 
  private:

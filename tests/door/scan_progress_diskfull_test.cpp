@@ -8,6 +8,7 @@
 
 #include "door/listing_fixture.h"
 #include "listing/area_scan.h"
+#include "platform/files_wrapper.h"
 #include "platform/text_files.h"
 
 namespace tovran {
@@ -96,23 +97,23 @@ TEST(ListingDiskFull, SysOpGetsTheOutOfSpaceStop) {
 }
 
 // The disk fills up just as a write carrying a marker text reaches the listing.
-class FillingFiles : public ForwardingFiles {
+class FillingFiles : public FilesWrapper {
  public:
   FillingFiles(Files& inner, std::string marker)
-      : ForwardingFiles(inner), marker_(std::move(marker)) {}
+      : FilesWrapper(inner), marker_(std::move(marker)) {}
   DosError Create(std::string_view path, FileHandle& handle) override {
-    DosError err = ForwardingFiles::Create(path, handle);
+    DosError err = FilesWrapper::Create(path, handle);
     if (path == "NEWFILES.TXT") listing_ = handle;
     return err;
   }
   DosError Write(FileHandle handle, const void* data, std::size_t count) override {
     std::string_view bytes(static_cast<const char*>(data), count);
-    if (handle != listing_) return ForwardingFiles::Write(handle, data, count);
+    if (handle != listing_) return FilesWrapper::Write(handle, data, count);
     if (!full_) {
       std::size_t at = bytes.find(marker_);
-      if (at == std::string_view::npos) return ForwardingFiles::Write(handle, data, count);
+      if (at == std::string_view::npos) return FilesWrapper::Write(handle, data, count);
       // What comes before the marker still fits; the write as a whole fails all the same.
-      if (at > 0) IgnoreError(ForwardingFiles::Write(handle, data, at));
+      if (at > 0) IgnoreError(FilesWrapper::Write(handle, data, at));
       full_ = true;
     }
     return kDosWriteFailed;

@@ -83,33 +83,33 @@ std::int64_t FakeDosExec::FreeSpace(int drive) {
 
 std::uint8_t FakeEms::AllocatePages(std::uint16_t count, std::uint16_t& handle) {
   log.push_back("allocate " + std::to_string(count));
-  return EmulatedEms::AllocatePages(count, handle);
+  return FaultEms::AllocatePages(count, handle);
 }
 
 std::uint8_t FakeEms::PageFrameSegment(std::uint16_t& segment) {
   log.push_back("frame");
-  return EmulatedEms::PageFrameSegment(segment);
+  return FaultEms::PageFrameSegment(segment);
 }
 
 std::uint8_t FakeEms::MapPage(std::uint16_t handle, std::uint16_t logicalPage,
                               std::uint8_t physicalPage) {
   log.push_back("map " + std::to_string(logicalPage) + " " + std::to_string(physicalPage));
-  return EmulatedEms::MapPage(handle, logicalPage, physicalPage);
+  return FaultEms::MapPage(handle, logicalPage, physicalPage);
 }
 
 std::uint8_t FakeEms::SavePageMap(std::uint16_t handle) {
   log.push_back("save");
-  return EmulatedEms::SavePageMap(handle);
+  return FaultEms::SavePageMap(handle);
 }
 
 std::uint8_t FakeEms::RestorePageMap(std::uint16_t handle) {
   log.push_back("restore");
-  return EmulatedEms::RestorePageMap(handle);
+  return FaultEms::RestorePageMap(handle);
 }
 
 std::uint8_t FakeEms::FreePages(std::uint16_t handle) {
   log.push_back("free");
-  return EmulatedEms::FreePages(handle);
+  return FaultEms::FreePages(handle);
 }
 
 }  // namespace tovran::testing

@@ -14,6 +14,7 @@
 #include "emulated/ems_emulated.h"
 #include "platform/dos_exec.h"
 #include "platform/dos_paths.h"
+#include "support/fault_ems.h"
 
 namespace tovran::testing {
 
@@ -41,7 +42,8 @@ class FakeDosExec : public DosExec {
   std::map<int, std::int64_t> freeSpaceOf;  // by drive number (1 = A)
   std::int64_t freeSpace = 1LL << 30;       // any other existing drive
   char currentDrive = 'C';
-  int failResizeCall = -1;  // this resize call (counted from 0) fails
+  int failResizeCall = -1;        // this resize call (counted from 0) fails
+  std::string notStartedProblem;  // what LastProblem says after a program that was not found
 
   std::vector<ExecCall> calls;
   std::vector<std::uint32_t> resizes;
@@ -54,6 +56,9 @@ class FakeDosExec : public DosExec {
   char CurrentDrive() override { return currentDrive; }
   int LastExitCode() const override { return lastExitCode_; }
   ChildEnding LastEnding() const override { return lastEnding_; }
+  std::string LastProblem() const override {
+    return lastEnding_ == ChildEnding::kNotStarted ? notStartedProblem : std::string();
+  }
 
   // The bytes an archiver of this fake writes for a listing.
   static std::string ArchiveBytes(std::string_view listing);
@@ -67,9 +72,9 @@ class FakeDosExec : public DosExec {
 
 // The emulated expanded memory with a log of the door's calls ("allocate 2", "frame",
 // "map 0 0", "save", "restore", "free").
-class FakeEms : public EmulatedEms {
+class FakeEms : public FaultEms {
  public:
-  using EmulatedEms::EmulatedEms;
+  using FaultEms::FaultEms;
   std::vector<std::string> log;
 
   std::uint8_t AllocatePages(std::uint16_t count, std::uint16_t& handle) override;

@@ -82,11 +82,18 @@ std::uint16_t FakeFossil::Status(std::uint8_t) {
 
 std::uint16_t FakeFossil::Initialize(std::uint8_t port) {
   calls.push_back("init " + std::to_string(port));
-  return present ? kFossilSignature : 0;
+  if (!present) return 0;
+  initialised_ = port;
+  return kFossilSignature;
 }
 
 void FakeFossil::Release(std::uint8_t port) {
   calls.push_back("release " + std::to_string(port));
+  if (initialised_ == port) initialised_ = -1;
+}
+
+std::string FakeFossil::LineName(std::uint8_t port) const {
+  return initialised_ == port ? lineName : "";
 }
 void FakeFossil::FlushOutput(std::uint8_t port) {
   calls.push_back("flush " + std::to_string(port));

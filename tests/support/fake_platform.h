@@ -70,6 +70,8 @@ class FakeFossil : public Fossil {
   std::vector<std::string> calls;     // a log of the calls other than send and receive
   std::size_t singleSends = 0;        // bytes handed over one at a time (Send)
   std::vector<std::size_t> blocks;    // sizes of the blocks handed over (WriteBlock)
+  std::string problem;                // LastProblem's words after an initialise that failed
+  std::string lineName;               // LineName's answer for an initialised port
 
   // Bytes the caller types, available now (or delayMs from now).
   void CallerTypes(std::string_view bytes, std::int64_t delayMs = 0);
@@ -88,11 +90,14 @@ class FakeFossil : public Fossil {
   std::uint16_t Peek(std::uint8_t port) override;
   void FlowControl(std::uint8_t port, std::uint8_t mode) override;
   std::size_t WriteBlock(std::uint8_t port, const std::uint8_t* bytes, std::size_t count) override;
+  std::string LastProblem() const override { return present ? "" : problem; }
+  std::string LineName(std::uint8_t port) const override;
 
  private:
   bool Available() const { return !input_.empty() && input_.front().atMs <= clock_.nowMs; }
   ManualClock& clock_;
   std::deque<TimedByte> input_;
+  int initialised_ = -1;  // the port Initialize took and Release has not given back
 };
 
 class FakeProcess : public Process {

@@ -52,7 +52,7 @@ DosError FaultFiles::Open(std::string_view dosPath, OpenAccess access, FileHandl
     handle = kNoFile;
     return Done(failWith);
   }
-  DosError err = inner_.Open(dosPath, access, handle);
+  DosError err = Inner().Open(dosPath, access, handle);
   if (err == kDosOk) handles_[handle] = {std::string(dosPath), FileOp::kOpen, 0};
   return Done(err);
 }
@@ -62,7 +62,7 @@ DosError FaultFiles::Create(std::string_view dosPath, FileHandle& handle) {
     handle = kNoFile;
     return Done(failWith);
   }
-  DosError err = inner_.Create(dosPath, handle);
+  DosError err = Inner().Create(dosPath, handle);
   if (err == kDosOk) handles_[handle] = {std::string(dosPath), FileOp::kCreate, 0};
   return Done(err);
 }
@@ -72,14 +72,14 @@ DosError FaultFiles::CreateNew(std::string_view dosPath, FileHandle& handle) {
     handle = kNoFile;
     return Done(failWith);
   }
-  DosError err = inner_.CreateNew(dosPath, handle);
+  DosError err = Inner().CreateNew(dosPath, handle);
   if (err == kDosOk) handles_[handle] = {std::string(dosPath), FileOp::kCreateNew, 0};
   return Done(err);
 }
 
 DosError FaultFiles::Seek(FileHandle handle, std::int64_t offset) {
   if (Next(FileOp::kSeek, "", handle)) return Done(failWith);
-  return Done(inner_.Seek(handle, offset));
+  return Done(Inner().Seek(handle, offset));
 }
 
 DosError FaultFiles::Read(FileHandle handle, void* buffer, std::size_t count, std::size_t& got) {
@@ -87,12 +87,12 @@ DosError FaultFiles::Read(FileHandle handle, void* buffer, std::size_t count, st
     got = 0;
     return Done(failWith);
   }
-  return Done(inner_.Read(handle, buffer, count, got));
+  return Done(Inner().Read(handle, buffer, count, got));
 }
 
 DosError FaultFiles::Write(FileHandle handle, const void* data, std::size_t count) {
   if (Next(FileOp::kWrite, "", handle, count)) return Done(failWith);
-  DosError err = inner_.Write(handle, data, count);
+  DosError err = Inner().Write(handle, data, count);
   if (err == kDosOk) {
     if (auto it = handles_.find(handle); it != handles_.end())
       it->second.written += static_cast<std::int64_t>(count);
@@ -102,41 +102,37 @@ DosError FaultFiles::Write(FileHandle handle, const void* data, std::size_t coun
 
 DosError FaultFiles::Size(FileHandle handle, std::int64_t& size) {
   if (Next(FileOp::kSize, "", handle)) return Done(failWith);
-  return Done(inner_.Size(handle, size));
+  return Done(Inner().Size(handle, size));
 }
 
 DosError FaultFiles::Position(FileHandle handle, std::int64_t& position) {
   if (Next(FileOp::kPosition, "", handle)) return Done(failWith);
-  return Done(inner_.Position(handle, position));
+  return Done(Inner().Position(handle, position));
 }
 
 DosError FaultFiles::Close(FileHandle handle) {
   bool fail = Next(FileOp::kClose, "", handle);
   handles_.erase(handle);
-  DosError err = inner_.Close(handle);
+  DosError err = Inner().Close(handle);
   return Done(fail ? failWith : err);
 }
 
 DosError FaultFiles::Erase(std::string_view dosPath) {
   if (Next(FileOp::kErase, dosPath)) return Done(failWith);
-  return Done(inner_.Erase(dosPath));
+  return Done(Inner().Erase(dosPath));
 }
 
 DosError FaultFiles::SetAttributes(std::string_view dosPath, std::uint8_t attributes) {
   if (Next(FileOp::kSetAttributes, dosPath)) return Done(failWith);
-  return Done(inner_.SetAttributes(dosPath, attributes));
+  return Done(Inner().SetAttributes(dosPath, attributes));
 }
-
-}  // namespace tovran::testing
-
-namespace tovran::testing {
 
 DosError FaultFiles::OpenLocked(std::string_view dosPath, bool create, FileHandle& handle) {
   if (Next(FileOp::kLock, dosPath)) {
     handle = kNoFile;
     return Done(failWith);
   }
-  DosError err = inner_.OpenLocked(dosPath, create, handle);
+  DosError err = Inner().OpenLocked(dosPath, create, handle);
   if (err == kDosOk && handle != kNoFile)
     handles_[handle] = {std::string(dosPath), FileOp::kLock, 0};
   return Done(err);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/files.h"
+#include "platform/files_wrapper.h"
 
 namespace tovran::testing {
 
@@ -39,9 +40,9 @@ struct FileCall {
   DosError result = kDosOk;
 };
 
-class FaultFiles : public Files {
+class FaultFiles : public FilesWrapper {
  public:
-  explicit FaultFiles(Files& inner) : inner_(inner) {}
+  using FilesWrapper::FilesWrapper;
 
   // Call number failAt (counted from 1) fails with failWith and does nothing else, except that
   // a failed close still lets go of the handle, as DOS does. 0 fails nothing.
@@ -76,7 +77,6 @@ class FaultFiles : public Files {
     calls.back().result = result;
     return result;
   }
-  Files& inner_;
   std::map<FileHandle, Opened> handles_;
 };
 

@@ -52,6 +52,15 @@ MemoryFiles::Opened* MemoryFiles::Find(FileHandle handle) {
   return it == open_.end() ? nullptr : &it->second;
 }
 
+// As on a disk, a file is made only in a folder that is there: one that holds a file.
+bool MemoryFiles::FolderThere(const std::string& key) const {
+  const std::size_t cut = key.rfind('\\');
+  if (cut == std::string::npos) return true;
+  const std::string folder = key.substr(0, cut + 1);
+  auto it = files.lower_bound(folder);
+  return it != files.end() && it->first.rfind(folder, 0) == 0;
+}
+
 DosError MemoryFiles::Open(std::string_view dosPath, OpenAccess, FileHandle& handle) {
   handle = kNoFile;
   auto key = Key(dosPath);
@@ -72,15 +81,7 @@ DosError MemoryFiles::Create(std::string_view dosPath, FileHandle& handle) {
     ++climbs;
     return kDosPathNotFound;
   }
-  // As on a disk, a file is made only in a folder that is there: one that holds a file.
-  const std::size_t cut = key->rfind('\\');
-  bool folderThere = cut == std::string::npos;
-  const std::string folder = folderThere ? std::string() : key->substr(0, cut + 1);
-  if (!folderThere) {
-    auto it = files.lower_bound(folder);
-    folderThere = it != files.end() && it->first.rfind(folder, 0) == 0;
-  }
-  if (key->empty() || !folderThere) return kDosPathNotFound;
+  if (key->empty() || !FolderThere(*key)) return kDosPathNotFound;
   files[*key].clear();
   created.insert(*key);
   handle = next_++;
@@ -129,6 +130,7 @@ DosError MemoryFiles::Write(FileHandle handle, const void* data, std::size_t cou
 }
 
 DosError MemoryFiles::Size(FileHandle handle, std::int64_t& size) {
+  size = 0;
   Opened* f = Find(handle);
   if (!f) return kDosFileNotOpen;
   size = static_cast<std::int64_t>(files[f->key].size());
@@ -136,6 +138,7 @@ DosError MemoryFiles::Size(FileHandle handle, std::int64_t& size) {
 }
 
 DosError MemoryFiles::Position(FileHandle handle, std::int64_t& position) {
+  position = 0;
   Opened* f = Find(handle);
   if (!f) return kDosFileNotOpen;
   position = f->position;
@@ -143,7 +146,13 @@ DosError MemoryFiles::Position(FileHandle handle, std::int64_t& position) {
 }
 
 DosError MemoryFiles::Close(FileHandle handle) {
-  return open_.erase(handle) != 0 ? kDosOk : kDosFileNotOpen;
+  auto it = open_.find(handle);
+  if (it == open_.end()) return kDosFileNotOpen;
+  // The lock goes with the handle that took it, as it does on a disk.
+  if (auto held = locks_.find(it->second.key); held != locks_.end() && held->second == handle)
+    locks_.erase(held);
+  open_.erase(it);
+  return kDosOk;
 }
 
 DosError MemoryFiles::Erase(std::string_view dosPath) {
@@ -161,6 +170,35 @@ DosError MemoryFiles::SetAttributes(std::string_view dosPath, std::uint8_t) {
   auto key = Key(dosPath);
   if (!key) return kDosPathNotFound;
   return files.count(*key) != 0 ? kDosOk : kDosFileNotFound;
+}
+
+DosError MemoryFiles::OpenLocked(std::string_view dosPath, bool create, FileHandle& handle) {
+  handle = kNoFile;
+  auto key = Key(dosPath);
+  if (!key) {
+    ++climbs;
+    return kDosPathNotFound;
+  }
+  // A name that is not there answers as the host's does: a missing file is not found, and
+  // one that cannot be made (no name, no folder) is a path not found.
+  const bool there = !key->empty() && files.count(*key) != 0;
+  if (!there) {
+    if (!create) return kDosFileNotFound;
+    if (key->empty() || !FolderThere(*key)) return kDosPathNotFound;
+  }
+  if (locks_.count(*key) != 0) return kDosAccessDenied;
+  if (!there) {
+    files[*key];
+    created.insert(*key);
+  }
+  handle = next_++;
+  open_[handle] = {*key, 0};
+  locks_[*key] = handle;
+  return kDosOk;
+}
+
+std::size_t MemoryFiles::LockCount() const {
+  return locks_.size();
 }
 
 }  // namespace tovran::testing

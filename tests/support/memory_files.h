@@ -41,8 +41,12 @@ class MemoryFiles : public Files {
   DosError Close(FileHandle handle) override;
   DosError Erase(std::string_view dosPath) override;
   DosError SetAttributes(std::string_view dosPath, std::uint8_t attributes) override;
+  // The lock is held by the handle until it is closed; a second holder is refused with
+  // kDosAccessDenied, as the host's advisory lock refuses it.
+  DosError OpenLocked(std::string_view dosPath, bool create, FileHandle& handle) override;
 
   std::size_t OpenCount() const { return open_.size(); }
+  std::size_t LockCount() const;
 
  private:
   struct Opened {
@@ -50,7 +54,9 @@ class MemoryFiles : public Files {
     std::int64_t position = 0;
   };
   Opened* Find(FileHandle handle);
+  bool FolderThere(const std::string& key) const;
   std::map<FileHandle, Opened> open_;
+  std::map<std::string, FileHandle> locks_;  // by key: the handle that holds the lock
   FileHandle next_ = 3;
 };
 

@@ -12,7 +12,7 @@ namespace {
 
 TEST(EmulatedEms, AllocationAnswersAsADriverDoes) {
   EmulatedEms ems(10);
-  std::uint16_t a = 0, b = 0, c = 0;
+  std::uint16_t a = 0, b = 0;
   EXPECT_EQ(ems.AllocatePages(0, a), kEmsZeroPages);
   EXPECT_EQ(ems.AllocatePages(11, a), kEmsNotEnoughPagesTotal);
   ASSERT_EQ(ems.AllocatePages(6, a), kEmsOk);
@@ -24,8 +24,6 @@ TEST(EmulatedEms, AllocationAnswersAsADriverDoes) {
   EXPECT_EQ(ems.FreePages(a), kEmsOk);
   EXPECT_EQ(ems.FreePages(a), kEmsInvalidHandle);
   EXPECT_EQ(ems.FreePageCount(), 6);
-  ems.failAllocation = true;
-  EXPECT_EQ(ems.AllocatePages(1, c), kEmsNotEnoughPagesFree);
   EXPECT_EQ(ems.OpenHandles(), 1u);
 }
 
@@ -67,20 +65,6 @@ TEST(EmulatedEms, SavedMapComesBackAndHoldsThePages) {
   EXPECT_EQ(ems.PhysicalPage(0)[0], 'x');
   EXPECT_EQ(ems.FreePages(h), kEmsOk);
   EXPECT_EQ(ems.OpenHandles(), 0u);
-}
-
-TEST(EmulatedEms, InjectedFaults) {
-  EmulatedEms ems(4);
-  std::uint16_t h = 0, segment = 1;
-  ASSERT_EQ(ems.AllocatePages(2, h), kEmsOk);
-  ems.noFrame = true;
-  EXPECT_NE(ems.PageFrameSegment(segment), kEmsOk);
-  EXPECT_EQ(segment, 0);
-  ems.failMapAfter = 2;
-  EXPECT_EQ(ems.MapPage(h, 0, 0), kEmsOk);
-  EXPECT_EQ(ems.MapPage(h, 1, 0), kEmsOk);
-  EXPECT_NE(ems.MapPage(h, 0, 0), kEmsOk);
-  EXPECT_NE(ems.MapPage(h, 1, 0), kEmsOk);
 }
 
 TEST(EmulatedEms, PresentOnlyWhenTheSettingAsks) {

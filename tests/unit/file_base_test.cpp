@@ -13,6 +13,7 @@
 
 #include "board/bbs_fixture.h"
 #include "door/listing_fixture.h"
+#include "platform/files_wrapper.h"
 #include "run/context.h"
 #include "support/fake_platform.h"
 
@@ -124,12 +125,12 @@ TEST_F(RecordReaders, EmptyOrMissingFileBases) {
 }
 
 // Notes the access every open asks for.
-class AccessLog : public ForwardingFiles {
+class AccessLog : public FilesWrapper {
  public:
-  using ForwardingFiles::ForwardingFiles;
+  using FilesWrapper::FilesWrapper;
   DosError Open(std::string_view path, OpenAccess access, FileHandle& handle) override {
     opens.emplace_back(std::string(path), access);
-    return ForwardingFiles::Open(path, access, handle);
+    return FilesWrapper::Open(path, access, handle);
   }
   std::vector<std::pair<std::string, OpenAccess>> opens;
 };
@@ -199,16 +200,16 @@ TEST_F(RecordReaders, MissingFileListIsCreatedEmpty) {
 }
 
 // Lists and scan flags that exist but cannot be opened: refused access, no handle left.
-class RefusingFiles : public ForwardingFiles {
+class RefusingFiles : public FilesWrapper {
  public:
-  using ForwardingFiles::ForwardingFiles;
+  using FilesWrapper::FilesWrapper;
   DosError Open(std::string_view path, OpenAccess access, FileHandle& handle) override {
     if (path.find("AREA.") != std::string_view::npos) return refusal;
-    return ForwardingFiles::Open(path, access, handle);
+    return FilesWrapper::Open(path, access, handle);
   }
   DosError Create(std::string_view path, FileHandle& handle) override {
     ++creates;
-    return ForwardingFiles::Create(path, handle);
+    return FilesWrapper::Create(path, handle);
   }
   DosError refusal = kDosAccessDenied;
   int creates = 0;
@@ -322,20 +323,20 @@ TEST_F(RecordReaders, ExtendedDescriptionByIndex) {
 
 // Counts the calls the readers make, and can cut a read short as a file shrinking under the
 // door would.
-class CountingFiles : public ForwardingFiles {
+class CountingFiles : public FilesWrapper {
  public:
-  using ForwardingFiles::ForwardingFiles;
+  using FilesWrapper::FilesWrapper;
   DosError Seek(FileHandle handle, std::int64_t offset) override {
     ++seeks;
-    return ForwardingFiles::Seek(handle, offset);
+    return FilesWrapper::Seek(handle, offset);
   }
   DosError Read(FileHandle handle, void* buffer, std::size_t count, std::size_t& got) override {
     ++reads;
-    return ForwardingFiles::Read(handle, buffer, count, got);
+    return FilesWrapper::Read(handle, buffer, count, got);
   }
   DosError Open(std::string_view path, OpenAccess access, FileHandle& handle) override {
     ++opens;
-    return ForwardingFiles::Open(path, access, handle);
+    return FilesWrapper::Open(path, access, handle);
   }
   int seeks = 0, reads = 0, opens = 0;
 };

@@ -18,7 +18,7 @@ struct FossilRig {
   void Open(std::uint16_t com = 1) {
     std::uint16_t result = 0xBEEF;
     ComOpen(port, com, result, true);
-    ASSERT_TRUE(port.FossilActive);
+    ASSERT_TRUE(port.fossil.FossilActive);
     EXPECT_EQ(result, 0xBEEF);  // not written when the FOSSIL is used
     fossil.calls.clear();
   }
@@ -40,7 +40,7 @@ TEST(ComOpenFossil, InitialisesWithTheComNumberMinusOneAndSwitchesFlowControlOff
     FossilRig rig;
     std::uint16_t result = 0xBEEF;
     ComOpen(rig.port, c.com, result, true);
-    EXPECT_TRUE(rig.port.FossilActive);
+    EXPECT_TRUE(rig.port.fossil.FossilActive);
     EXPECT_EQ(result, 0xBEEF);
     EXPECT_EQ(rig.fossil.calls, (std::vector<std::string>{c.init, c.flow}));
   }
@@ -51,7 +51,7 @@ TEST(ComOpenFossil, AFossilThatDoesNotAnswerLeavesTheUartDriver) {
   rig.fossil.present = false;
   std::uint16_t result = 0xBEEF;
   ComOpen(rig.port, 5, result, true);
-  EXPECT_FALSE(rig.port.FossilActive);
+  EXPECT_FALSE(rig.port.fossil.FossilActive);
   EXPECT_EQ(result, kComBadPort);
   EXPECT_EQ(rig.fossil.calls, std::vector<std::string>{"init 4"});
 
@@ -59,7 +59,7 @@ TEST(ComOpenFossil, AFossilThatDoesNotAnswerLeavesTheUartDriver) {
   FossilRig quiet;
   ComOpen(quiet.port, 1, result, false);
   EXPECT_TRUE(quiet.fossil.calls.empty());
-  EXPECT_FALSE(quiet.port.FossilActive);
+  EXPECT_FALSE(quiet.port.fossil.FossilActive);
 }
 
 TEST(ComOpenFossil, LaterOpensReturnAtOnce) {
@@ -69,7 +69,7 @@ TEST(ComOpenFossil, LaterOpensReturnAtOnce) {
   ComOpen(rig.port, 3, result, true);
   EXPECT_TRUE(rig.fossil.calls.empty());
   EXPECT_EQ(result, 0xBEEF);
-  EXPECT_EQ(rig.port.FossilPort, 1);
+  EXPECT_EQ(rig.port.fossil.FossilPort, 1);
 }
 
 TEST(ComSetBaudFossil, TheEightRatesHaveLineCodesAndOthersSendNothing) {
@@ -122,7 +122,7 @@ TEST(ComCloseFossil, ReleasesThePortAndAnswersAsClosedAfterwards) {
   FossilRig rig;
   rig.Open(3);
   ComExitAction(rig.port);
-  EXPECT_FALSE(rig.port.FossilActive);
+  EXPECT_FALSE(rig.port.fossil.FossilActive);
   EXPECT_EQ(rig.fossil.calls, std::vector<std::string>{"release 2"});
   rig.fossil.calls.clear();
   EXPECT_FALSE(ComCarrier(rig.port));

@@ -9,9 +9,12 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "host/host_line.h"
 #include "host/host_signals.h"
@@ -26,7 +29,13 @@ class RecordingWatch : public FdWatch {
  public:
   void Watch(int fd) override { watched[fd] = true; }
   void Unwatch(int fd) override { watched[fd] = false; }
+  void WatchAlarm(int fd) override { watched[fd] = true; }
+  void WakeAt(std::int64_t steadyNanos) override { wakeAt = steadyNanos; }
+  // Kept, not run: these tests drive the line without the idle wait.
+  void RunAroundWaits(std::function<void()> task) override { aroundWaits.push_back(task); }
   std::map<int, bool> watched;
+  std::int64_t wakeAt = -1;
+  std::vector<std::function<void()>> aroundWaits;
 };
 
 // COM1 (FOSSIL port 0) on the line given; no other port is served.
@@ -168,9 +177,46 @@ TEST(HostFossil, CarrierWhileTheMasterIsOpenAndGoneOnceItCloses) {
   EXPECT_NE(f.fossil.Status(0) & kFossilOutputEmpty, 0);
 }
 
-// The serial layer reads the FOSSIL's last look at a quiet line without a call, for a bounded
-// number of questions; a key and a hang-up are still found within a few milliseconds.
-TEST(HostFossil, LastLookAnswersTheSerialLayerAndStillFindsAKeyAndAHangUp) {
+// Asked many times in a row, as a scan asks, Status and Peek answer from their last look at a
+// quiet line: a byte already waiting on the descriptor is not read until the line is looked
+// at again, which an idle wait (LookAgain) or a few milliseconds make happen.
+TEST(HostFossil, AQuietLineIsAnsweredFromTheLastLookUntilItIsLookedAtAgain) {
+  PtyPair pty;
+  FossilOn f(pty.slavePath());
+  ASSERT_EQ(f.fossil.Initialize(0), kFossilSignature);
+  const std::uint16_t quiet = f.fossil.Status(0);
+  EXPECT_NE(quiet & kFossilCarrier, 0);
+  EXPECT_EQ(quiet & kFossilInputReady, 0);
+  EXPECT_EQ(f.fossil.Peek(0), 0xFFFF);
+
+  pty.Type("k");
+  pollfd ready{f.fossil.ActiveFd(), POLLIN, 0};
+  ASSERT_EQ(::poll(&ready, 1, 5000), 1) << "the byte reached the line";
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_EQ(f.fossil.Status(0), quiet) << "call " << i << " looked at the line";
+    EXPECT_EQ(f.fossil.Peek(0), 0xFFFF) << "call " << i << " looked at the line";
+  }
+
+  f.fossil.LookAgain();
+  EXPECT_EQ(f.fossil.Peek(0), 'k');
+  EXPECT_NE(f.fossil.Status(0) & kFossilInputReady, 0);
+  // A waiting byte is never hidden by an earlier look: every call sees it.
+  EXPECT_NE(f.fossil.Status(0) & kFossilInputReady, 0);
+  EXPECT_EQ(f.fossil.Receive(0), 'k');
+  EXPECT_EQ(f.fossil.Peek(0), 0xFFFF);
+
+  // Without an idle wait, a key and a hang-up are still found within a few milliseconds.
+  pty.Type("l");
+  for (int i = 0; i < 1000 && f.fossil.Peek(0) == 0xFFFF; ++i) ::poll(nullptr, 0, 1);
+  EXPECT_EQ(f.fossil.Peek(0), 'l');
+  EXPECT_EQ(f.fossil.Receive(0), 'l');
+  pty.HangUp();
+  for (int i = 0; i < 1000 && (f.fossil.Status(0) & kFossilCarrier); ++i) ::poll(nullptr, 0, 1);
+  EXPECT_EQ(f.fossil.Status(0) & kFossilCarrier, 0);
+}
+
+// The serial layer over the host FOSSIL: the carrier, keys in order and a hang-up.
+TEST(HostFossil, TheSerialLayerFindsKeysAndAHangUpThroughIt) {
   PtyPair pty;
   FossilOn f(pty.slavePath());
   Platform platform;
@@ -179,45 +225,26 @@ TEST(HostFossil, LastLookAnswersTheSerialLayerAndStillFindsAKeyAndAHangUp) {
   ComStartup(port, platform);
   std::uint16_t result = 0;
   ComOpen(port, 1, result, true);
-  ASSERT_TRUE(port.FossilActive);
+  ASSERT_TRUE(port.fossil.FossilActive);
 
-  std::uint16_t status = 0;
-  EXPECT_FALSE(f.fossil.QuietStatus(0, status)) << "nothing was looked at yet";
   EXPECT_TRUE(ComCarrier(port));
-  int answered = 0;
-  while (answered < 1000 && f.fossil.QuietStatus(0, status)) {
-    ++answered;
-    EXPECT_NE(status & kFossilCarrier, 0);
-  }
-  EXPECT_GT(answered, 0);
-  EXPECT_LT(answered, 64) << "a look must not answer for ever";
-  EXPECT_FALSE(f.fossil.QuietStatus(0, status));
-
-  // Whatever else is done with the port takes the look back.
-  EXPECT_TRUE(ComCarrier(port));
-  f.fossil.LookAgain();
-  EXPECT_FALSE(f.fossil.QuietStatus(0, status));
   EXPECT_TRUE(ComInputEmpty(port));
   ComPurgeInput(port);
-  EXPECT_FALSE(f.fossil.QuietInputEmpty(0));
-  EXPECT_TRUE(ComCarrier(port));
   ComWriteText(port, "ab");
-  EXPECT_FALSE(f.fossil.QuietStatus(0, status));
   EXPECT_EQ(Drain(pty, 2), "ab");
 
-  // A key that comes is found, and taken in order.
   pty.Type("kl");
   for (int i = 0; i < 500 && ComInputEmpty(port); ++i) ::poll(nullptr, 0, 10);
-  EXPECT_FALSE(f.fossil.QuietInputEmpty(0)) << "a byte is waiting";
   EXPECT_EQ(ComReadChar(port), 'k');
   for (int i = 0; i < 500 && ComInputEmpty(port); ++i) ::poll(nullptr, 0, 10);
   EXPECT_EQ(ComReadChar(port), 'l');
+  EXPECT_EQ(ComReadChar(port), 0);
 
   pty.HangUp();
   for (int i = 0; i < 1000 && ComCarrier(port); ++i) ::poll(nullptr, 0, 1);
   EXPECT_FALSE(ComCarrier(port));
   ComClose(port);
-  EXPECT_EQ(port.quietFossil, nullptr);
+  EXPECT_FALSE(port.fossil.FossilActive);
 }
 
 TEST(HostFossil, PurgeDiscardsWhatArrivedAndFlushLeavesNothingUnsent) {

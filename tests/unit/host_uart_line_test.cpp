@@ -113,7 +113,7 @@ TEST(HostUart, ReceivedBytesRaiseTheInterruptWhileTheDoorOnlyWaits) {
   u.pty.Type("xyz");
   // Only the idle wait runs: the emulation catches up there and the handler fills the ring.
   ASSERT_TRUE(WithinSeconds(
-      5, [&] { return u.port.receiveCount == 3; }, [&] { u.idle.Wait(kIdleWaitMs); }));
+      5, [&] { return u.port.uart.receiveCount == 3; }, [&] { u.idle.Wait(kIdleWaitMs); }));
   EXPECT_EQ(ComReadChar(u.port), 'x');
 }
 

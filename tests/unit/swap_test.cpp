@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/files_wrapper.h"
 #include "support/fake_platform.h"
 #include "transfer/child_runner.h"
 
@@ -25,48 +26,37 @@ using testing::TempDir;
 using testing::WriteFileBytes;
 
 // The file service with chosen calls failing (counted from 0, every call of its kind).
-class FailingFiles : public Files {
+class FailingFiles : public FilesWrapper {
  public:
-  explicit FailingFiles(Files& inner) : inner_(inner) {}
+  using FilesWrapper::FilesWrapper;
   int failSeek = -1, failWrite = -1, failRead = -1, failCreate = -1;
 
-  DosError Open(std::string_view p, OpenAccess a, FileHandle& h) override {
-    return inner_.Open(p, a, h);
-  }
   DosError Create(std::string_view p, FileHandle& h) override {
     if (creates_++ == failCreate) return kDosAccessDenied;
-    return inner_.Create(p, h);
+    return FilesWrapper::Create(p, h);
   }
   DosError CreateNew(std::string_view p, FileHandle& h) override {
     if (creates_++ == failCreate) return kDosAccessDenied;
-    return inner_.CreateNew(p, h);
+    return FilesWrapper::CreateNew(p, h);
   }
   DosError Seek(FileHandle h, std::int64_t o) override {
     if (seeks_++ == failSeek) return kDosAccessDenied;
-    return inner_.Seek(h, o);
+    return FilesWrapper::Seek(h, o);
   }
   DosError Read(FileHandle h, void* b, std::size_t c, std::size_t& got) override {
     if (reads_++ == failRead) {
       got = 0;
       return kDosReadPastEnd;
     }
-    return inner_.Read(h, b, c, got);
+    return FilesWrapper::Read(h, b, c, got);
   }
   DosError Write(FileHandle h, const void* d, std::size_t c) override {
     if (writes_++ == failWrite) return kDosWriteFailed;
-    return inner_.Write(h, d, c);
-  }
-  DosError Size(FileHandle h, std::int64_t& s) override { return inner_.Size(h, s); }
-  DosError Position(FileHandle h, std::int64_t& p) override { return inner_.Position(h, p); }
-  DosError Close(FileHandle h) override { return inner_.Close(h); }
-  DosError Erase(std::string_view p) override { return inner_.Erase(p); }
-  DosError SetAttributes(std::string_view p, std::uint8_t a) override {
-    return inner_.SetAttributes(p, a);
+    return FilesWrapper::Write(h, d, c);
   }
   int writes() const { return writes_; }
 
  private:
-  Files& inner_;
   int seeks_ = 0, writes_ = 0, reads_ = 0, creates_ = 0;
 };
 
@@ -402,7 +392,7 @@ TEST_F(SwapTest, FailuresBeforeTheChildFallBackToAPlainRun) {
 }
 
 // The image could not be brought back: the program ends on the spot with its own exit code
-// and without its exit actions.
+// and without its exit actions, what it reserved given back.
 TEST_F(SwapTest, LostImageEndsTheProgramAtOnce) {
   enum Fault { kGrowBack, kEmsRestoreMap, kFileSeekBack, kFileReadBack, kFileTruncated };
   struct Case {
@@ -446,6 +436,8 @@ TEST_F(SwapTest, LostImageEndsTheProgramAtOnce) {
       EXPECT_TRUE(end.skipExitActions);
     }
     EXPECT_EQ(platform.exec.calls.size(), 1u);
+    // The page map is put back before the pages go, or the driver would keep them.
+    EXPECT_EQ(freshEms.OpenHandles(), 0u);
   }
 }
 

@@ -56,8 +56,8 @@ TEST(ComOpenUart, ResultCodes) {
     std::uint16_t result = 0xBEEF;
     ComOpen(rig.port, c.com, result, true);
     EXPECT_EQ(result, c.result);
-    EXPECT_EQ(rig.port.UartOpen, c.result == kComOpened);
-    EXPECT_FALSE(rig.port.FossilActive);
+    EXPECT_EQ(rig.port.uart.UartOpen, c.result == kComOpened);
+    EXPECT_FALSE(rig.port.fossil.FossilActive);
   }
 }
 
@@ -69,7 +69,7 @@ TEST(ComOpenUart, SecondOpenAnswersThreeAndTouchesNothing) {
   ComOpen(rig.port, 2, result, true);
   EXPECT_EQ(result, kComAlreadyOpen);
   EXPECT_EQ(rig.bus.portAccesses, accesses);
-  EXPECT_EQ(rig.port.dataPort, 0x3F8);
+  EXPECT_EQ(rig.port.uart.dataPort, 0x3F8);
 }
 
 TEST(ComOpenUart, StepsInOrderWithInterruptsMaskedAroundTheReadModifyWrites) {
@@ -96,11 +96,11 @@ TEST(ComOpenUart, StepsInOrderWithInterruptsMaskedAroundTheReadModifyWrites) {
                                    {0x21, 0xB8, false, false},
                                    {0x21, 0xA8, true, false},  // IRQ4 unmasked
                                });
-  EXPECT_EQ(rig.port.savedVector, before);
+  EXPECT_EQ(rig.port.uart.savedVector, before);
   InterruptVector installed{&ComInterruptHandler, &rig.port};
   EXPECT_EQ(rig.bus.GetVector(0x0C), installed);
-  EXPECT_EQ(rig.port.receiveHead, 1);
-  EXPECT_EQ(rig.port.transmitTail, 1);
+  EXPECT_EQ(rig.port.uart.receiveHead, 1);
+  EXPECT_EQ(rig.port.uart.transmitTail, 1);
 
   rig.bus.accessLog.clear();
   ComSetBaud(rig.port, 2400);
@@ -133,9 +133,9 @@ TEST(ComOpenUart, OtherComPortsUseTheirAddressVectorAndIrq) {
     std::uint16_t result = 0xBEEF;
     ComOpen(rig.port, static_cast<std::uint16_t>(c.com), result, true);
     ASSERT_EQ(result, kComOpened);
-    EXPECT_EQ(rig.port.dataPort, c.base);
-    EXPECT_EQ(rig.port.scratchPort, c.base + 7);
-    EXPECT_EQ(rig.port.IrqMask, c.irqMask);
+    EXPECT_EQ(rig.port.uart.dataPort, c.base);
+    EXPECT_EQ(rig.port.uart.scratchPort, c.base + 7);
+    EXPECT_EQ(rig.port.uart.IrqMask, c.irqMask);
     EXPECT_EQ(rig.bus.GetVector(c.vector).context, &rig.port);
     ComSetBaud(rig.port, 38400);
     ComWriteText(rig.port, "ok");
@@ -220,7 +220,7 @@ TEST(ComUart, ReceiveRingHolds5120BytesAndDropsTheRestUntilRead) {
   rig.line->CallerTypes(sent);
   rig.Run(5300 * ByteNanos(3));
   EXPECT_TRUE(rig.line->toDoor.empty());
-  EXPECT_EQ(rig.port.receiveCount, 5120);
+  EXPECT_EQ(rig.port.uart.receiveCount, 5120);
 
   std::string received;
   while (!ComInputEmpty(rig.port)) received.push_back(static_cast<char>(ComReadChar(rig.port)));
@@ -241,12 +241,12 @@ TEST(ComUart, SeventeenthWriteInARowWaitsUntilTheHandlerTakesAByte) {
   // Two bytes fill the UART itself: one shifting out, one in the holding register.
   ComWriteChar(rig.port, '<');
   ComWriteChar(rig.port, '>');
-  EXPECT_EQ(rig.port.transmitCount, 0);
+  EXPECT_EQ(rig.port.uart.transmitCount, 0);
 
   std::string queued = "0123456789ABCDEF";
   for (char c : queued) ComWriteChar(rig.port, static_cast<std::uint8_t>(c));
   EXPECT_EQ(rig.time->now, 0);  // sixteen writes, no waiting
-  EXPECT_EQ(rig.port.transmitCount, 16);
+  EXPECT_EQ(rig.port.uart.transmitCount, 16);
   EXPECT_FALSE(ComTxRoom(rig.port));
 
   ComWriteChar(rig.port, '!');
@@ -254,7 +254,7 @@ TEST(ComUart, SeventeenthWriteInARowWaitsUntilTheHandlerTakesAByte) {
   // to take one byte out of the ring.
   EXPECT_EQ(rig.time->now, ByteNanos(384));
   EXPECT_EQ(rig.line->fromDoor, "<");
-  EXPECT_EQ(rig.port.transmitCount, 16);
+  EXPECT_EQ(rig.port.uart.transmitCount, 16);
 
   rig.Run(20 * ByteNanos(384));
   EXPECT_EQ(rig.line->fromDoor, "<>" + queued + "!");
@@ -290,11 +290,11 @@ TEST(ComCloseUart, DropsPendingBytesAndPutsTheHardwareBack) {
     rig.Open(300);
 
     ComWriteText(rig.port, "abcde");  // two in the UART, three in the ring
-    EXPECT_EQ(rig.port.transmitCount, 3);
+    EXPECT_EQ(rig.port.uart.transmitCount, 3);
     rig.bus.Out(0x21, rig.Reg(0x21) | 0x40);  // another line's bit changes meanwhile
 
     ComClose(rig.port);
-    EXPECT_FALSE(rig.port.UartOpen);
+    EXPECT_FALSE(rig.port.uart.UartOpen);
     EXPECT_EQ(rig.Reg(0x3FC), 0x01);
     EXPECT_EQ(rig.Reg(0x3F9), 0x08);
     EXPECT_EQ(rig.Reg(0x21), c.picBefore | 0x40);
@@ -312,7 +312,7 @@ TEST(ComCloseUart, ExitActionClosesAnOpenPort) {
   UartRig rig;
   rig.Open();
   ComExitAction(rig.port);
-  EXPECT_FALSE(rig.port.UartOpen);
+  EXPECT_FALSE(rig.port.uart.UartOpen);
   EXPECT_EQ(rig.Reg(0x3FC), 0x03);
   EXPECT_EQ(rig.Reg(0x21), EmulatedPcBus::kStartingPicMask);
   EXPECT_EQ(rig.bus.GetVector(0x0C), InterruptVector{});
@@ -390,7 +390,7 @@ TEST(ComUart, HeldForAChildTheLineCannotInterruptAndCatchesUpAfterwards) {
 
   rig.line->CallerTypes("q");
   rig.Run(5'000'000);
-  EXPECT_EQ(rig.port.receiveCount, 0);
+  EXPECT_EQ(rig.port.uart.receiveCount, 0);
 
   ComReleaseAfterChild(rig.port);
   EXPECT_EQ(rig.Reg(0x21) & 0x10, 0x00);
@@ -409,8 +409,8 @@ TEST(ComUart, PurgesEmptyBothRings) {
   ComPurgeOutput(rig.port);
   EXPECT_TRUE(ComInputEmpty(rig.port));
   EXPECT_TRUE(ComOutputEmpty(rig.port));
-  EXPECT_EQ(rig.port.receiveHead, 1);
-  EXPECT_EQ(rig.port.transmitHead, 1);
+  EXPECT_EQ(rig.port.uart.receiveHead, 1);
+  EXPECT_EQ(rig.port.uart.transmitHead, 1);
   EXPECT_EQ(rig.line->fromDoor, "abcd");
   rig.Run(20 * ByteNanos(384));
   // Only the two bytes the UART itself held go out after the purge.
