@@ -563,11 +563,7 @@ class TelnetCaller {
         data_.erase(0, at + text.size());
         return true;
       }
-      if (Clock::now() > deadline || !Fill(100)) {
-        if (std::getenv("BENCH_DEBUG"))
-          std::printf("[%s] not in [%s]\n", std::string(text).c_str(), data_.c_str());
-        return false;
-      }
+      if (Clock::now() > deadline || !Fill(100)) return false;
     }
   }
   void Send(std::string_view keys) { WriteAll(fd_, keys); }
