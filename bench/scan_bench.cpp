@@ -218,7 +218,10 @@ bool ListingAgainstReference(const Board& board, BoardShape shape, const Options
     return false;
   }
   std::vector<double> door, reference, plain, toReference, toCat;
-  for (int i = 0; i < o.pairs; ++i) {
+  // A small board's runs last a few hundredths of a second, where a busy machine's noise is
+  // largest: it gets more of them.
+  const int triples = board.files < 1'000'000 ? 3 * o.pairs : o.pairs;
+  for (int i = 0; i < triples; ++i) {
     RunResult d = SysOpRun(board);
     RunResult r = ReferenceRun(board);
     RunResult c = Run(cat, board.dir, false);
@@ -235,7 +238,7 @@ bool ListingAgainstReference(const Board& board, BoardShape shape, const Options
   figures = {board.files, Median(toReference), Median(toCat), peak.peakKb};
   std::printf(
       "  tovran /S median %.3f s   reference median %.3f s   cat median %.3f s (of %d triples)\n",
-      Median(door), Median(reference), Median(plain), o.pairs);
+      Median(door), Median(reference), Median(plain), triples);
   std::printf("  ratio to the reference median %.2f (goal <= 1.3)   ratio to cat median %.2f\n",
               figures.ratioToReference, figures.ratioToCat);
   std::printf("  peak resident memory (VmHWM) %.1f MiB (goal < 16 MiB)\n", peak.peakKb / 1024.0);
