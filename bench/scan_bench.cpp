@@ -60,8 +60,10 @@ struct Options {
   int relayPairs = 3;
   int idleSeconds = 30;
   bool callgrind = true;
-  // Only one caller's scan of the small board, for profiling it (with BENCH_CALLER_DOOR).
+  // Only one caller's scan of the small board (the large one with --large), for profiling it
+  // (with BENCH_CALLER_DOOR).
   bool callerOnly = false;
+  bool large = false;
   // One part alone: listing, caller, relay, idle or instructions; empty for all of them.
   std::string only;
   bool Runs(std::string_view part) const { return only.empty() || only == part; }
@@ -388,10 +390,12 @@ class CallerLine {
   std::unique_ptr<LoopbackConnection> tcp_;
 };
 
-CallerScan CallerRun(const Board& board, Line kind) {
+// charset: the TOVRAN_CHARSET the door runs with (empty: unset, code page 437 as it is).
+CallerScan CallerRun(const Board& board, Line kind, const std::string& charset = "") {
   CallerScan result;
   CallerLine line(kind);
   std::map<std::string, std::string> settings{{"TOVRAN_COM1", line.Setting()}};
+  if (!charset.empty()) settings["TOVRAN_CHARSET"] = charset;
   DoorProcess door(CallerDoor(), board.dir, settings);
   line.Started();
   bool found = false;
@@ -480,6 +484,21 @@ void CallerAgainstSysOp(const Board& board, const Options& o) {
     std::printf("  the door's CPU during the caller's scan: median %.3f s; the line at %.1f MB/s\n",
                 Median(callerCpu), bytes / 1e6 / callerMedian);
     if (kind == Line::kPty) {
+      // The same scan for a caller whose terminal takes UTF-8: the frame's glyphs are looked
+      // up as they go out.
+      std::vector<double> utf8, utf8Cpu;
+      for (int i = 0; i < o.callerPairs; ++i) {
+        CallerScan c = CallerRun(board, kind, "utf8");
+        if (!c.ok) break;
+        utf8.push_back(c.seconds);
+        utf8Cpu.push_back(c.cpuSeconds);
+      }
+      if (utf8.size() == static_cast<std::size_t>(o.callerPairs)) {
+        std::printf(
+            "  with TOVRAN_CHARSET=utf8: median %.3f s (%.2f of code page 437), CPU median %.3f "
+            "s\n",
+            Median(utf8), Median(utf8) / callerMedian, Median(utf8Cpu));
+      }
       double pty = RawPtySeconds(bytes);
       std::printf("  the same bytes raw through a pty pair %.3f s (%.0f MB/s)\n", pty,
                   pty > 0 ? bytes / 1e6 / pty : 0.0);
@@ -843,6 +862,8 @@ Options ParseOptions(int argc, char** argv) {
       o.idleSeconds = 5;
     } else if (a == "--caller-only") {
       o.callerOnly = true;
+    } else if (a == "--large") {
+      o.large = true;
     } else if (a == "--no-callgrind") {
       o.callgrind = false;
     } else if (a.rfind("--only=", 0) == 0) {
@@ -875,10 +896,13 @@ int main(int argc, char** argv) {
   std::printf("Boards ready in %.1f s (kept below %s)\n", Since(made), cacheRoot.c_str());
   std::fflush(stdout);
   if (o.callerOnly) {
-    CallerScan c = CallerRun(small, Line::kPty);
-    std::printf("Caller's scan of %lld files: %s, %.3f s, %zu bytes\n",
-                static_cast<long long>(small.files), c.ok ? "complete" : "not complete", c.seconds,
-                c.bytes);
+    const Board& board = o.large ? large : small;
+    for (const char* charset : {"", "utf8"}) {
+      CallerScan c = CallerRun(board, Line::kPty, charset);
+      std::printf("Caller's scan of %lld files%s: %s, %.3f s, CPU %.3f s, %zu bytes\n",
+                  static_cast<long long>(board.files), *charset ? " in UTF-8" : "",
+                  c.ok ? "complete" : "not complete", c.seconds, c.cpuSeconds, c.bytes);
+    }
     return 0;
   }
   std::vector<ListingFigures> figures;

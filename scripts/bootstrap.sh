@@ -1,27 +1,134 @@
 #!/bin/sh
-# Makes sure the Debian packages the build and the tests need are installed.
-# As root it installs what is missing with apt-get; otherwise it names the packages.
+# Makes sure the tools and headers a make target needs are there, by looking for them (not
+# for packages), so it works on systems without dpkg too.
+#
+#   bootstrap.sh build|test|check|pictures|fuzz|deb|deb-check
+#
+# What is missing is named with its Debian package. As root, where apt-get is there, the
+# build and test targets install what is missing; every other case only names it. A target
+# that cannot do without something missing ends with exit code 1.
 set -u
-need="cmake ninja-build g++ libgtest-dev libbenchmark-dev libvterm-dev lrzsz zip unzip man-db"
-# `bootstrap.sh pictures`: what scripts/console_pictures.py needs as well (make pictures).
-[ "${1:-}" = "pictures" ] && need="$need tmux python3-pil fonts-dejavu-core"
-# `bootstrap.sh fuzz`: the fuzz targets need clang and its libFuzzer as well.
-[ "${1:-}" = "fuzz" ] && need="$need clang-14 libclang-rt-14-dev"
-# `bootstrap.sh check`: the tree's checks (make check-tree) need clang-format and python3.
-[ "${1:-}" = "check" ] && need="$need clang-format-14 python3"
-missing=""
-for pkg in $need; do
-  if ! dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed"; then
-    missing="$missing $pkg"
+target="${1:-build}"
+
+missing=""   # "what (Debian package)" lines of what the target cannot do without
+packages=""  # the Debian packages of everything missing, optional things included
+optional=""  # what only some tests or figures use
+
+CXX_PROGRAM="${CXX:-}"
+if [ -z "$CXX_PROGRAM" ]; then
+  for candidate in c++ g++ clang++; do
+    if command -v "$candidate" >/dev/null 2>&1; then CXX_PROGRAM="$candidate"; break; fi
+  done
+fi
+
+# need KIND WHAT PACKAGE: KIND "tool" (a program in PATH), "header" (an include the C++
+# compiler finds) or "python" (a module python3 imports).
+found() {
+  case "$1" in
+    tool) command -v "$2" >/dev/null 2>&1 ;;
+    header)
+      [ -n "$CXX_PROGRAM" ] &&
+        printf '#include <%s>\n' "$2" | "$CXX_PROGRAM" -x c++ -std=c++20 -E - >/dev/null 2>&1 ;;
+    python) command -v python3 >/dev/null 2>&1 && python3 -c "import $2" >/dev/null 2>&1 ;;
+  esac
+}
+need() {
+  found "$1" "$2" && return 0
+  missing="$missing
+  $2 (Debian package $3)"
+  packages="$packages $3"
+}
+want() {
+  found "$1" "$2" && return 0
+  optional="$optional
+  $2 (Debian package $3)"
+  packages="$packages $3"
+}
+
+compiler() {
+  need tool cmake cmake
+  if [ -z "$CXX_PROGRAM" ]; then
+    missing="$missing
+  a C++ compiler: c++, g++ or clang++ (Debian package g++)"
+    packages="$packages g++"
   fi
-done
-[ -z "$missing" ] && exit 0
-if [ "$(id -u)" = "0" ] && command -v apt-get >/dev/null 2>&1; then
-  echo "bootstrap: installing$missing"
+  want tool ninja ninja-build
+}
+
+case "$target" in
+  build)
+    compiler ;;
+  test)
+    compiler
+    need header gtest/gtest.h libgtest-dev
+    need tool sz lrzsz
+    need tool rz lrzsz
+    need tool zip zip
+    need tool unzip unzip
+    want tool man man-db
+    want header vterm.h libvterm-dev
+    want header benchmark/benchmark.h libbenchmark-dev ;;
+  check)
+    if ! command -v clang-format-14 >/dev/null 2>&1; then need tool clang-format clang-format-14; fi
+    need tool python3 python3 ;;
+  pictures)
+    need tool tmux tmux
+    need python PIL python3-pil
+    if [ ! -e /usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf ]; then
+      missing="$missing
+  the DejaVu Sans Mono font (Debian package fonts-dejavu-core)"
+      packages="$packages fonts-dejavu-core"
+    fi ;;
+  fuzz)
+    compiler
+    need tool ninja ninja-build
+    need tool clang++-14 clang-14
+    if ! found tool clang++-14 || ! clang++-14 -fsanitize=fuzzer -x c++ -o /dev/null - \
+        >/dev/null 2>&1 <<'EOF'
+extern "C" int LLVMFuzzerTestOneInput(const unsigned char*, unsigned long) { return 0; }
+EOF
+    then
+      missing="$missing
+  clang's libFuzzer (Debian package libclang-rt-14-dev)"
+      packages="$packages libclang-rt-14-dev"
+    fi ;;
+  deb | deb-check)
+    compiler
+    need tool dpkg-deb dpkg
+    need tool dpkg-shlibdeps dpkg-dev
+    need tool dpkg-buildflags dpkg-dev
+    need tool strip binutils
+    need tool gzip gzip
+    if [ "$target" = deb-check ]; then
+      need tool lintian lintian
+      need tool dpkg dpkg
+    fi ;;
+  *)
+    echo "bootstrap: unknown target $target" >&2
+    exit 2 ;;
+esac
+
+[ -z "$packages" ] && exit 0
+# Only the targets that build or test install anything, and only as root.
+case "$target" in build | test | check | pictures | fuzz | deb | deb-check) may_install=yes ;; *) may_install=no ;; esac
+if [ "$may_install" = yes ] && [ "$(id -u)" = "0" ] && command -v apt-get >/dev/null 2>&1; then
+  # shellcheck disable=SC2086
+  packages=$(printf '%s\n' $packages | sort -u | tr '\n' ' ')
+  echo "bootstrap: installing $packages"
   export DEBIAN_FRONTEND=noninteractive
   apt-get update -qq >/dev/null 2>&1 || true
-  apt-get install -y -qq $missing >/dev/null || { echo "bootstrap: apt-get failed for$missing" >&2; exit 1; }
-else
-  echo "bootstrap: please install these Debian packages:$missing" >&2
+  # shellcheck disable=SC2086
+  apt-get install -y -qq $packages >/dev/null || {
+    echo "bootstrap: apt-get failed for $packages" >&2
+    exit 1
+  }
+  exit 0
+fi
+if [ -n "$optional" ]; then
+  echo "bootstrap: make $target goes on without these (optional):$optional" >&2
+fi
+if [ -n "$missing" ]; then
+  echo "bootstrap: make $target needs these, which are missing:$missing" >&2
   exit 1
 fi
+exit 0

@@ -2,8 +2,10 @@
 // from a readable description, for a SysOp trying the door out and for the tests.
 //
 //   bbsfixture DESCRIPTION.txt OUTPUT_DIR
+//   bbsfixture --help
 //
-// Exit codes: 0 written, 1 the description or the output could not be handled, 2 usage.
+// Exit codes: 0 written (or the help shown), 1 the description or the output could not be
+// handled, 2 usage.
 #include <cstdio>
 #include <exception>
 #include <filesystem>
@@ -23,7 +25,9 @@ using tovran::testing::FixtureSet;
 constexpr const char* kUsage =
     "usage: bbsfixture DESCRIPTION.txt OUTPUT_DIR\n"
     "Writes the BBS that DESCRIPTION.txt describes below OUTPUT_DIR and names the\n"
-    "TOVRAN_DRIVE_<L> settings that map its drive letters there.\n";
+    "TOVRAN_DRIVE_<L> settings that map its drive letters there.\n"
+    "Exit codes: 0 written, 1 an error (nothing is written when the description has a\n"
+    "fault), 2 usage. The description's sections and keys: man bbsfixture.\n";
 
 bool ReadWholeFile(const std::string& path, std::string& text) {
   std::ifstream in(path, std::ios::binary);
@@ -72,6 +76,10 @@ std::string ShellWord(const std::string& text) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 2 && std::string_view(argv[1]) == "--help") {
+    std::fputs(kUsage, stdout);
+    return 0;
+  }
   if (argc != 3 || std::string_view(argv[1]).empty() || std::string_view(argv[2]).empty()) {
     std::fputs(kUsage, stderr);
     return 2;

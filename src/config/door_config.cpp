@@ -9,6 +9,7 @@ namespace tovran {
 namespace {
 
 constexpr std::string_view kConfigName = "tovran.cfg";
+constexpr std::size_t kPathCapacity = CountedString<40>::kCapacity;
 
 // The 1-based position of the first c at or after position from, 0 when there is none.
 std::size_t PosFrom(std::string_view text, char c, std::size_t from = 1) {
@@ -71,6 +72,27 @@ void ReadExcludedNames(TextReader& file, DoorConfig& config) {
     std::string name = file.ReadLine(12);
     if (j <= kMaxExcluded) config.ExcludedDirNames[j] = ExcludedDirName(name);
   }
+}
+
+// A path of tovran.cfg's line `line` with its *N filled in. With no node known, or a filled
+// path longer than the line holds, the door cannot tell which file is meant: it stops as it
+// does on a path that is not there.
+CountedString<40> NodePath(const CountedString<40>& path, int line, std::int32_t node,
+                           const char* hint) {
+  if (!HasNodeMark(path.View())) return path;
+  const std::string where = std::string(kConfigName) + " line " + std::to_string(line) + ": ";
+  if (node <= 0) {
+    throw IoStop{
+        DosNumber(kDosPathNotFound), where + path.Str(),
+        "*N stands for the node number, and no node number is known: " + std::string(hint)};
+  }
+  std::string filled = WithNodeNumber(path.View(), node);
+  if (filled.size() > kPathCapacity) {
+    throw IoStop{DosNumber(kDosPathNotFound), where + filled,
+                 "with the node number filled in the path is longer than the " +
+                     std::to_string(kPathCapacity) + " characters the line holds"};
+  }
+  return CountedString<40>(filled);
 }
 
 }  // namespace
@@ -149,13 +171,54 @@ void LoadConfig(Door& door) {
   CheckIo(err, std::string(kConfigName));
 }
 
+bool HasNodeMark(std::string_view path) {
+  for (std::size_t i = 0; i + 1 < path.size(); ++i) {
+    if (path[i] == '*' && (path[i + 1] == 'N' || path[i + 1] == 'n')) return true;
+  }
+  return false;
+}
+
+std::string WithNodeNumber(std::string_view path, std::int32_t node) {
+  std::string filled;
+  const std::string number = std::to_string(node);
+  for (std::size_t i = 0; i < path.size(); ++i) {
+    if (path[i] == '*' && i + 1 < path.size() && (path[i + 1] == 'N' || path[i + 1] == 'n')) {
+      filled += number;
+      ++i;
+    } else {
+      filled.push_back(path[i]);
+    }
+  }
+  return filled;
+}
+
 void OpenDropFile(Door& door) {
   if (door.state.SysOpMode) return;
   DoorConfig& config = door.config;
   config.ListingPath = UpperText(config.ListingPath);
   config.ArchiveBase = UpperText(config.ArchiveBase);
-  std::string path = config.DropFilePath.Str();
+  // The drop file itself tells the node only once it is open: here only -N can fill it in.
+  if (door.state.DropFileOption.View().empty()) {
+    config.DropFilePath =
+        NodePath(config.DropFilePath, 5, door.state.NodeOption, "give the door the node with -N");
+  }
+  std::string path = DropFileInUse(door);
   CheckIo(door.files.dropFile.Open(*door.platform.files, path), path);
+}
+
+std::string DropFileInUse(const Door& door) {
+  // The BBS's own path is taken whole, however long it is.
+  if (!door.state.DropFileOption.View().empty()) return door.state.DropFileOption.Str();
+  return door.config.DropFilePath.Str();
+}
+
+void FillNodeInPaths(Door& door) {
+  const DoorState& s = door.state;
+  DoorConfig& config = door.config;
+  const std::int32_t node = s.NodeOption ? s.NodeOption : s.DropNode;
+  const char* hint = "give the door the node with -N, or a drop file that names it";
+  config.ListingPath = NodePath(config.ListingPath, 2, node, hint);
+  config.ArchiveBase = NodePath(config.ArchiveBase, 6, node, hint);
 }
 
 void UpperCaseExtensions(Door& door) {

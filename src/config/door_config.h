@@ -2,6 +2,7 @@
 // drop file it names.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "run/context.h"
@@ -11,8 +12,19 @@ namespace tovran {
 // Reads tovran.cfg from the current directory into DoorConfig, the colour numbers of the nine
 // slots and AutoQuit. In SysOp mode it only empties the tables.
 void LoadConfig(Door& door);
-// Caller mode only: upper-cases ListingPath and ArchiveBase and opens the drop file.
+// Caller mode only: upper-cases ListingPath and ArchiveBase and opens the drop file: the one
+// the command line names, else line 5 with its *N filled in from the command line's node.
 void OpenDropFile(Door& door);
+// The drop file OpenDropFile opens.
+std::string DropFileInUse(const Door& door);
+// Caller mode, once the drop file has been read: fills in *N in ListingPath and ArchiveBase
+// with the node number, the command line's or else the drop file's.
+void FillNodeInPaths(Door& door);
+
+// "*N" (in either case) in a path of tovran.cfg stands for the node number; no DOS file name
+// can hold a "*", so no other path changes.
+bool HasNodeMark(std::string_view path);
+std::string WithNodeNumber(std::string_view path, std::int32_t node);
 // Upper-cases the Extension of archivers 1 to ArchiverCount.
 void UpperCaseExtensions(Door& door);
 

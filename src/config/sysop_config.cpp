@@ -1,9 +1,11 @@
 // The SysOp's command-line run: its date parameter and tovranno.cfg.
 #include "config/sysop_config.h"
 
+#include <algorithm>
 #include <string>
 
 #include "config/door_config.h"
+#include "run/call_log_events.h"
 #include "terminal/output.h"
 #include "util/text.h"
 
@@ -26,29 +28,65 @@ void SplitAtComma(std::string_view line, std::string_view& before, std::string_v
   }
 }
 
+bool Digits(std::string_view text) {
+  return !text.empty() &&
+         std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// MM/DD/YY with a month and a day that can be.
+bool CleanDate(std::string_view date) {
+  if (date.size() != 8 || date[2] != '/' || date[5] != '/') return false;
+  if (!Digits(date.substr(0, 2)) || !Digits(date.substr(3, 2)) || !Digits(date.substr(6, 2)))
+    return false;
+  const int month = (date[0] - '0') * 10 + (date[1] - '0');
+  const int day = (date[3] - '0') * 10 + (date[4] - '0');
+  return month >= 1 && month <= 12 && day >= 1 && day <= 31;
+}
+
 }  // namespace
+
+std::string SysOpDateProblem(std::string_view parameter) {
+  if (parameter.empty()) return {};
+  const std::string_view rest = parameter.substr(1, 20);
+  if (CleanDate(rest)) return {};
+  std::string problem = "/S date \"" + std::string(parameter) + "\" is not -MM/DD/YY";
+  if (parameter.front() >= '0' && parameter.front() <= '9')
+    problem += " (its first character is taken for the leading -)";
+  problem += ": files are compared with \"" + std::string(rest) +
+             "\" as it stands, and may all or none be listed";
+  return problem;
+}
 
 void ParseSysOpDate(Door& door) {
   DoorState& s = door.state;
   if (!s.SysOpMode) return;
+  if (std::string problem = SysOpDateProblem(s.SysOpDateText.View()); !problem.empty()) {
+    TellSysOp(door, problem);
+    LogEvent(door, problem);
+  }
   std::string rest(s.SysOpDateText.View().substr(s.SysOpDateText.empty() ? 0 : 1));
   s.SysOpDateText = rest;
   s.ScanDate = rest;
 }
 
 void LoadSysOpConfig(Door& door) {
-  DoorState& s = door.state;
-  DoorConfig& c = door.config;
-  if (!s.SysOpMode) return;
+  if (!door.state.SysOpMode) return;
   TextScreen& screen = *door.platform.screen;
   screen.WriteLine("");
   LocalWriteLine(door, kYellow, "SysOp Commandline Mode Activated!!!");
   screen.WriteLine("");
+  ReadSysOpConfigFile(door, [&door, &screen] {
+    screen.Present();
+    ReadingPause(door, 1000);
+  });
+}
 
+void ReadSysOpConfigFile(Door& door, const std::function<void()>& afterOpen) {
+  DoorState& s = door.state;
+  DoorConfig& c = door.config;
   TextReader& cfg = door.files.tovranNoCfg;
   CheckIo(cfg.Open(*door.platform.files, kSysOpConfigName), std::string(kSysOpConfigName));
-  screen.Present();
-  ReadingPause(door, 1000);
+  if (afterOpen) afterOpen();
 
   c.BbsPath = UpperText(cfg.ReadLine(40));
   c.ListingPath = UpperText(cfg.ReadLine(40));

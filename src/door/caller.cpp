@@ -3,7 +3,9 @@
 
 #include <array>
 #include <limits>
+#include <optional>
 
+#include "config/door_config.h"
 #include "run/door_files.h"
 #include "terminal/ending.h"
 #include "terminal/output.h"
@@ -26,6 +28,138 @@ std::string ReadUserRecord(Door& door, const std::string& path, std::int64_t n,
 
 std::string UsersPath(const Door& door) {
   return door.state.DataPath.Str() + "users.dat";
+}
+
+// A number of a drop file's line (a handle, a node, a record number): digits with blanks
+// around them at most; nullopt for anything else.
+std::optional<std::int32_t> DropNumber(std::string_view text) {
+  std::size_t first = text.find_first_not_of(' ');
+  if (first == std::string_view::npos) return std::nullopt;
+  std::size_t last = text.find_last_not_of(' ');
+  std::string_view digits = text.substr(first, last - first + 1);
+  if (digits.size() > 9) return std::nullopt;
+  std::int32_t value = 0;
+  for (char c : digits) {
+    if (c < '0' || c > '9') return std::nullopt;
+    value = value * 10 + (c - '0');
+  }
+  return value;
+}
+
+bool IsBlank(std::string_view text) {
+  return text.find_first_not_of(' ') == std::string_view::npos;
+}
+
+void SkipLines(TextReader& drop, int count) {
+  for (int i = 0; i < count; ++i) drop.ReadLine(0);
+}
+
+// The name compared with users.dat: the alias where the file gives one, else the user name.
+void TakeCallerName(Door& door, std::string_view userName, std::string_view alias) {
+  door.state.CallerName = CallerNameFrom(IsBlank(alias) ? userName : alias, "");
+}
+
+void TakeUserNumber(Door& door, std::string_view line) {
+  std::optional<std::int32_t> number = DropNumber(line);
+  door.state.DropUserNumber = number.value_or(0);
+}
+
+void TakeNode(Door& door, std::string_view line) {
+  std::optional<std::int32_t> node = DropNumber(line);
+  door.state.DropNode = node && *node > 0 ? *node : 0;
+}
+
+// DORINFOn.DEF: line 4 the port (COM1), line 5 the rate (38400 BAUD,N,8,1).
+void ReadDorInfoPort(Door& door, TextReader& drop) {
+  SkipLines(drop, 3);
+  door.state.ComPort = ComPortFromLine(drop.ReadLine(10));
+  door.state.LineRateText = drop.ReadLine(10);
+}
+
+// DORINFOn.DEF: lines 7 and 8 the first and last name.
+void ReadDorInfoName(Door& door, TextReader& drop) {
+  SkipLines(drop, 1);
+  std::string firstName = drop.ReadLine(40);
+  std::string lastName = drop.ReadLine(40);
+  door.state.CallerName = CallerNameFrom(firstName, lastName);
+}
+
+// DOOR.SYS: line 1 the port (COM1:, COM0: for a local call), line 2 the rate.
+void ReadDoorSysPort(Door& door, TextReader& drop) {
+  door.state.ComPort = ComPortFromLine(drop.ReadLine(10));
+  door.state.LineRateText = drop.ReadLine(10);
+}
+
+// DOOR.SYS: line 4 the node, line 10 the user's full name, line 26 his record number, line
+// 36 his alias.
+void ReadDoorSysName(Door& door, TextReader& drop) {
+  SkipLines(drop, 1);
+  TakeNode(door, drop.ReadLine(10));
+  SkipLines(drop, 5);
+  std::string userName = drop.ReadLine(40);
+  SkipLines(drop, 15);
+  TakeUserNumber(door, drop.ReadLine(10));
+  SkipLines(drop, 9);
+  std::string alias = drop.ReadLine(40);
+  TakeCallerName(door, userName, alias);
+}
+
+// DOOR32.SYS: line 1 the line's kind (0 local, 1 serial, 2 telnet), line 2 its handle, line 3
+// the rate. The kind says only whether the call is local: whether the line carries telnet
+// is the SysOp's to say, since BBSes hand over sockets both with telnet and without.
+void ReadDoor32Port(Door& door, TextReader& drop) {
+  DoorState& s = door.state;
+  std::optional<std::int32_t> kind = DropNumber(drop.ReadLine(10));
+  std::optional<std::int32_t> handle = DropNumber(drop.ReadLine(10));
+  s.LineRateText = drop.ReadLine(10);
+  // The file names no COM port: a remote call is on COM1, whose line is the handle.
+  s.ComPort = kind && *kind != 0 ? 1 : 0;
+  if (s.ComPort == 0 || !handle) return;
+  s.DropLineHandle = *handle;
+  if (door.platform.handoff) door.platform.handoff->OfferDescriptor(s.ComPort - 1, *handle);
+}
+
+// DOOR32.SYS: line 5 the user's record number, line 6 his real name, line 7 his alias, line
+// 11 the node.
+void ReadDoor32Name(Door& door, TextReader& drop) {
+  SkipLines(drop, 1);
+  TakeUserNumber(door, drop.ReadLine(10));
+  std::string realName = drop.ReadLine(40);
+  std::string alias = drop.ReadLine(40);
+  SkipLines(drop, 3);
+  TakeNode(door, drop.ReadLine(10));
+  TakeCallerName(door, realName, alias);
+}
+
+// users.dat from record 1 on, up to the first record of CallerName. No end test of its own: a
+// name that is not there ends in the read past the last record. A record number UserNumber
+// cannot hold ends the same way, never as another user.
+void SearchUsers(Door& door, const std::string& path, FileHandle& handle) {
+  DoorState& s = door.state;
+  for (std::int64_t n = 1;; ++n) {
+    if (n > kMaxUserNumber) throw IoStop{DosNumber(kDosReadPastEnd), path};
+    // A users.dat of millions of records takes a while: a request to stop is answered.
+    if (n % kStopCheckRecords == 0 && door.platform.process &&
+        door.platform.process->StopRequested())
+      CloseDown(door, "stopped by a signal");
+    s.CallerRecord = DecodeUserRecord(ReadUserRecord(door, path, n, handle));
+    if (s.CallerRecord.userName.View().substr(0, 40) == s.CallerName.View()) {
+      s.UserNumber = static_cast<std::int32_t>(n);
+      return;
+    }
+  }
+}
+
+// Record n of users.dat, when it is the caller's: the drop file's record number is only a
+// shortcut, since the BBS that wrote the file may number its users otherwise.
+bool RecordIsCaller(Door& door, FileHandle& handle, std::int64_t n) {
+  std::string buffer(kUserRecordSize, '\0');
+  if (ReadRecord(*door.platform.files, handle, n, kUserRecordSize, buffer.data()) != kDosOk)
+    return false;
+  UserRecord record = DecodeUserRecord(buffer);
+  if (record.userName.View().substr(0, 40) != door.state.CallerName.View()) return false;
+  door.state.CallerRecord = std::move(record);
+  return true;
 }
 
 }  // namespace
@@ -55,22 +189,46 @@ void ReadSystemRecord(Door& door) {
   door.state.DataPath = door.state.System.dataDirectory.View();
 }
 
+DropFileKind DropFileKindOf(std::string_view path) {
+  std::size_t cut = path.find_last_of("\\/:");
+  std::string name = UpperText(cut == std::string_view::npos ? path : path.substr(cut + 1));
+  if (name == "DOOR32.SYS") return DropFileKind::kDoor32;
+  if (name == "DOOR.SYS") return DropFileKind::kDoorSys;
+  return DropFileKind::kDorInfo;
+}
+
 void ReadDropFile(Door& door, DropFilePart part) {
   TextReader& drop = door.files.dropFile;
+  const DropFileKind kind = DropFileKindOf(DropFileInUse(door));
   if (part == DropFilePart::kPortAndRate) {
-    for (int line = 1; line <= 3; ++line) drop.ReadLine(0);
-    door.state.ComPort = ComPortFromLine(drop.ReadLine(10));
-    door.state.LineRateText = drop.ReadLine(10);
+    switch (kind) {
+      case DropFileKind::kDorInfo:
+        ReadDorInfoPort(door, drop);
+        break;
+      case DropFileKind::kDoorSys:
+        ReadDoorSysPort(door, drop);
+        break;
+      case DropFileKind::kDoor32:
+        ReadDoor32Port(door, drop);
+        break;
+    }
     return;
   }
-  drop.ReadLine(0);
-  std::string firstName = drop.ReadLine(40);
-  std::string lastName = drop.ReadLine(40);
+  switch (kind) {
+    case DropFileKind::kDorInfo:
+      ReadDorInfoName(door, drop);
+      break;
+    case DropFileKind::kDoorSys:
+      ReadDoorSysName(door, drop);
+      break;
+    case DropFileKind::kDoor32:
+      ReadDoor32Name(door, drop);
+      break;
+  }
   // A read that failed part way ended the file early: that is a failed step, not its end.
   DosError err = drop.LastError();
   drop.Close();
-  CheckIo(err, door.config.DropFilePath.Str());
-  door.state.CallerName = CallerNameFrom(firstName, lastName);
+  CheckIo(err, DropFileInUse(door));
 }
 
 void FindCaller(Door& door) {
@@ -78,20 +236,13 @@ void FindCaller(Door& door) {
   std::string path = UsersPath(door);
   FileHandle& handle = door.files.usersDat;
   CheckIo(OpenRecordFile(door, path, handle), path);
-  // No end test of its own: a name that is not there ends in the read past the last record.
-  // A record number UserNumber cannot hold ends the same way, never as another user.
+  // Record 0 is never the caller's.
+  const std::int64_t named = s.DropUserNumber;
   try {
-    for (std::int64_t n = 1;; ++n) {
-      if (n > kMaxUserNumber) throw IoStop{DosNumber(kDosReadPastEnd), path};
-      // A users.dat of millions of records takes a while: a request to stop is answered.
-      if (n % kStopCheckRecords == 0 && door.platform.process &&
-          door.platform.process->StopRequested())
-        CloseDown(door, "stopped by a signal");
-      s.CallerRecord = DecodeUserRecord(ReadUserRecord(door, path, n, handle));
-      if (s.CallerRecord.userName.View().substr(0, 40) == s.CallerName.View()) {
-        s.UserNumber = static_cast<std::int32_t>(n);
-        break;
-      }
+    if (named > 0 && RecordIsCaller(door, handle, named)) {
+      s.UserNumber = static_cast<std::int32_t>(named);
+    } else {
+      SearchUsers(door, path, handle);
     }
   } catch (IoStop& stop) {
     if (stop.errorNumber == DosNumber(kDosReadPastEnd))

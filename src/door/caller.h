@@ -9,10 +9,15 @@ namespace tovran {
 // renegade.dat from BbsPath: keeps the main record and sets DataPath.
 void ReadSystemRecord(Door& door);
 // The drop file opened by OpenDropFile, in two parts around the opening of the caller's line:
-// lines 1 to 5 (the port and the rate line), then lines 6 to 8 (the name); the second part
-// closes the file.
+// the lines of the port, the rate and (DOOR32.SYS) the line's handle, then the lines of the
+// name, the node and the caller's record number; the second part closes the file.
 enum class DropFilePart { kPortAndRate, kCallerName };
 void ReadDropFile(Door& door, DropFilePart part);
+
+// The drop file's layout, by the file's name in any case: DOOR32.SYS (11 lines), DOOR.SYS (the
+// 52-line layout), and DORINFOn.DEF for every other name.
+enum class DropFileKind { kDorInfo, kDoorSys, kDoor32 };
+DropFileKind DropFileKindOf(std::string_view path);
 // Searches users.dat for CallerName; sets the caller's fields and AnsiPrefix.
 void FindCaller(Door& door);
 void ShowCallerInfo(Door& door);

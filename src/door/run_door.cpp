@@ -2,6 +2,7 @@
 // the SysOp's road up to the menus, and the end of a SysOp run.
 #include "door/run_door.h"
 
+#include "config/command_line.h"
 #include "config/door_config.h"
 #include "config/sysop_config.h"
 #include "door/caller.h"
@@ -9,6 +10,7 @@
 #include "listing/area_scan.h"
 #include "run/call_log_events.h"
 #include "run/door_files.h"
+#include "terminal/caller_charset.h"
 #include "terminal/ending.h"
 #include "terminal/keys.h"
 #include "terminal/output.h"
@@ -23,15 +25,21 @@ namespace {
 // Line feeds that scroll the caller's screen clear at the start of a pass.
 constexpr int kClearingLineFeeds = 27;
 
+}  // namespace
+
+// The parameters keep their places once the door kits' options are taken out, so
+// "-N 2 /S" is a SysOp run as "/S" is. The program's entry has refused a command line whose
+// options cannot be used; the options that can be are taken here.
 void ReadCommandLine(Door& door) {
   DoorState& s = door.state;
-  const std::vector<std::string>& args = door.args;
-  CountedString<8> mode = args.empty() ? std::string() : UpperText(args[0]);
+  const CommandLine line = ParseCommandLine(door.args);
+  const std::vector<std::string>& params = line.parameters;
+  CountedString<8> mode = params.empty() ? std::string() : UpperText(params[0]);
   if (mode.View() == "/S") s.SysOpMode = true;
-  s.SysOpDateText = args.size() >= 2 ? args[1] : std::string();
+  s.SysOpDateText = params.size() >= 2 ? params[1] : std::string();
+  s.DropFileOption = line.dropFile.value_or("");
+  s.NodeOption = line.node.value_or(0);
 }
-
-}  // namespace
 
 void RunDoor(Door& door) {
   DoorState& s = door.state;
@@ -60,6 +68,8 @@ void StartPass(Door& door) {
   // Every pass finds the BBS's files anew.
   if (door.platform.paths) door.platform.paths->ForgetResolved();
   ResetDoorState(door);
+  door.files.listingMade = false;
+  door.files.archiveMade = false;
   ClearColorSlots(door);
   ReadCommandLine(door);
   if (s.SysOpMode) ParseSysOpDate(door);
@@ -84,6 +94,11 @@ void ResetDoorState(Door& door) {
   s.TypedDate.Clear();
   s.KeyValue = 0;
   s.ComPort = 0;
+  s.DropFileOption.Clear();
+  s.NodeOption = 0;
+  s.DropLineHandle = -1;
+  s.DropNode = 0;
+  s.DropUserNumber = 0;
   s.ArchiverChoice = 0;
   s.ProtocolChoice = 0;
   c.ArchiverCount = 0;
@@ -110,8 +125,10 @@ void CallerPass(Door& door) {
   OpenCallerLine(door);
   s.Remote = ComCarrier(door.serial);
   ReadDropFile(door, DropFilePart::kCallerName);
+  FillNodeInPaths(door);
   FindCaller(door);
   LogCallStart(door);
+  ChooseCallerCharset(door);
   for (int i = 0; i < kClearingLineFeeds; ++i) WriteLine(door, "\n");
   if (!s.StatusBarShown) {
     s.StatusBarShown = true;

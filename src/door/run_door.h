@@ -13,6 +13,9 @@ namespace tovran {
 // The head of every pass: files closed, state reset, command line, configuration, colour
 // slots, drop file and renegade.dat.
 void StartPass(Door& door);
+// The command line's parameters and options into DoorState: SysOpMode, the SysOp's date text,
+// the drop file and node options.
+void ReadCommandLine(Door& door);
 // The starting values of a pass, and Today from the system date.
 void ResetDoorState(Door& door);
 

@@ -13,6 +13,9 @@
 namespace tovran {
 namespace {
 
+// The run-time's own error for a value outside its range (a count too large for its record).
+constexpr int kRangeErrorNumber = 201;
+
 std::string_view DosErrorText(int err) {
   switch (err) {
     case DosNumber(kDosFileNotFound):
@@ -29,6 +32,8 @@ std::string_view DosErrorText(int err) {
       return "disk write error";
     case DosNumber(kDosFileNotOpen):
       return "file not open";
+    case kRangeErrorNumber:
+      return "range check error";
     default:
       return "I/O error";
   }
@@ -93,12 +98,14 @@ int RunProgram(Door& door) {
   LogEvent(door, "end: exit code " + std::to_string(exitCode));
   if (runExitActions) {
     // A listing still open for writing was not written whole: none is left to be offered.
-    if (door.files.listing.IsOpen()) DeleteListing(door);
+    if (door.files.listing.IsOpen()) DeleteMadeFiles(door);
     door.exits.RunAll();
   }
   // After the exit actions, so the SysOp's console is back in its own modes; a SysOp run is
   // often a script's, which has only standard error to go by.
-  if (!errorLines.empty() && (door.platform.headless || door.state.SysOpMode)) {
+  const Platform& platform = door.platform;
+  if (!errorLines.empty() &&
+      (platform.headless || (door.state.SysOpMode && !platform.errorsOnConsole))) {
     for (const std::string& line : errorLines) std::fprintf(stderr, "%s\n", line.c_str());
   }
   return exitCode;

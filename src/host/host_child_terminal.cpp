@@ -45,6 +45,7 @@ std::string PtyChildTerminal::Open() {
   }
   master_ = fd;
   feed_ = std::make_unique<ChildScreenFeed>(screen_);
+  lastLine_.Clear();
   return path;
 }
 
@@ -65,6 +66,7 @@ bool PtyChildTerminal::TakeOutput() {
     ssize_t n = ::read(master_, buffer, sizeof buffer);
     if (n > 0) {
       feed_->Feed(std::string_view(buffer, static_cast<std::size_t>(n)));
+      lastLine_.Feed(std::string_view(buffer, static_cast<std::size_t>(n)));
       continue;
     }
     if (n < 0 && errno == EINTR) continue;

@@ -9,6 +9,7 @@
 #include "host/child_screen_feed.h"
 #include "host/host_dos_exec.h"
 #include "host/host_screen.h"
+#include "host/last_line.h"
 
 namespace tovran {
 
@@ -25,6 +26,7 @@ class PtyChildTerminal : public ChildTerminal {
   int WakeInMs() override;
   void Pump() override;
   void Close() override;
+  std::string LastOutputLine() const override { return lastLine_.Text(); }
 
  private:
   // Reads what the child printed; false once its end is closed.
@@ -35,6 +37,7 @@ class PtyChildTerminal : public ChildTerminal {
   int keyboardFd_;
   int master_ = -1;
   std::unique_ptr<ChildScreenFeed> feed_;
+  LastLine lastLine_;
 };
 
 }  // namespace tovran

@@ -293,7 +293,7 @@ class HostDosExec : public DosExec {
         terminal_(terminal) {}
 
   int Execute(std::string_view program, std::string_view commandTail, ChildStdio stdio,
-              const std::vector<std::string>& ownPaths) override;
+              const std::vector<std::string>& ownPaths, const std::string& runBeside) override;
   std::uint32_t MemoryBlockParagraphs() const override { return block_; }
   int ResizeMemory(std::uint32_t paragraphs) override {
     block_ = paragraphs;
@@ -304,6 +304,9 @@ class HostDosExec : public DosExec {
   int LastExitCode() const override { return lastExitCode_; }
   std::string LastProblem() const override { return problem_; }
   ChildEnding LastEnding() const override { return lastEnding_; }
+  std::vector<std::string> LastCommand() const override { return command_; }
+  std::string ProgramProblem(std::string_view program) const override;
+  std::string LastOutputLine() const override { return outputLine_; }
 
  private:
   int LineFd() const { return callerLineFd_ ? callerLineFd_() : -1; }
@@ -321,6 +324,8 @@ class HostDosExec : public DosExec {
   int lastExitCode_ = 0;
   std::string problem_;
   ChildEnding lastEnding_ = ChildEnding::kNormal;
+  std::vector<std::string> command_;
+  std::string outputLine_;
 };
 
 // What the SysOp is told when a program cannot be started: the program as configured and
@@ -338,25 +343,36 @@ std::string LookupProblem(const DosPaths& paths, std::string_view program, int e
          (HasDirectory(name) ? where + " does not exist" : "not found in " + where);
 }
 
+std::string HostDosExec::ProgramProblem(std::string_view program) const {
+  const char* pathVariable = std::getenv("PATH");
+  const std::string_view searchPath = pathVariable ? pathVariable : "/bin:/usr/bin";
+  ProgramLookup found = FindProgram(paths_, program, searchPath);
+  return found.error == 0 ? "" : LookupProblem(paths_, program, found.error, searchPath);
+}
+
 int HostDosExec::Execute(std::string_view program, std::string_view commandTail, ChildStdio stdio,
-                         const std::vector<std::string>& ownPaths) {
+                         const std::vector<std::string>& ownPaths, const std::string& runBeside) {
   const char* pathVariable = std::getenv("PATH");
   const std::string_view searchPath = pathVariable ? pathVariable : "/bin:/usr/bin";
   problem_.clear();
+  command_.clear();
+  outputLine_.clear();
   ProgramLookup found = FindProgram(paths_, program, searchPath);
   if (found.error != 0) {
     problem_ = LookupProblem(paths_, program, found.error, searchPath);
     return Fail(found.error);
   }
 
-  std::vector<std::string> args = HostArguments(paths_, commandTail, ownPaths);
+  std::vector<std::string> args = HostArguments(paths_, commandTail, ownPaths, runBeside);
   std::vector<char*> argv;
   argv.push_back(found.hostPath.data());
   for (std::string& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
+  command_.push_back(found.hostPath);
+  command_.insert(command_.end(), args.begin(), args.end());
 
   SpawnSetup spawn;
-  std::string directory = CurrentHostDirectory(paths_);
+  std::string directory = ChildFolder(paths_, ownPaths, runBeside);
   posix_spawn_file_actions_addchdir_np(&spawn.actions, directory.c_str());
 
   int lineFd = LineFd();
@@ -401,7 +417,10 @@ int HostDosExec::Execute(std::string_view program, std::string_view commandTail,
     lastExitCode_ = status != -1 ? ExitCodeFromStatus(status) : kNotStartedExitCode;
     lastEnding_ = status != -1 && WIFEXITED(status) ? ChildEnding::kNormal : ChildEnding::kBroken;
   }
-  if (!childTerminal.empty()) terminal_->Close();
+  if (!childTerminal.empty()) {
+    terminal_->Close();
+    outputLine_ = terminal_->LastOutputLine();
+  }
   if (streams.savedLineFlags >= 0) ::fcntl(lineFd, F_SETFL, streams.savedLineFlags);
   return result;
 }
@@ -449,16 +468,41 @@ bool HasDrivePrefix(std::string_view argument) {
   return argument.size() >= 2 && IsAsciiLetter(argument[0]) && argument[1] == ':';
 }
 
+namespace {
+
+bool Beside(const std::vector<std::string>& ownPaths, const std::string& runBeside) {
+  return !runBeside.empty() &&
+         std::find(ownPaths.begin(), ownPaths.end(), runBeside) != ownPaths.end();
+}
+
+}  // namespace
+
 std::vector<std::string> HostArguments(const DosPaths& paths, std::string_view tail,
-                                       const std::vector<std::string>& ownPaths) {
+                                       const std::vector<std::string>& ownPaths,
+                                       const std::string& runBeside) {
+  const bool beside = Beside(ownPaths, runBeside);
   std::vector<std::string> args = SplitCommandTail(tail);
   for (std::string& a : args) {
     // A SysOp's switch is his own text: "-x\*.BAK" or "/tmp" mean what they say to the
     // program; only the door knows which arguments are its files.
     const bool own = std::find(ownPaths.begin(), ownPaths.end(), a) != ownPaths.end();
-    if (own || HasDrivePrefix(a)) a = paths.Resolve(a);
+    if (!own && !HasDrivePrefix(a)) continue;
+    const bool bare = beside && a == runBeside;
+    a = paths.Resolve(a);
+    if (bare) {
+      a = std::filesystem::path(a).filename().string();
+    } else if (beside) {
+      a = Absolute(a);
+    }
   }
   return args;
+}
+
+std::string ChildFolder(const DosPaths& paths, const std::vector<std::string>& ownPaths,
+                        const std::string& runBeside) {
+  if (!Beside(ownPaths, runBeside)) return CurrentHostDirectory(paths);
+  std::filesystem::path file(Absolute(paths.Resolve(runBeside)));
+  return file.parent_path().string();
 }
 
 ProgramLookup FindProgram(const DosPaths& paths, std::string_view program,

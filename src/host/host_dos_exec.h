@@ -18,9 +18,16 @@ bool HasDrivePrefix(std::string_view argument);
 
 // The child's arguments: the tail's pieces, of which exactly the door's own paths (as they
 // stand in the tail) and the arguments with a drive prefix are resolved to host paths, each
-// to the file the door itself reaches by that name. Every other piece goes as written.
+// to the file the door itself reaches by that name. Every other piece goes as written. With
+// runBeside (one of ownPaths) the child runs in that file's folder: it gets that file by its
+// bare name and every other resolved path whole, from the root.
 std::vector<std::string> HostArguments(const DosPaths& paths, std::string_view tail,
-                                       const std::vector<std::string>& ownPaths);
+                                       const std::vector<std::string>& ownPaths,
+                                       const std::string& runBeside = {});
+// The folder a child runs in: runBeside's folder on the host when it is one of ownPaths, the
+// door's current folder otherwise.
+std::string ChildFolder(const DosPaths& paths, const std::vector<std::string>& ownPaths,
+                        const std::string& runBeside);
 
 // Where a program name leads on the host: an absolute path, or a DOS error code.
 struct ProgramLookup {
@@ -52,6 +59,8 @@ class ChildTerminal {
   virtual void Pump() = 0;
   // After the child has ended: what it printed last is taken in, and the terminal closed.
   virtual void Close() = 0;
+  // The last line of more than blanks the child printed on it, empty for none.
+  virtual std::string LastOutputLine() const = 0;
 };
 
 class HostSerialLine;

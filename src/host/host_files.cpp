@@ -32,6 +32,19 @@ bool IsRegular(int fd) {
   return ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
 }
 
+// DOS's read-only attribute as the host keeps it: a regular file with no write bit for
+// anyone. DOS refused to write over or erase such a file, whoever asked; the mode bits say
+// it here, since a door run by root could write it anyway.
+bool ReadOnlyMode(const struct stat& st) {
+  return S_ISREG(st.st_mode) && (st.st_mode & 0222) == 0;
+}
+
+// The file a path leads to (through a link) is read-only.
+bool IsReadOnly(const std::string& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0 && ReadOnlyMode(st);
+}
+
 // The host would see a NUL as the end of the path, and open a shorter one.
 bool HoldsNul(std::string_view path) {
   return path.find('\0') != std::string_view::npos;
@@ -140,7 +153,7 @@ std::string HostDosPaths::ResolveOnDisk(std::string_view dosPath) const {
     result = it != drives_.end() ? it->second : std::string("/");
     path.erase(0, 2);
   } else if (!path.empty() && path[0] == '/') {
-    result.push_back('/');
+    result.assign(1, '/');
   } else {
     result = current_;
   }
@@ -191,6 +204,13 @@ DosError HostFiles::OpenAt(const std::string& host, OpenAccess access, FileHandl
     ::close(fd);
     return kDosAccessDenied;
   }
+  if (fd >= 0 && access != OpenAccess::kRead) {
+    struct stat st;
+    if (::fstat(fd, &st) == 0 && ReadOnlyMode(st)) {
+      ::close(fd);
+      return kDosAccessDenied;
+    }
+  }
   if (fd < 0) {
     int err = errno;
     if (err == ENOENT) {
@@ -213,7 +233,7 @@ DosError HostFiles::Create(std::string_view dosPath, FileHandle& handle) {
   // A file is created under the name the disk has now, never under one kept from before.
   paths_.ForgetResolved();
   std::string host = paths_.Resolve(dosPath);
-  if (IsDirectory(host)) return kDosAccessDenied;
+  if (IsDirectory(host) || IsReadOnly(host)) return kDosAccessDenied;
   // O_NONBLOCK, so a FIFO in the listing's place cannot hold the door at the open either.
   int fd = ::open(host.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0644);
   if (fd < 0) {
@@ -338,7 +358,12 @@ DosError HostFiles::Erase(std::string_view dosPath) {
   // Never through a path kept from before: the file erased is the one the disk has now.
   paths_.ForgetResolved();
   std::string host = paths_.Resolve(dosPath);
-  if (IsDirectory(host)) return kDosAccessDenied;
+  // A link is erased itself, whatever it points to; a read-only file stays, and so does
+  // anything that is not a file (a device or a FIFO put where a listing belongs).
+  struct stat st;
+  if (::lstat(host.c_str(), &st) == 0 && !S_ISLNK(st.st_mode) &&
+      (!S_ISREG(st.st_mode) || ReadOnlyMode(st)))
+    return kDosAccessDenied;
   if (::unlink(host.c_str()) != 0) {
     int err = errno;
     return err == ENOENT ? kDosFileNotFound : DosErrorFromErrno(err);

@@ -86,10 +86,12 @@ std::uint16_t HostFossil::Initialize(std::uint8_t port) {
     const int err = errno;
     const std::string name = "TOVRAN_COM" + std::to_string(port + 1);
     const char* set = std::getenv(name.c_str());
-    problem_ = "COM" + std::to_string(port + 1) + ": " +
-               (set && *set ? name + "=" + *setting : *setting + " (" + name + " is not set)") +
-               " cannot be opened: " + std::strerror(err) +
-               "; the call goes on at the local console only";
+    std::string source = sourceOf_ ? sourceOf_(port) : std::string();
+    if (source.empty())
+      source = set && *set ? name + "=" + *setting : *setting + " (" + name + " is not set)";
+    const std::string access = DescriptorAccessProblem(*setting);
+    problem_ = "COM" + std::to_string(port + 1) + ": " + source +
+               " cannot be opened: " + (access.empty() ? std::strerror(err) : access);
     return 0;
   }
   Port& p = ports_[port];

@@ -47,6 +47,12 @@ class HostFossil : public Fossil {
   // The next Status and Peek look at the line (after an idle wait).
   void LookAgain();
 
+  // Where the setting lineFor gives comes from, in words for the SysOp ("-H 5"); empty
+  // leaves it to the port's TOVRAN_COM<n> setting.
+  void SetLineSource(std::function<std::string(std::uint8_t port)> sourceOf) {
+    sourceOf_ = std::move(sourceOf);
+  }
+
   // The descriptor of the port initialised last and not yet released, -1 for none.
   int ActiveFd() const;
   // That port's line, null for none.
@@ -92,6 +98,7 @@ class HostFossil : public Fossil {
   std::uint16_t LookAtInput(Port* p);
 
   std::function<std::optional<std::string>(std::uint8_t)> lineFor_;
+  std::function<std::string(std::uint8_t)> sourceOf_;
   FdWatch* watch_;
   std::map<std::uint8_t, Port> ports_;
   Port* last_ = nullptr;  // the port Open found last

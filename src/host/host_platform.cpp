@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -21,6 +22,7 @@
 #include "host/host_keyboard.h"
 #include "host/host_line.h"
 #include "host/host_screen.h"
+#include "host/host_signals.h"
 
 namespace tovran {
 
@@ -71,11 +73,11 @@ class ConsoleChildExec : public DosExec {
         hasChildTerminal_(hasChildTerminal) {}
 
   int Execute(std::string_view program, std::string_view commandTail, ChildStdio stdio,
-              const std::vector<std::string>& ownPaths) override {
+              const std::vector<std::string>& ownPaths, const std::string& runBeside) override {
     // A console child prints on the door's own screen through its terminal: the SysOp's
     // terminal stays the door's.
     if (stdio == ChildStdio::kConsole && hasChildTerminal_)
-      return inner_->Execute(program, commandTail, stdio, ownPaths);
+      return inner_->Execute(program, commandTail, stdio, ownPaths, runBeside);
     screen_.Present();
     const bool wasRaw = raw_;
     // Leaving raw mode puts back the modes found when the door started; the child gets those,
@@ -87,7 +89,7 @@ class ConsoleChildExec : public DosExec {
       LeaveRawMode();
       haveFound = ::tcgetattr(console_.keyboardFd, &found) == 0;
     }
-    int result = inner_->Execute(program, commandTail, stdio, ownPaths);
+    int result = inner_->Execute(program, commandTail, stdio, ownPaths, runBeside);
     if (haveFound) ::tcsetattr(console_.keyboardFd, TCSADRAIN, &found);
     if (wasRaw) raw_ = EnterRawMode(console_.keyboardFd, console_.screenFd);
     screen_.Invalidate();
@@ -101,6 +103,11 @@ class ConsoleChildExec : public DosExec {
   int LastExitCode() const override { return inner_->LastExitCode(); }
   std::string LastProblem() const override { return inner_->LastProblem(); }
   ChildEnding LastEnding() const override { return inner_->LastEnding(); }
+  std::vector<std::string> LastCommand() const override { return inner_->LastCommand(); }
+  std::string ProgramProblem(std::string_view program) const override {
+    return inner_->ProgramProblem(program);
+  }
+  std::string LastOutputLine() const override { return inner_->LastOutputLine(); }
 
  private:
   std::unique_ptr<DosExec> inner_;
@@ -110,9 +117,18 @@ class ConsoleChildExec : public DosExec {
   bool hasChildTerminal_;
 };
 
+bool SameTerminal(int fdA, int fdB) {
+  struct stat a {
+  }, b{};
+  if (fdA < 0 || fdB < 0 || !::isatty(fdA) || ::fstat(fdA, &a) != 0 || ::fstat(fdB, &b) != 0)
+    return false;
+  return a.st_rdev == b.st_rdev;
+}
+
 class BasicHostPlatform : public HostPlatform {
  public:
-  BasicHostPlatform() : files_(paths_), line_(CreateHostLine(idle_)) {
+  explicit BasicHostPlatform(const HostLineOptions& options)
+      : files_(paths_), line_(CreateHostLine(idle_, options)) {
     paths_.MapDrivesFromEnvironment();
     console_ = OpenConsole(std::getenv("TOVRAN_CONSOLE"), line_.usesStandardStreams);
     if (!console_.problem.empty()) {
@@ -121,7 +137,11 @@ class BasicHostPlatform : public HostPlatform {
     }
     raw_ = EnterRawMode(console_.keyboardFd, console_.screenFd);
     screen_ = std::make_unique<HostScreen>(console_.screenFd);
-    if (screen_->Rendering()) CheckConsoleTerminal();
+    if (screen_->Rendering()) {
+      CheckConsoleTerminal();
+      // After a resize the screen is drawn whole, and a terminal now too small is warned of.
+      screen_->WatchResize(TakeResizeSignal, [this] { return CheckConsoleSize(); });
+    }
     keyboard_ = std::make_unique<HostKeyboard>(raw_ ? console_.keyboardFd : -1);
     keyboard_->SetQuietLookMs(kKeyboardQuietLookMs);
     clock_ = std::make_unique<HostClock>([this] { screen_->Present(); });
@@ -144,6 +164,7 @@ class BasicHostPlatform : public HostPlatform {
     services_.keyboard = keyboard_.get();
     services_.clock = clock_.get();
     services_.fossil = line_.fossil.get();
+    services_.handoff = line_.handoff.get();
     services_.bus = line_.bus.get();
     services_.process = line_.process.get();
     services_.idle = &idle_;
@@ -151,6 +172,8 @@ class BasicHostPlatform : public HostPlatform {
     services_.ems = ems_.get();
     services_.log = log_.get();
     services_.headless = !screen_->Rendering();
+    services_.errorsOnConsole = screen_->Rendering() && SameTerminal(2, console_.screenFd);
+    if (const char* charset = std::getenv("TOVRAN_CHARSET")) services_.callerCharset = charset;
   }
 
   ~BasicHostPlatform() override {
@@ -175,10 +198,27 @@ class BasicHostPlatform : public HostPlatform {
   void CheckConsoleTerminal() {
     if (!LocaleIsUtf8(std::getenv("LC_ALL"), std::getenv("LC_CTYPE"), std::getenv("LANG")))
       screen_->SetAscii(true);
+    CheckConsoleSize();
+  }
+
+  // The warning of a terminal too small, said whenever the size is found too small, and kept
+  // to be said again at the end; a terminal grown large enough has none. The answer draws it
+  // over the terminal's last row, in reverse, for a screen being drawn already.
+  std::string CheckConsoleSize() {
     winsize size{};
-    if (::ioctl(console_.screenFd, TIOCGWINSZ, &size) == 0)
-      sizeWarning_ = ConsoleSizeWarning(size.ws_col, size.ws_row);
-    if (!sizeWarning_.empty()) std::fprintf(stderr, "tovran: %s\n", sizeWarning_.c_str());
+    if (::ioctl(console_.screenFd, TIOCGWINSZ, &size) != 0) return "";
+    sizeWarning_ = ConsoleSizeWarning(size.ws_col, size.ws_row);
+    if (sizeWarning_.empty()) return "";
+    std::fprintf(stderr, "tovran: %s\n", sizeWarning_.c_str());
+    std::string note = "tovran: " + sizeWarning_;
+    if (size.ws_col > 0 && note.size() > size.ws_col) note.resize(size.ws_col);
+    // The cursor and the colours saved and put back, so the picture's drawing goes on as if
+    // nothing had been written.
+    return "\x1b"
+           "7\x1b[" +
+           std::to_string(size.ws_row) + ";1H\x1b[0;7m" + note +
+           "\x1b"
+           "8";
   }
 
   HostDosPaths paths_;
@@ -199,10 +239,40 @@ class BasicHostPlatform : public HostPlatform {
   bool restored_ = false;
 };
 
+class CheckPlatform : public HostPlatform {
+ public:
+  CheckPlatform() : files_(paths_) {
+    paths_.MapDrivesFromEnvironment();
+    exec_ = CreateHostDosExec(paths_, [] { return -1; });
+    services_.files = &files_;
+    services_.paths = &paths_;
+    services_.screen = &screen_;
+    services_.clock = &clock_;
+    services_.idle = &idle_;
+    services_.exec = exec_.get();
+    services_.headless = true;
+  }
+  Platform& Services() override { return services_; }
+  void Restore() override {}
+
+ private:
+  HostDosPaths paths_;
+  HostFiles files_;
+  HostScreen screen_;
+  HostClock clock_;
+  HostIdleWait idle_;
+  std::unique_ptr<DosExec> exec_;
+  Platform services_;
+};
+
 }  // namespace
 
-std::unique_ptr<HostPlatform> CreateHostPlatform() {
-  return std::make_unique<BasicHostPlatform>();
+std::unique_ptr<HostPlatform> CreateHostPlatform(const HostLineOptions& options) {
+  return std::make_unique<BasicHostPlatform>(options);
+}
+
+std::unique_ptr<HostPlatform> CreateCheckPlatform() {
+  return std::make_unique<CheckPlatform>();
 }
 
 }  // namespace tovran

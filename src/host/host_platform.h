@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "host/host_line.h"
 #include "platform/platform.h"
 
 namespace tovran {
@@ -17,7 +18,11 @@ class HostPlatform {
   virtual void Restore() = 0;
 };
 
-std::unique_ptr<HostPlatform> CreateHostPlatform();
+// options: the caller's line as the command line hands it over.
+std::unique_ptr<HostPlatform> CreateHostPlatform(const HostLineOptions& options = {});
+// The services a check of the setup reads with: the drives, the files, the clock, a screen
+// nobody sees and the programs' lookup. No console is taken, no line opened, no log kept.
+std::unique_ptr<HostPlatform> CreateCheckPlatform();
 
 // The SysOp's terminal, as descriptors for the keyboard and the screen (-1 when none).
 struct HostConsole {

@@ -10,11 +10,9 @@
 
 #include "host/host_clock.h"
 #include "platform/text_screen.h"
+#include "util/cp437.h"
 
 namespace tovran {
-
-// The UTF-8 form of a code page 437 character as the PC shows it; 0 is shown as a blank.
-std::string_view Cp437ToUtf8(std::uint8_t ch);
 
 // The stand-in of a code page 437 character on a terminal that shows ASCII alone: itself below
 // 128, frame pieces as "+", "-" and "|", shades and blocks as "#", accented letters as their
@@ -28,10 +26,6 @@ bool LocaleIsUtf8(const char* lcAll, const char* lcCtype, const char* lang);
 // The warning for a terminal smaller than the PC's screen, empty when it is large enough (or
 // its size is not known, 0).
 std::string ConsoleSizeWarning(int columns, int rows);
-
-// The code page 437 character shown as a Unicode code point of 128 or more, -1 when the PC
-// has no such character (for keys the SysOp types on a UTF-8 terminal).
-int Cp437FromUnicode(char32_t codePoint);
 
 // The SGR sequence that selects a PC text attribute: the low four bits are the foreground
 // (8 to 15 drawn bold, as the bright half), the next three the background. The blink bit is
@@ -89,6 +83,14 @@ class HostScreen : public CellScreen {
   void Finish();
   // The next drawing redraws every cell (after something else wrote on the terminal).
   void Invalidate() { renderer_.Invalidate(); }
+  // A terminal that changes its size is drawn anew, every cell: resized tells (once per
+  // change) that it did, and onResize runs before the drawing; the bytes it answers go to the
+  // terminal right after it (a note drawn over the picture, which must leave the cursor and
+  // the colours as it found them).
+  void WatchResize(std::function<bool()> resized, std::function<std::string()> onResize) {
+    resized_ = std::move(resized);
+    onResize_ = std::move(onResize);
+  }
   // For a terminal whose character set is not UTF-8.
   void SetAscii(bool ascii) { renderer_.SetAscii(ascii); }
   // True while a terminal is drawn on.
@@ -96,6 +98,8 @@ class HostScreen : public CellScreen {
 
  private:
   bool Pending() const;
+  // A change of size taken in: the next drawing redraws the whole screen.
+  void TakeResize();
   void Paint();
   void Send(const std::string& bytes);
 
@@ -106,6 +110,10 @@ class HostScreen : public CellScreen {
   std::int64_t lastPaintMs_;
   std::uint64_t paintedGeneration_ = ~0ULL;
   int paintedCursorX_ = 0, paintedCursorY_ = 0;
+  std::function<bool()> resized_;
+  std::function<std::string()> onResize_;
+  bool redrawAll_ = false;
+  std::string afterRedraw_;
 };
 
 }  // namespace tovran

@@ -92,12 +92,27 @@ bool SettingIsStandardStream(const std::string& fullSetting, int stdinFd, int st
   return SameFile(st, stdinFd) || SameFile(st, stdoutFd);
 }
 
+std::string DescriptorAccessProblem(const std::string& fullSetting) {
+  std::optional<int> fd = DescriptorSetting(ParseLineSetting(fullSetting).line);
+  if (!fd || *fd < 0) return {};
+  const int flags = ::fcntl(*fd, F_GETFL);
+  if (flags < 0 || (flags & O_ACCMODE) == O_RDWR) return {};
+  return std::string("descriptor ") + std::to_string(*fd) + " is open for " +
+         ((flags & O_ACCMODE) == O_RDONLY ? "reading" : "writing") +
+         " only; a caller's line must be open for reading and writing";
+}
+
 std::unique_ptr<HostSerialLine> HostSerialLine::Open(const std::string& fullSetting) {
   LineSetting parsed = ParseLineSetting(fullSetting);
   const std::string& setting = parsed.line;
   std::unique_ptr<HostSerialLine> line(new HostSerialLine);
   if (std::optional<int> fd = DescriptorSetting(setting)) {
     if (*fd < 0 || ::fcntl(*fd, F_GETFD) < 0) return nullptr;
+    // A line the door can only read (or only write) would read as a caller gone at once.
+    if ((::fcntl(*fd, F_GETFL) & O_ACCMODE) != O_RDWR) {
+      errno = EBADF;
+      return nullptr;
+    }
     line->fd_ = *fd;
     line->owned_ = false;
   } else {

@@ -31,6 +31,10 @@ std::optional<int> DescriptorSetting(const std::string& setting);
 // that is the same file as one of them (",telnet" or not).
 bool SettingIsStandardStream(const std::string& setting, int stdinFd = 0, int stdoutFd = 1);
 
+// For a descriptor line (fd:N) that is open but not for both reading and writing, what it is
+// open for, as the SysOp is told it; empty for any other setting.
+std::string DescriptorAccessProblem(const std::string& setting);
+
 class HostSerialLine {
  public:
   // Null when the line cannot be opened. A device is opened without becoming the controlling

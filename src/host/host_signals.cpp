@@ -18,12 +18,15 @@ namespace {
 // A POSIX signal handler can reach nothing but these.
 volatile std::sig_atomic_t gHangup = 0;
 volatile std::sig_atomic_t gStop = 0;
+volatile std::sig_atomic_t gResized = 0;
 int gWakePipe[2] = {-1, -1};
 
 extern "C" void OnSignal(int signalNumber) {
   int savedErrno = errno;
   if (signalNumber == SIGHUP) {
     gHangup = 1;
+  } else if (signalNumber == SIGWINCH) {
+    gResized = 1;
   } else {
     gStop = 1;
   }
@@ -112,7 +115,8 @@ int InstallSignalHandling() {
     // Blocking calls elsewhere (waiting for a child, file I/O) carry on; poll(2) is never
     // restarted, so a wait still returns at once.
     action.sa_flags = SA_RESTART;
-    for (int signalNumber : {SIGHUP, SIGTERM, SIGINT}) ::sigaction(signalNumber, &action, nullptr);
+    for (int signalNumber : {SIGHUP, SIGTERM, SIGINT, SIGWINCH})
+      ::sigaction(signalNumber, &action, nullptr);
     struct sigaction ignore {};
     ignore.sa_handler = SIG_IGN;
     sigemptyset(&ignore.sa_mask);
@@ -195,6 +199,12 @@ void DrainWakePipe() {
 void SleepUnlessSignalled(int milliseconds) {
   pollfd p{gWakePipe[0], POLLIN, 0};
   if (::poll(&p, gWakePipe[0] >= 0 ? 1 : 0, milliseconds) > 0) DrainWakePipe();
+}
+
+bool TakeResizeSignal() {
+  if (!gResized) return false;
+  gResized = 0;
+  return true;
 }
 
 bool HangupSignalled() {

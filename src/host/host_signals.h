@@ -22,6 +22,9 @@ void DrainWakePipe();
 // Sleeps for milliseconds, or less when a signal arrives meanwhile.
 void SleepUnlessSignalled(int milliseconds);
 
+// True once after each SIGWINCH: the console's terminal changed its size.
+bool TakeResizeSignal();
+
 // Sticky for the rest of the run once the signal has come.
 bool HangupSignalled();
 bool StopSignalled();

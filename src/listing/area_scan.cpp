@@ -29,10 +29,13 @@ void PollAbort(AbortPoll& poll) {
   if (poll()) throw NewPass{};
 }
 
-// A header or footer path names a file unless it is empty or begins with a blank.
+}  // namespace
+
 bool NamesFile(std::string_view path) {
   return !path.empty() && path[0] != ' ';
 }
+
+namespace {
 
 // Every line of a header or footer, each cut to 80 characters. An empty file still gives one
 // empty line, and a last line without its line end is copied as well.
@@ -335,13 +338,17 @@ void AreaScan(Door& door) {
   DoorState& s = door.state;
   GatheredOutput gathered(door.serial);
   if (!s.SysOpMode) WriteLine(door, "");
-  // Before the listing is emptied: a listing that another door is writing stays whole.
+  // Before the listing is emptied: a listing that another door is writing stays whole. A
+  // listing that is not there yet the lock makes, empty: this pass's to erase on a failure.
+  const bool listingThere = FileThere(door, door.config.ListingPath.Str());
   LockPassFile(door, door.config.ListingPath.Str(), true, door.files.listingLock);
+  door.files.listingMade = !listingThere;
   // The lock may have made the listing, empty: one that cannot be written goes again.
   if (DosError err =
           door.files.listing.Create(*door.platform.files, door.config.ListingPath.View());
       err != kDosOk)
     ListingWriteFailed(door, err);
+  door.files.listingMade = true;
   WriteHeaderAndTitle(door);
 
   FileBaseReader bases(door);

@@ -8,14 +8,15 @@
 #include "util/bytes.h"
 
 namespace tovran {
-namespace {
 
-std::string DataFile(const Door& door, std::string_view name, std::string_view extension = {}) {
+std::string DataFile(const Door& door, std::string_view name, std::string_view extension) {
   std::string path = door.state.DataPath.Str();
   path.append(name);
   path.append(extension);
   return path;
 }
+
+namespace {
 
 // Opens a BBS record file for reading; a missing one is created empty. Only a file that is
 // not there is created: one that exists but cannot be opened is never replaced.
@@ -169,7 +170,10 @@ std::int16_t FileListReader::FileCount() {
   std::int64_t size = 0;
   CheckIo(door_.platform.files->Size(door_.files.dirFile, size), path_);
   std::int64_t count = size / static_cast<std::int64_t>(kFileRecordSize);
-  if (count > kMaxFileRecords) throw IoStop{kRangeError, "range check error: " + path_};
+  if (count > kMaxFileRecords)
+    throw IoStop{kRangeError, path_,
+                 "it holds " + std::to_string(count) + " file records, more than the " +
+                     std::to_string(kMaxFileRecords) + " an area can have"};
   count_ = static_cast<std::int32_t>(count);
   return static_cast<std::int16_t>(count);
 }

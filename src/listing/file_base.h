@@ -97,6 +97,9 @@ class RecordBlock {
   std::int64_t filePosition_ = 0;
 };
 
+// A file of the BBS's data directory: DataPath, the name and the extension, joined as they are.
+std::string DataFile(const Door& door, std::string_view name, std::string_view extension = {});
+
 // An area's fileName names files in the data directory only: no "\\", "/", ":", ".." or NUL.
 bool AreaFileNameUsable(std::string_view fileName);
 

@@ -28,18 +28,6 @@ constexpr std::string_view kScanCompleteText =
     "                        --- File Scan is Complete ---";
 constexpr std::string_view kDiskFullText = "TOVRAN Error: The BBS Drive has run out of Space!!!";
 
-// What a SysOp run that found no room for the listing says: the path as configured, and where
-// it lies on the host when that reads otherwise.
-std::string NoSpaceText(const Door& door) {
-  std::string path = door.config.ListingPath.Str();
-  std::string text = "no space left on the drive for " + path;
-  if (door.platform.paths) {
-    std::string host = door.platform.paths->Resolve(path);
-    if (host != path) text.append(" (" + host + ")");
-  }
-  return text;
-}
-
 char UpperKey(std::uint8_t c) {
   return AsciiUpper(static_cast<char>(c));
 }
@@ -242,6 +230,9 @@ void ScanCompleteStep(Door& door) {
     LocalWrite(door, kLightCyan, s.SysOpDateText.empty() ? s.Today.View() : s.SysOpDateText.View());
     LocalWriteLine(door, kLightBlue, "]");
     screen.WriteLine("");
+    NoteForSysOp(door, "no files since " +
+                           (s.SysOpDateText.empty() ? s.Today.Str() : s.SysOpDateText.Str()) +
+                           ": no listing made, and an archive from before is left as it was");
     DeleteListing(door);
     ReturnToBbs(door);
   }
@@ -277,7 +268,7 @@ bool AbortCheck(Door& door) {
   // once rather than at the next byte that happens to come.
   bool carrierLost = !s.SysOpMode && s.Remote && !ComCarrier(door.serial);
   // Whatever the caller sent is consumed here; only Esc goes on.
-  if (!carrierLost && !keyboard.KeyPressed() && ComReadChar(door.serial) != kEsc) return false;
+  if (!carrierLost && !keyboard.KeyPressed() && ReadCallerByte(door) != kEsc) return false;
 
   if (s.SysOpMode) {
     if (keyboard.KeyPressed()) s.LastKey = UpperKey(keyboard.ReadKey());
@@ -294,8 +285,8 @@ bool AbortCheck(Door& door) {
 
   if (keyboard.KeyPressed()) s.LastKey = UpperKey(keyboard.ReadKey());
   // A held-down Esc arrives as two in a row.
-  bool abort = ComReadChar(door.serial) == kEsc || s.LastKey == kEsc ||
-               (s.Remote && !ComCarrier(door.serial));
+  bool abort =
+      ReadCallerByte(door) == kEsc || s.LastKey == kEsc || (s.Remote && !ComCarrier(door.serial));
   if (!abort) return false;
   if (ComCarrier(door.serial)) ClearLine(door);
   WriteLine(door, "");
@@ -331,7 +322,12 @@ void GuardedListingFlush(Door& door) {
 
 void DiskFullStop(Door& door) {
   DoorState& s = door.state;
-  DeleteListingAndArchive(door);
+  // The caller's run goes home as from any other stop, with the pass's files deleted; the
+  // SysOp's ends in the I/O stop, which leaves whatever this pass did not make.
+  if (s.SysOpMode)
+    DeleteMadeFiles(door);
+  else
+    DeleteListingAndArchive(door);
   if (ComCarrier(door.serial)) ClearLine(door);
   if (s.SysOpMode) {
     TextScreen& screen = *door.platform.screen;
@@ -340,7 +336,7 @@ void DiskFullStop(Door& door) {
     screen.WriteLine("");
     // No caller waits for the door here, but perhaps a script does: the run does not end as
     // a success.
-    throw IoStop{DosNumber(kDosWriteFailed), NoSpaceText(door)};
+    throw IoStop{DosNumber(kDosWriteFailed), door.config.ListingPath.Str(), kNoSpaceHint};
   }
   ShowStatusBar(door);
   for (int i = 0; i < 3; ++i) WriteLine(door, "");
@@ -363,10 +359,12 @@ void ListingWriteLine(Door& door, std::string_view text) {
 }
 
 void ListingWriteFailed(Door& door, DosError err) {
-  DeleteListing(door);
-  if (door.state.SysOpMode && err == kDosWriteFailed)
-    throw IoStop{DosNumber(err), NoSpaceText(door)};
-  throw IoStop{DosNumber(err), door.config.ListingPath.Str()};
+  // A listing that could not even be made is somebody else's file: it stays as it is.
+  DeleteMadeFiles(door);
+  std::string hint;
+  if (door.state.SysOpMode && err == kDosWriteFailed) hint = kNoSpaceHint;
+  if (err == kDosAccessDenied) hint = kNotWritableHint;
+  throw IoStop{DosNumber(err), door.config.ListingPath.Str(), hint};
 }
 
 }  // namespace tovran

@@ -56,8 +56,12 @@ class DosExec {
   // error code: 2 file not found, 5 access denied, 8 not enough memory, 11 bad format.
   // ownPaths are the door's own file names among the tail's arguments, each exactly as it
   // stands there: a host gives the child those as the files the door itself opens by them.
+  // runBeside, when it is one of ownPaths, is the file the child works on as a DOS program did
+  // in its folder: the child runs in that file's folder and gets it by its bare name (so an
+  // archive stores the name alone), and the door's other files by their full names.
   virtual int Execute(std::string_view program, std::string_view commandTail, ChildStdio stdio,
-                      const std::vector<std::string>& ownPaths = {}) = 0;
+                      const std::vector<std::string>& ownPaths = {},
+                      const std::string& runBeside = {}) = 0;
 
   // The size of the door's memory block in 16-byte paragraphs; it cannot fail.
   virtual std::uint32_t MemoryBlockParagraphs() const = 0;
@@ -80,6 +84,15 @@ class DosExec {
   virtual std::string LastProblem() const = 0;
   // How the last child ended (kNormal before any child ran); it cannot fail.
   virtual ChildEnding LastEnding() const = 0;
+  // Why program could not be started, as LastProblem would say it, found without starting
+  // anything; empty when it would start.
+  virtual std::string ProgramProblem(std::string_view program) const = 0;
+  // The program and the arguments the last child was given, as the host gave them (its own
+  // paths); empty when it was not started.
+  virtual std::vector<std::string> LastCommand() const = 0;
+  // The last line of more than blanks the last child printed where the door could read it
+  // (its console), for the SysOp to learn why it failed; empty for none.
+  virtual std::string LastOutputLine() const = 0;
 };
 
 }  // namespace tovran

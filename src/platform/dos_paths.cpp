@@ -6,12 +6,16 @@
 
 namespace tovran {
 
-std::string DescribeDosPath(const DosPaths& paths, std::string_view dosPath) {
-  if (dosPath.empty()) return "";
+std::string HostPathOf(const DosPaths& paths, std::string_view dosPath) {
   std::string host = paths.Resolve(dosPath);
   std::error_code ec;
   std::filesystem::path absolute = std::filesystem::absolute(host, ec);
-  if (!ec) host = absolute.lexically_normal().string();
+  return ec ? host : absolute.lexically_normal().string();
+}
+
+std::string DescribeDosPath(const DosPaths& paths, std::string_view dosPath) {
+  if (dosPath.empty()) return "";
+  const std::string host = HostPathOf(paths, dosPath);
   const bool hasDrive =
       dosPath.size() >= 2 && dosPath[1] == ':' &&
       ((dosPath[0] >= 'A' && dosPath[0] <= 'Z') || (dosPath[0] >= 'a' && dosPath[0] <= 'z'));

@@ -25,6 +25,9 @@ class DosPaths {
   virtual void ForgetResolved() const = 0;
 };
 
+// The host path a DOS path leads to, from the root, as the disk spells it.
+std::string HostPathOf(const DosPaths& paths, std::string_view dosPath);
+
 // For the SysOp: where a DOS path led on this machine and which drive setting took it there,
 // e.g. "C:\RG\DORINFO1.DEF is /RG/DORINFO1.DEF here: TOVRAN_DRIVE_C is not set, so C: is the
 // host's root". Empty when the path is a host path already and needs no telling.

@@ -4,9 +4,18 @@
 #include <string>
 
 #include "platform/call_log.h"
+#include "platform/dos_paths.h"
 #include "run/door_files.h"
 
 namespace tovran {
+namespace {
+
+// A file of the door's as it is on this machine's disk, not as the configuration spells it.
+std::string OnDisk(const Door& door, const std::string& dosPath) {
+  return door.platform.paths ? HostPathOf(*door.platform.paths, dosPath) : dosPath;
+}
+
+}  // namespace
 
 void LogEvent(Door& door, std::string_view event) {
   if (door.platform.log) door.platform.log->Write(event);
@@ -38,16 +47,16 @@ void LogListing(Door& door) {
   std::string since = s.ScanDate.empty() || s.ScanDate.View() == " " ? std::string("all files")
                                                                      : "since " + s.ScanDate.Str();
   std::string areas = s.SysOpMode ? "all areas" : s.ScanSetOnly ? "the scan set" : "all areas";
-  LogEvent(door, "listing " + door.config.ListingPath.Str() + ": " + std::to_string(s.TotalFiles) +
-                     " file(s), " + std::to_string(s.TotalKilobytes) + "k, " + since + ", " +
-                     areas);
+  LogEvent(door, "listing " + OnDisk(door, door.config.ListingPath.Str()) + ": " +
+                     std::to_string(s.TotalFiles) + " file(s), " +
+                     std::to_string(s.TotalKilobytes) + "k, " + since + ", " + areas);
 }
 
 void LogArchive(Door& door) {
   if (!door.platform.log || !door.state.CompressListing) return;
-  LogEvent(door, "archive " + ArchivePath(door) + ": " + std::to_string(door.state.ArchiveSize) +
-                     " bytes from a listing of " + std::to_string(door.state.ListingSize) +
-                     " bytes");
+  LogEvent(door, "archive " + OnDisk(door, ArchivePath(door)) + ": " +
+                     std::to_string(door.state.ArchiveSize) + " bytes from a listing of " +
+                     std::to_string(door.state.ListingSize) + " bytes");
 }
 
 }  // namespace tovran

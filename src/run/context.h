@@ -100,6 +100,17 @@ struct DoorState {
   // The drop file's rate line (line 5, first 10 characters); OpenCallerLine sets its rate.
   CountedString<10> LineRateText;
 
+  // The command line's options, read at every pass: the drop file in place of tovran.cfg's
+  // line 5 (empty: none) and the node number (0: none).
+  CountedString<255> DropFileOption;
+  std::int32_t NodeOption = 0;
+  // What the drop file tells besides the port and the name: the descriptor it names as the
+  // caller's line (-1: none), the node (0: none), the caller's record number in the BBS's
+  // user file (0: none).
+  std::int32_t DropLineHandle = -1;
+  std::int32_t DropNode = 0;
+  std::int32_t DropUserNumber = 0;
+
   // The caller.
   CountedString<40> CallerName;
   // Wider than the BBS's own 16 bits: a caller far down users.dat is still himself.
@@ -160,6 +171,31 @@ struct DoorFiles {
   TextReader dropFile;
   TextReader tovranCfg;
   TextReader tovranNoCfg;
+  // The listing and the archive this pass made and has not erased: after a failure the door
+  // erases only these, never a file of the same name it did not make.
+  bool listingMade = false;
+  bool archiveMade = false;
+};
+
+// A key of the caller's whose bytes are still coming in, read from the line one byte at a
+// time: an escape sequence (a cursor or function key) or a UTF-8 character begun.
+struct CallerKeyState {
+  enum class Stage : std::uint8_t { kNone, kEsc, kCsi, kSs3, kUtf8 };
+  Stage stage = Stage::kNone;
+  std::uint8_t utf8Left = 0;    // continuation bytes still to come
+  std::uint8_t utf8Length = 0;  // bytes of the whole UTF-8 character
+  char32_t codePoint = 0;
+  std::int64_t lastByteMs = 0;  // the time of day, in milliseconds, its last byte came
+  std::uint8_t replay = 0;      // a byte read after a lone ESC, taken next; 0 for none
+};
+
+// What the door knows of the caller's terminal beyond what the BBS's records say.
+struct CallerTerminal {
+  // The door's code page 437 text goes out as UTF-8, and the caller's UTF-8 keys come in
+  // as code page 437.
+  bool utf8 = false;
+  bool charsetChosen = false;  // once per run, on its first caller's pass
+  CallerKeyState key;
 };
 
 // The exit actions, run once at every end of the program, the last registered first.
@@ -191,6 +227,7 @@ struct Door {
   DoorFiles files;
   SerialPort serial;
   SwapState swap;  // the child runner's swap layer
+  CallerTerminal caller;
   ExitChain exits;
 };
 

@@ -44,8 +44,18 @@ void CloseRetryFiles(Door& door) {
 
 void DeleteListing(Door& door) {
   door.files.listing.Abandon();
-  // A listing that is not there (or cannot go) leaves nothing to do about it.
+  // A listing that is not there (or cannot go: a read-only file stays) leaves nothing to do.
   IgnoreError(door.platform.files->Erase(door.config.ListingPath.View()));
+  door.files.listingMade = false;
+}
+
+void DeleteMadeFiles(Door& door) {
+  door.files.listing.Abandon();
+  if (door.files.listingMade) DeleteListing(door);
+  if (door.files.archiveMade) {
+    IgnoreError(door.platform.files->Erase(ArchivePath(door)));  // as for the listing
+    door.files.archiveMade = false;
+  }
 }
 
 DosError OpenRecordFile(Door& door, std::string_view dosPath, FileHandle& handle) {
@@ -58,6 +68,14 @@ void LockPassFile(Door& door, const std::string& dosPath, bool create, FileHandl
   DosError err = files.OpenLocked(dosPath, create, handle);
   if (err == kDosFileNotFound && !create) return;
   CheckIo(err, dosPath);
+}
+
+bool FileThere(Door& door, const std::string& dosPath) {
+  Files& files = *door.platform.files;
+  FileHandle handle = kNoFile;
+  const DosError err = files.Open(dosPath, OpenAccess::kRead, handle);
+  CloseQuietly(files, handle);
+  return err != kDosFileNotFound && err != kDosPathNotFound;
 }
 
 std::string_view ChosenExtension(const Door& door) {
@@ -87,6 +105,7 @@ void DeleteListingAndArchive(Door& door) {
   int choice = door.state.ArchiverChoice;
   if (choice >= 1 && choice <= kMaxArchivers)
     IgnoreError(door.platform.files->Erase(ArchivePath(door)));  // as for the listing
+  door.files.archiveMade = false;
 }
 
 }  // namespace tovran

@@ -17,6 +17,8 @@ void CloseAllFiles(Door& door);
 void CloseRetryFiles(Door& door);
 void DeleteListing(Door& door);
 void DeleteListingAndArchive(Door& door);
+// After a failure: erases the listing and the archive only where this pass made them.
+void DeleteMadeFiles(Door& door);
 
 // Opens one of the BBS's record files for reading: the door writes none of them.
 DosError OpenRecordFile(Door& door, std::string_view dosPath, FileHandle& handle);
@@ -26,6 +28,10 @@ DosError OpenRecordFile(Door& door, std::string_view dosPath, FileHandle& handle
 // through the run-time I/O stop, access denied, naming the path.
 void LockPassFile(Door& door, const std::string& dosPath, bool create, FileHandle& handle);
 
+// Whether dosPath names a file the door can open for reading (a file that cannot be opened
+// counts as there, so that nothing is taken for the door's own that might not be).
+bool FileThere(Door& door, const std::string& dosPath);
+
 // The Extension of the chosen archiver; empty before one is chosen.
 std::string_view ChosenExtension(const Door& door);
 // The archive file of the chosen archiver: ArchiveBase + "." + Extension.
@@ -34,5 +40,10 @@ std::string ArchivePath(const Door& door);
 std::string ArchiveDisplayName(const Door& door);
 
 constexpr std::string_view kBanner = "TOVRAN v4.5";
+
+// What the SysOp is told beside the stop when a work file cannot be written.
+constexpr const char* kNoSpaceHint = "no space left on its drive";
+constexpr const char* kNotWritableHint =
+    "the file there is read-only (or not the door's to write): it is left as it is";
 
 }  // namespace tovran

@@ -4,6 +4,7 @@
 #include "terminal/ending.h"
 #include "terminal/output.h"
 #include "util/ascii.h"
+#include "util/cp437.h"
 #include "util/text.h"
 
 namespace tovran {
@@ -19,7 +20,168 @@ void EraseOne(Door& door) {
   WriteText(door, "\b");
 }
 
+std::int64_t SinceLastByte(Door& door) {
+  return MsSince(door, door.caller.key.lastByteMs);
+}
+
+// The length of the UTF-8 character a byte begins, 0 when it begins none.
+std::uint8_t Utf8Length(std::uint8_t lead) {
+  if (lead >= 0xC2 && lead <= 0xDF) return 2;
+  if (lead >= 0xE0 && lead <= 0xEF) return 3;
+  if (lead >= 0xF0 && lead <= 0xF4) return 4;
+  return 0;
+}
+
+// A whole UTF-8 character's code page 437 key; 0 when the PC has no such character or the
+// bytes are an overlong form or a surrogate.
+std::uint8_t Utf8Key(const CallerKeyState& k) {
+  constexpr char32_t kShortest[5] = {0, 0, 0x80, 0x800, 0x10000};
+  if (k.codePoint < kShortest[k.utf8Length]) return 0;
+  if (k.codePoint >= 0xD800 && k.codePoint <= 0xDFFF) return 0;
+  const int ch = Cp437FromUnicode(k.codePoint);
+  return ch > 0 ? static_cast<std::uint8_t>(ch) : 0;
+}
+
+// A byte that begins no longer key, as the door takes it: DEL is the Backspace of many
+// terminals. 0 for a byte that is no key (a stray byte of a broken UTF-8 character).
+std::uint8_t PlainKey(Door& door, std::uint8_t b) {
+  if (b == 0x7F) return kBackspace;
+  if (b >= 0x80 && door.caller.utf8) return 0;
+  return b;
+}
+
+// Takes one more byte into the key begun; true when b was taken, false when it belongs to no
+// key of the kind begun and is to be read afresh.
+bool TakeIntoKey(Door& door, std::uint8_t b, std::uint8_t& key) {
+  CallerKeyState& k = door.caller.key;
+  using Stage = CallerKeyState::Stage;
+  switch (k.stage) {
+    case Stage::kNone:
+      return false;
+    case Stage::kEsc:
+      if (b == '[') {
+        k.stage = Stage::kCsi;
+        return true;
+      }
+      if (b == 'O') {
+        k.stage = Stage::kSs3;
+        return true;
+      }
+      // A lone Esc, with another key right behind it.
+      k.stage = Stage::kNone;
+      key = static_cast<std::uint8_t>(kEsc);
+      return false;
+    case Stage::kCsi:
+      // Parameter and intermediate bytes, then the final byte that ends the key.
+      if (b >= 0x40 && b <= 0x7E) {
+        k.stage = Stage::kNone;
+        return true;
+      }
+      if (b >= 0x20 && b <= 0x3F) return true;
+      k.stage = Stage::kNone;
+      return false;
+    case Stage::kSs3:
+      k.stage = Stage::kNone;
+      return b >= 0x20 && b <= 0x7E;
+    case Stage::kUtf8:
+      if ((b & 0xC0) != 0x80) {
+        k.stage = Stage::kNone;
+        return false;
+      }
+      k.codePoint = (k.codePoint << 6) | (b & 0x3F);
+      if (--k.utf8Left == 0) {
+        k.stage = Stage::kNone;
+        key = Utf8Key(k);
+      }
+      return true;
+  }
+  return false;
+}
+
+// Begins a key with b when b can begin a longer one; false otherwise.
+bool BeginKey(Door& door, std::uint8_t b) {
+  CallerKeyState& k = door.caller.key;
+  if (b == static_cast<std::uint8_t>(kEsc)) {
+    k.stage = CallerKeyState::Stage::kEsc;
+    return true;
+  }
+  if (b >= 0x80 && door.caller.utf8) {
+    const std::uint8_t length = Utf8Length(b);
+    if (length == 0) return false;
+    k.stage = CallerKeyState::Stage::kUtf8;
+    k.utf8Length = length;
+    k.utf8Left = static_cast<std::uint8_t>(length - 1);
+    k.codePoint = b & (0x7F >> length);
+    return true;
+  }
+  return false;
+}
+
 }  // namespace
+
+std::int64_t ClockMs(Door& door) {
+  const TimeOfDay t = door.platform.clock->Time();
+  return ((t.hour * 60LL + t.minute) * 60 + t.second) * 1000 + t.hundredths * 10LL;
+}
+
+std::int64_t MsSince(Door& door, std::int64_t then) {
+  constexpr std::int64_t kDayMs = 24LL * 3600 * 1000;
+  return ((ClockMs(door) - then) % kDayMs + kDayMs) % kDayMs;
+}
+
+std::uint8_t ReadCallerByte(Door& door) {
+  CallerKeyState& k = door.caller.key;
+  if (k.replay != 0) {
+    const std::uint8_t b = k.replay;
+    k.replay = 0;
+    return b;
+  }
+  return ComReadChar(door.serial);
+}
+
+std::uint8_t ReadCallerKey(Door& door) {
+  CallerKeyState& k = door.caller.key;
+  // A line that never stops sending the inside of a sequence still lets the caller's loop
+  // look at the call between its bytes.
+  constexpr int kBytesPerLook = 64;
+  for (int looked = 0; looked < kBytesPerLook; ++looked) {
+    const std::uint8_t b = ReadCallerByte(door);
+    if (b == 0) {
+      if (k.stage == CallerKeyState::Stage::kNone) return 0;
+      if (SinceLastByte(door) < kKeySequenceWaitMs) return 0;
+      // Nothing more came: an ESC alone is the Esc key; the rest of a key cut short is none.
+      const bool esc = k.stage == CallerKeyState::Stage::kEsc;
+      k.stage = CallerKeyState::Stage::kNone;
+      return esc ? static_cast<std::uint8_t>(kEsc) : 0;
+    }
+    if (k.stage != CallerKeyState::Stage::kNone) {
+      std::uint8_t key = 0;
+      if (TakeIntoKey(door, b, key)) {
+        if (k.stage != CallerKeyState::Stage::kNone) k.lastByteMs = ClockMs(door);
+      } else {
+        k.replay = b;  // it begins something new and is read again
+      }
+      if (key != 0) return key;
+      continue;
+    }
+    if (BeginKey(door, b)) {
+      k.lastByteMs = ClockMs(door);
+      continue;
+    }
+    if (const std::uint8_t key = PlainKey(door, b)) return key;
+  }
+  return 0;
+}
+
+int CallerKeyWaitMs(Door& door) {
+  if (door.caller.key.stage == CallerKeyState::Stage::kNone) return -1;
+  const std::int64_t left = kKeySequenceWaitMs - SinceLastByte(door);
+  return left > 0 ? static_cast<int>(left) : 0;
+}
+
+void ForgetCallerKey(Door& door) {
+  door.caller.key = CallerKeyState{};
+}
 
 void RestartKeyTimer(Door& door) {
   door.state.KeyTimerStarted = false;
@@ -51,7 +213,7 @@ void ReadHotKey(Door& door) {
   for (;;) {
     s.LastKey = ' ';
     CheckCall(door);
-    s.LastKey = Upper(ComReadChar(door.serial));
+    s.LastKey = Upper(ReadCallerKey(door));
     bool gotLocal = false;
     if (keyboard.KeyPressed()) {
       s.LastKey = Upper(keyboard.ReadKey());
@@ -70,7 +232,9 @@ void ReadHotKey(Door& door) {
       // Everything the caller is to read before he answers is on its way.
       ComSendGathered(door.serial);
       door.platform.screen->Present();
-      door.platform.idle->Wait(kIdleWaitMs);
+      // A caller's key whose bytes are still coming is waited for no longer than its time.
+      const int keyWait = CallerKeyWaitMs(door);
+      door.platform.idle->Wait(keyWait >= 0 && keyWait < kIdleWaitMs ? keyWait : kIdleWaitMs);
     }
   }
   s.KeyValue =
@@ -96,7 +260,13 @@ void ReadDigitKey(Door& door) {
 }
 
 std::uint16_t LineRateFromText(std::string_view rateLine) {
-  std::int32_t rate = TextToInt(rateLine);
+  // BBSes write the rate alone (2400) or with the framing after it (38400 BAUD,N,8,1): the
+  // number it begins with is the rate.
+  std::size_t first = rateLine.find_first_not_of(' ');
+  if (first == std::string_view::npos) return 0;
+  std::size_t end = rateLine.find_first_not_of("0123456789", first);
+  std::int32_t rate = TextToInt(
+      rateLine.substr(first, end == std::string_view::npos ? std::string_view::npos : end - first));
   switch (rate) {
     case 300:
     case 600:
@@ -118,8 +288,15 @@ void OpenCallerLine(Door& door) {
   std::uint16_t result = 0;
   ComOpen(door.serial, s.ComPort, result, true);
   if (door.platform.fossil) {
-    if (std::string problem = door.platform.fossil->LastProblem(); !problem.empty())
-      TellSysOp(door, problem);
+    if (std::string problem = door.platform.fossil->LastProblem(); !problem.empty()) {
+      // With no console either there is nobody to take the call: the run ends at once rather
+      // than wait out the key limit.
+      if (door.platform.headless) {
+        TellSysOp(door, problem + "; with no local console either, the run ends");
+        CloseDown(door, "the caller's line cannot be opened");
+      }
+      TellSysOp(door, problem + "; the call goes on at the local console only");
+    }
   }
   if (std::uint16_t rate = LineRateFromText(s.LineRateText)) ComSetBaud(door.serial, rate);
   ComSetLine(door.serial, 0, 1);
@@ -141,6 +318,7 @@ void ClearLine(Door& door) {
   // clearing takes what is there now, in a few rounds, and stops; a request to end the run
   // stops it at once (the next check acts on it).
   constexpr int kClearRounds = 8;
+  ForgetCallerKey(door);
   for (int round = 0; round < kClearRounds; ++round) {
     ComPurgeInput(port);
     ComPurgeOutput(port);

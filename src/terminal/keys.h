@@ -2,6 +2,7 @@
 // door waits: carrier loss on a remote call and the one-minute limit per prompt.
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 
 #include "run/context.h"
@@ -18,6 +19,27 @@ void RestartKeyTimer(Door& door);
 void CheckCall(Door& door);
 void OpenCallerLine(Door& door);
 void ClearLine(Door& door);
+
+// How long the bytes of a caller's cursor or function key may take to follow its ESC: an ESC
+// with nothing behind it for this long is the Esc key.
+constexpr int kKeySequenceWaitMs = 100;
+// The caller's next key from the line, as a code page 437 byte; 0 when none has come yet.
+// A cursor or function key (ESC "[" parameters and a final byte, ESC "O" and a byte) is taken
+// whole and is no key; an ESC alone becomes Esc once kKeySequenceWaitMs have passed without
+// more; DEL is Backspace; on a UTF-8 terminal a character is its code page 437 byte, or no key
+// when the PC has none.
+std::uint8_t ReadCallerKey(Door& door);
+// The caller's next byte as it came (0 when none), for a poll that looks at bytes, not keys.
+std::uint8_t ReadCallerByte(Door& door);
+// Milliseconds until a key whose bytes are still coming is decided; -1 when none is.
+int CallerKeyWaitMs(Door& door);
+// Drops a key begun, as when the line's input is thrown away.
+void ForgetCallerKey(Door& door);
+
+// The clock's time of day in milliseconds, and the milliseconds since such a time (the day
+// wraps at midnight), for the short waits on the caller's terminal.
+std::int64_t ClockMs(Door& door);
+std::int64_t MsSince(Door& door, std::int64_t then);
 
 // The rate OpenCallerLine sets from the drop file's rate line, 0 for none.
 std::uint16_t LineRateFromText(std::string_view rateLine);

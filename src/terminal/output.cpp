@@ -5,7 +5,9 @@
 #include <cstdio>
 #include <string>
 
+#include "run/call_log_events.h"
 #include "util/ascii.h"
+#include "util/cp437.h"
 
 namespace tovran {
 namespace {
@@ -34,11 +36,44 @@ constexpr std::array<ColorCode, 16> kColorTable{{
     {"15", "1;37m"},
 }};
 
+// A text of the door's own (at most 255 bytes, as WriteText and WriteLine cut it) queued for the
+// caller in his character set. Code page 437 goes as it is. For a terminal that decodes UTF-8 each
+// byte from 80h up goes as the UTF-8 of its glyph, and ASCII as it is: the control codes, and with
+// them the ANSI sequences, are the terminal's and are never glyphs on the line. Only the door's own
+// text passes here; a protocol program's bytes reach the line without the door.
+void QueueForCaller(Door& door, std::string_view text) {
+  if (!door.caller.utf8) {
+    ComWriteText(door.serial, text);
+    return;
+  }
+  // Most of the door's texts are ASCII through and through, and go as they are.
+  std::size_t ascii = 0;
+  while (ascii < text.size() && static_cast<std::uint8_t>(text[ascii]) < 0x80) ++ascii;
+  if (ascii == text.size()) {
+    ComWriteText(door.serial, text);
+    return;
+  }
+  char buffer[255 * 3];
+  std::char_traits<char>::copy(buffer, text.data(), ascii);
+  std::size_t n = ascii;
+  for (char c : text.substr(ascii)) {
+    const auto byte = static_cast<std::uint8_t>(c);
+    if (byte < 0x80) {
+      buffer[n++] = c;
+      continue;
+    }
+    const std::string_view glyph = Cp437ToUtf8(byte);
+    std::char_traits<char>::copy(buffer + n, glyph.data(), glyph.size());
+    n += glyph.size();
+  }
+  ComWriteText(door.serial, std::string_view(buffer, n));
+}
+
 void SendToCaller(Door& door, std::string_view text) {
   SerialPort& port = door.serial;
   if (!ComCarrier(port)) return;
   while (!ComTxRoom(port)) door.platform.idle->Wait(1);
-  ComWriteText(port, text.substr(0, 255));
+  QueueForCaller(door, text.substr(0, 255));
 }
 
 }  // namespace
@@ -61,7 +96,7 @@ void WriteLine(Door& door, std::string_view text) {
   SerialPort& port = door.serial;
   if (ComCarrier(port)) {
     while (!ComTxRoom(port)) door.platform.idle->Wait(1);
-    ComWriteText(port, text);
+    QueueForCaller(door, text);
     ComWriteChar(port, 13);
     ComWriteChar(port, 10);
   }
@@ -139,6 +174,14 @@ void TellSysOp(Door& door, std::string_view text) {
   screen.WriteLine(text);
   screen.SetAttribute(attribute);
   screen.Present();
+  if (door.platform.headless) {
+    std::string line = "tovran: " + std::string(text) + "\n";
+    std::fputs(line.c_str(), stderr);
+  }
+}
+
+void NoteForSysOp(Door& door, std::string_view text) {
+  LogEvent(door, text);
   if (door.platform.headless) {
     std::string line = "tovran: " + std::string(text) + "\n";
     std::fputs(line.c_str(), stderr);

@@ -22,6 +22,9 @@ void RestoreScreen(Door& door);
 // A line for the SysOp alone, about something on this machine he is to fix: on the local
 // screen in light red, and on standard error when there is no local screen.
 void TellSysOp(Door& door, std::string_view text);
+// What the screen has already said in the door's own words, for a SysOp who does not see the
+// screen: in the call log, and on standard error when there is no local screen.
+void NoteForSysOp(Door& door, std::string_view text);
 
 // The ANSI code of a colour number text ("0" to "15"), empty when it names none.
 std::string_view AnsiCodeFor(std::string_view colorNumber);

@@ -22,8 +22,9 @@ constexpr std::uint8_t kLightGrey = 7;
 
 // The door stays in memory while the child runs.
 void PlainRun(Door& door, std::string_view program, std::string_view arguments, ChildStdio stdio,
-              const std::vector<std::string>& ownPaths) {
-  door.platform.exec->Execute(program, arguments.substr(0, kCommandTailMax), stdio, ownPaths);
+              const std::vector<std::string>& ownPaths, const std::string& runBeside) {
+  door.platform.exec->Execute(program, arguments.substr(0, kCommandTailMax), stdio, ownPaths,
+                              runBeside);
 }
 
 // The SysOp learns once per run that a path reached the child shortened, on the console the
@@ -45,6 +46,27 @@ void ReportChildProblem(Door& door) {
 }
 
 }  // namespace
+
+std::string ChildOutcome(const Door& door) {
+  const DosExec* exec = door.platform.exec;
+  if (!exec) return "no child programs here";
+  if (exec->LastEnding() == ChildEnding::kNotStarted) {
+    std::string problem = exec->LastProblem();
+    return problem.empty() ? "could not be started" : problem;
+  }
+  std::string text;
+  for (const std::string& piece : exec->LastCommand()) {
+    if (!text.empty()) text.push_back(' ');
+    text.append(piece);
+  }
+  const int code = exec->LastExitCode();
+  text += ", exit code " + std::to_string(code);
+  if (exec->LastEnding() == ChildEnding::kBroken) text += " (ended by a signal)";
+  if (code != 0) {
+    if (std::string said = exec->LastOutputLine(); !said.empty()) text += "; it said: " + said;
+  }
+  return text;
+}
 
 std::vector<std::string> OwnPathsAsPassed(std::string_view arguments,
                                           const std::vector<std::string>& ownPaths, bool& cut) {
@@ -84,7 +106,7 @@ void RunChild(Door& door, std::string_view program, std::string_view arguments) 
 }
 
 void RunChild(Door& door, std::string_view program, std::string_view arguments, ChildStdio stdio,
-              const std::vector<std::string>& ownPaths) {
+              const std::vector<std::string>& ownPaths, const std::string& runBeside) {
   if (!door.platform.exec) return;
   // The texts often live in the door's own records, which leave memory with the image.
   const std::string programText(program);
@@ -92,16 +114,19 @@ void RunChild(Door& door, std::string_view program, std::string_view arguments, 
   bool cut = false;
   const std::vector<std::string> passed = OwnPathsAsPassed(argumentText, ownPaths, cut);
   if (cut) NoteCutCommandLine(door, programText, argumentText);
+  // Only a file that reached the child whole can be given by its bare name.
+  const std::string beside =
+      std::find(passed.begin(), passed.end(), runBeside) != passed.end() ? runBeside : "";
 
   const bool ready = SwapSetup(door, kSwapFileName);
   std::uint16_t result = 0;
   ComHoldForChild(door.serial);
-  if (ready) result = SwapAndRun(door, programText, argumentText, stdio, passed);
+  if (ready) result = SwapAndRun(door, programText, argumentText, stdio, passed, beside);
   // With no room for the image the program still runs, with the door kept in memory: an
   // archiver or protocol that silently does not run helps nobody.
   if (!ready || (result & 0xFF) != 0) {
     if (ready) door.platform.screen->ClearWindow();
-    PlainRun(door, programText, argumentText, stdio, passed);
+    PlainRun(door, programText, argumentText, stdio, passed, beside);
   }
   ComReleaseAfterChild(door.serial);
   SwapRelease(door);

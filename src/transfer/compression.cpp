@@ -2,6 +2,7 @@
 #include "transfer/compression.h"
 
 #include "platform/dos_exec.h"
+#include "run/call_log_events.h"
 #include "run/door_files.h"
 #include "terminal/output.h"
 #include "terminal/status_bar.h"
@@ -56,10 +57,10 @@ void BuildArchiverCommand(Door& door) {
   std::size_t comma = Pos(',', k);
 
   std::string arguments = CopyFrom(k, blank + 1, 255);
-  arguments.push_back(' ');
-  arguments.append(ArchivePath(door));
-  arguments.push_back(' ');
-  arguments.append(door.config.ListingPath.View());
+  arguments += ' ';
+  arguments += ArchivePath(door);
+  arguments += ' ';
+  arguments += door.config.ListingPath.Str();
   std::string program = CopyFrom(
       k, comma + 1, static_cast<std::ptrdiff_t>(blank) - static_cast<std::ptrdiff_t>(comma));
   s.ArgumentText = arguments;
@@ -72,10 +73,12 @@ void BuildArchiverCommand(Door& door) {
   s.ArgumentText = arguments;
 }
 
-// Erases a file the door is about to make; only a file that is not there is no error.
+// Erases a file the door is about to make; only a file that is not there is no error. A file
+// the door may not erase (read-only) is not its to replace either: the run stops, naming it.
 void EraseBeforeMaking(Door& door, const std::string& path) {
   const DosError err = door.platform.files->Erase(path);
-  if (err != kDosFileNotFound && err != kDosPathNotFound) CheckIo(err, path);
+  if (err == kDosOk || err == kDosFileNotFound || err == kDosPathNotFound) return;
+  throw IoStop{DosNumber(err), path, err == kDosAccessDenied ? kNotWritableHint : ""};
 }
 
 void CallerLine(Door& door, std::string_view words, std::string_view name) {
@@ -135,8 +138,13 @@ void MakeArchive(Door& door) {
   EraseBeforeMaking(door, archive);
   TextScreen& screen = *door.platform.screen;
   if (!s.SysOpMode) screen.ClearWindow();
+  // The archiver runs in the listing's folder and is given the listing by its bare name, so
+  // the archive holds the name alone, as a DOS archiver stored it, whatever its switches.
   RunChild(door, s.ProgramText.View(), s.ArgumentText.View(), ChildStdio::kConsole,
-           {archive, door.config.ListingPath.Str()});
+           {archive, door.config.ListingPath.Str()}, door.config.ListingPath.Str());
+  // Whatever stands at the archive's path now, the archiver made.
+  door.files.archiveMade = true;
+  LogEvent(door, "archiver: " + ChildOutcome(door));
   // An archiver broken off in the middle leaves half an archive: it counts as none.
   if (door.platform.exec && door.platform.exec->LastEnding() == ChildEnding::kBroken)
     EraseBeforeMaking(door, archive);

@@ -134,8 +134,7 @@ void SendAttempt(Door& door) {
   RunChild(door, s.ProgramText, s.ArgumentText, ChildStdio::kCallerLine, {ArchivePath(door)});
   s.TransferResult = static_cast<std::uint8_t>(
       door.platform.exec ? door.platform.exec->LastExitCode() : kNotStartedExitCode);
-  LogEvent(door, "protocol " + ChosenProtocol(door).Name.Str() + ": " + s.ProgramText.Str() +
-                     s.ArgumentText.Str() + ", exit code " + std::to_string(s.TransferResult));
+  LogEvent(door, "protocol " + ChosenProtocol(door).Name.Str() + ": " + ChildOutcome(door));
 
   ClearLineIfCarrier(door);
   ShowStatusBar(door);

@@ -201,7 +201,8 @@ bool SwapSetup(Door& door, std::string_view name) {
 }
 
 std::uint16_t SwapAndRun(Door& door, std::string_view program, std::string_view arguments,
-                         ChildStdio stdio, const std::vector<std::string>& ownPaths) {
+                         ChildStdio stdio, const std::vector<std::string>& ownPaths,
+                         const std::string& runBeside) {
   SwapState& swap = door.swap;
   DosExec& exec = *door.platform.exec;
   // What the child needs is copied out of the image before the image goes.
@@ -224,7 +225,7 @@ std::uint16_t SwapAndRun(Door& door, std::string_view program, std::string_view 
   ReleaseImage(door);
 
   const std::uint16_t result =
-      static_cast<std::uint16_t>(exec.Execute(path, tail, stdio, ownPaths));
+      static_cast<std::uint16_t>(exec.Execute(path, tail, stdio, ownPaths, runBeside));
 
   if (exec.ResizeMemory(block) != DosNumber(kDosOk)) LostImage(door, kExitBlockLost);
   swap.arena.assign(static_cast<std::size_t>(swap.SavedBytes), 0);

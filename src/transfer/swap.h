@@ -38,7 +38,8 @@ bool SwapSetup(Door& door, std::string_view name);
 // 0: the child ran; a DOS error code: it could not be started; 1: the image could not be
 // saved or the memory block not shrunk (the door is intact). A lost image ends the program.
 std::uint16_t SwapAndRun(Door& door, std::string_view program, std::string_view arguments,
-                         ChildStdio stdio, const std::vector<std::string>& ownPaths = {});
+                         ChildStdio stdio, const std::vector<std::string>& ownPaths = {},
+                         const std::string& runBeside = {});
 // Frees what SwapSetup reserved.
 void SwapRelease(Door& door);
 

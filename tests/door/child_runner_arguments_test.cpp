@@ -72,6 +72,10 @@ class ArgumentRig {
   }
   std::string Host(const std::string& relative) const { return on.dir / relative; }
   std::vector<std::string> Reported() const { return ReportArgs(ReadFileBytes(on.dir / "R")); }
+  // The report of a child that ran in folder (a host path).
+  std::vector<std::string> ReportedIn(const std::string& folder) const {
+    return ReportArgs(ReadFileBytes(folder + "/R"));
+  }
 
   DoorOnFake on;
   std::unique_ptr<DosExec> exec = CreateHostDosExec(on.fake.paths, [] { return -1; });
@@ -87,6 +91,7 @@ TEST(ChildArguments, ArchiverLines) {
     std::string listing, base, switches;
     std::string existing;  // a file there before, in another case (relative to the door)
     std::vector<std::string> expected;  // after --out R --make 2; "@" is the door's dir
+    std::string folder;                 // where the archiver ran: the listing's folder
   };
   const Case cases[] = {
       {"absolute POSIX",
@@ -94,20 +99,23 @@ TEST(ChildArguments, ArchiverLines) {
        absolute + "NEWFILES",
        "",
        "",
-       {shortDir.path() + "/out/NEWFILES.ZIP", shortDir.path() + "/out/NEWFILES.TXT"}},
-      {"relative POSIX", "O/N.TXT", "O/N", "", "o/", {"@o/N.ZIP", "@o/N.TXT"}},
+       {shortDir.path() + "/out/NEWFILES.ZIP", "NEWFILES.TXT"},
+       shortDir.path() + "/out"},
+      {"relative POSIX", "O/N.TXT", "O/N", "", "o/", {"@o/N.ZIP", "N.TXT"}, "@o"},
       {"bare names, one there in another case",
        "NEWFILES.TXT",
        "NEWFILES",
        "-9",
        "newfiles.txt",
-       {"-9", "@NEWFILES.ZIP", "@newfiles.txt"}},
+       {"-9", "@NEWFILES.ZIP", "newfiles.txt"},
+       "@"},
       {"drive letters and switches",
        "D:\\TEMP\\N.TXT",
        "d:\\temp\\N",
        "-x\\*.BAK -b D:\\TMP /tmp",
        "",
-       {"-x\\*.BAK", "-b", "@d/TMP", "/tmp", "@d/temp/N.ZIP", "@d/temp/N.TXT"}},
+       {"-x\\*.BAK", "-b", "@d/TMP", "/tmp", "@d/temp/N.ZIP", "N.TXT"},
+       "@d/temp"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -126,15 +134,20 @@ TEST(ChildArguments, ArchiverLines) {
     rig.WriteListing(c.listing);
     CompressionStep(rig.on.door);
 
+    auto host = [&rig](const std::string& e) {
+      return e.rfind("@", 0) == 0 ? rig.Host(e.substr(1)) : e;
+    };
     std::vector<std::string> expected{"--out", "R", "--make", "2"};
-    for (const std::string& e : c.expected)
-      expected.push_back(e.rfind("@", 0) == 0 ? rig.Host(e.substr(1)) : e);
-    const std::vector<std::string> got = rig.Reported();
+    for (const std::string& e : c.expected) expected.push_back(host(e));
+    // The archiver runs in the listing's folder and gets the listing by its bare name (the
+    // name an archive stores), every other file of the door whole.
+    const std::string folder = host(c.folder);
+    const std::vector<std::string> got = rig.ReportedIn(folder);
     EXPECT_EQ(got, expected);
     ASSERT_GE(got.size(), 2u);
     // The listing the child was given is the one the door wrote; the archive it made is the
     // one the door measured.
-    EXPECT_EQ(ReadFileBytes(got.back()), "the listing");
+    EXPECT_EQ(ReadFileBytes(folder + "/" + got.back()), "the listing");
     EXPECT_EQ(rig.on.door.state.ListingSize, 11);
     EXPECT_EQ(ReadFileBytes(got[got.size() - 2]), kMade);
     EXPECT_EQ(rig.on.door.state.ArchiveSize, static_cast<std::int32_t>(kMade.size()));

@@ -234,8 +234,10 @@ struct Expected {
   std::string rule;
 };
 
-// archiveMade: the call comes after the archiver has made the archive.
+// archiveMade: the call comes after the archiver has made the archive; listingLocked: after
+// the listing's lock was taken.
 Expected ExpectedFor(const FileCall& call, DosError error, bool sysop, bool archiveMade,
+                     bool listingLocked,
                      const std::vector<std::pair<std::int64_t, std::int64_t>>& totals) {
   const Expected ioStop{Outcome::kIoStop, DosNumber(error), "I/O stop"};
   const Expected goesOn{Outcome::kCompleted, 0, "left out, the run goes on"};
@@ -248,6 +250,10 @@ Expected ExpectedFor(const FileCall& call, DosError error, bool sysop, bool arch
       return ioStop;
     case FileKind::kListing:
       if (call.op == FileOp::kErase) return {Outcome::kCompleted, 0, "erase error ignored"};
+      // Before the lock the door only looks whether a listing is there already (the lock
+      // makes one that is not, and only that one is the pass's to erase after a failure).
+      if (!listingLocked && (call.op == FileOp::kOpen || call.op == FileOp::kClose))
+        return {Outcome::kCompleted, 0, "looked for before the lock"};
       if (call.op == FileOp::kWrite && call.openedBy == FileOp::kCreate) {
         std::int64_t end = call.written + static_cast<std::int64_t>(call.count);
         for (auto [from, to] : totals) {
@@ -474,11 +480,14 @@ void Walk(bool sysop) {
   std::map<std::string, std::map<std::string, int>> table;  // "file op" -> outcome -> count
   const int count = static_cast<int>(clean.calls.size());
   bool archiveMade = false;  // the archive has been measured: the archiver made it
+  bool listingLocked = false;
   for (int n = 1; n <= count; ++n) {
     const FileCall& call = clean.calls[n - 1];
     if (KindOf(call.path) == FileKind::kArchive && call.op == FileOp::kSize) archiveMade = true;
+    if (KindOf(call.path) == FileKind::kListing && call.op == FileOp::kLock) listingLocked = true;
     for (DosError error : kWalkErrors) {
-      Expected expected = Deviated(call, ExpectedFor(call, error, sysop, archiveMade, totals));
+      Expected expected =
+          Deviated(call, ExpectedFor(call, error, sysop, archiveMade, listingLocked, totals));
       WalkRun w(sysop, n, error);
       std::string wrong = Judge(w, call, expected, error, sysop, clean);
       EXPECT_EQ(wrong, "") << (sysop ? "SysOp" : "caller") << " run, call " << n << " ("

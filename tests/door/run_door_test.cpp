@@ -154,6 +154,35 @@ TEST(CallerPass, LocalCallWithoutPortShowsEverythingLocally) {
   EXPECT_EQ(run.screen.CountWrites("Quit to BBS"), 1);
 }
 
+// One tovran.cfg for every node: the node the drop file names fills *N in the listing and
+// archive paths once the drop file has been read; -N comes before it.
+TEST(CallerPass, TheNodeFillsTheListingAndArchivePaths) {
+  for (const char* option : {"", "-N7"}) {
+    SCOPED_TRACE(option);
+    DoorRun run;
+    FillJohn(run.fixture.bbs.users[0]);
+    run.fixture.config.dropFilePath = "DOOR.SYS";
+    run.fixture.config.listingPath = "NODE*N\\NEWFILES.TXT";
+    run.fixture.config.archiveBase = "NODE*N\\NEWFILES";
+    run.fixture.writeDropFile = false;
+    run.WriteFiles();
+    std::vector<std::string> lines(52);
+    lines[0] = "COM1:";
+    lines[1] = "38400";
+    lines[3] = "4";
+    lines[9] = "John Smith";
+    WriteFileBytes(run.dir / "DOOR.SYS", CrLfLines(lines));
+    if (*option) run.args = {option};
+    run.CallerTypes("Q", 2000);
+    EXPECT_EQ(run.Run(), 0);
+    const std::string node = *option ? "7" : "4";
+    EXPECT_EQ(run.door().config.ListingPath.Str(), "NODE" + node + "\\NEWFILES.TXT");
+    EXPECT_EQ(run.door().config.ArchiveBase.Str(), "NODE" + node + "\\NEWFILES");
+    EXPECT_EQ(run.Sent(),
+              ClearingLineFeeds() + AnsiUserInfo() + AnsiMainPrompt() + AnsiQuitToBbs());
+  }
+}
+
 // users.dat as a large board has it: holes up to the caller's record, and another user at
 // the record number the caller's would narrow to in 16 bits. The caller is found where he is
 // and shown his own record, at any record number.

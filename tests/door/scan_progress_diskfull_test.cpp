@@ -7,6 +7,7 @@
 #include <string>
 
 #include "door/listing_fixture.h"
+#include "door/run_program.h"
 #include "listing/area_scan.h"
 #include "platform/files_wrapper.h"
 #include "platform/text_files.h"
@@ -78,10 +79,14 @@ TEST(ListingDiskFull, SysOpGetsTheOutOfSpaceStop) {
     FAIL() << "a full disk ends the run";
   } catch (const IoStop& stop) {
     // A SysOp run, often a script's, does not end as a success: the write error, naming the
-    // listing as configured and where it lies.
+    // listing as configured (the top level adds where it lies) and why.
     EXPECT_EQ(stop.errorNumber, DosNumber(kDosWriteFailed));
-    EXPECT_EQ(stop.what,
-              "no space left on the drive for NEWFILES.TXT (" + (rig.dir / "NEWFILES.TXT") + ")");
+    EXPECT_EQ(stop.what, "NEWFILES.TXT");
+    EXPECT_EQ(stop.hint, "no space left on its drive");
+    const std::vector<std::string> hints{"no space left on its drive",
+                                         "NEWFILES.TXT is " + (rig.dir / "NEWFILES.TXT") +
+                                             " here (relative to the door's current folder)"};
+    EXPECT_EQ(IoStopHints(stop, &rig.fake.paths), hints);
   }
   bool shown = false;
   for (int row = 1; row <= 25; ++row) {
@@ -183,10 +188,8 @@ TEST(ListingDiskFull, FullElsewhereIsTheIoStop) {
           ADD_FAILURE() << c.what << ": the I/O stop was expected";
         } catch (const IoStop& stop) {
           EXPECT_EQ(stop.errorNumber, DosNumber(kDosWriteFailed)) << c.what;
-          EXPECT_EQ(stop.what, sysOp ? "no space left on the drive for NEWFILES.TXT (" +
-                                           (rig.dir / "NEWFILES.TXT") + ")"
-                                     : std::string("NEWFILES.TXT"))
-              << c.what;
+          EXPECT_EQ(stop.what, "NEWFILES.TXT") << c.what;
+          EXPECT_EQ(stop.hint, sysOp ? "no space left on its drive" : "") << c.what;
         }
         EXPECT_EQ(rig.fake.fossil.sent.find(kDiskFull), std::string::npos) << c.what;
       }

@@ -187,6 +187,12 @@ TEST_F(BbsFixtureTool, ErrorsAndUsage) {
   }
   // A description with a fault writes nothing.
   EXPECT_FALSE(std::filesystem::exists(dir / "out"));
+  // Asked for, the help goes to standard output and is no error.
+  ToolResult help = RunTool({"--help"});
+  EXPECT_EQ(help.exitCode, 0);
+  EXPECT_EQ(help.out.rfind("usage: bbsfixture DESCRIPTION.txt OUTPUT_DIR\n", 0), 0u) << help.out;
+  EXPECT_NE(help.out.find("man bbsfixture"), std::string::npos) << help.out;
+  EXPECT_EQ(help.err, "");
 }
 
 // The complete description the README shows is a board the door runs on: the tool takes it

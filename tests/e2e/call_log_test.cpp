@@ -74,21 +74,26 @@ TEST(CallLog, AWholeCall) {
                   "", {}, 90'000);
   ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
   std::vector<std::string> events = Events(ReadFileBytes(dir / "demo/calls.log"));
-  ASSERT_EQ(events.size(), 6u);
+  ASSERT_EQ(events.size(), 7u);
   EXPECT_TRUE(MatchesDigits(
       events[0],
       "call: JOHN SMITH (users.dat record 1) on COM1 at 38400, line /dev/pts/+, carrier present"))
       << events[0];
-  EXPECT_EQ(events[1], "listing NEWFILES.TXT: 5 file(s), 321k, since 01/01/93, all areas");
+  // The door's files as they are on disk, and each program with the arguments it got.
+  const std::string door = std::filesystem::canonical(dir / "demo/C/DOORS/TOVRAN").string();
+  EXPECT_EQ(events[1],
+            "listing " + door + "/NEWFILES.TXT: 5 file(s), 321k, since 01/01/93, all areas");
+  EXPECT_EQ(events[2],
+            "archiver: /usr/bin/zip -j -q " + door + "/NEWFILES.ZIP NEWFILES.TXT, exit code 0");
   const auto zipSize = std::filesystem::file_size(dir / "demo/C/RECEIVED/NEWFILES.ZIP");
-  EXPECT_EQ(
-      events[2].rfind(
-          "archive NEWFILES.ZIP: " + std::to_string(zipSize) + " bytes from a listing of ", 0),
-      0u)
-      << events[2];
-  EXPECT_EQ(events[3], "protocol Zmodem: sz NEWFILES.ZIP, exit code 0");
-  EXPECT_EQ(events[4], "returned to the BBS");
-  EXPECT_EQ(events[5], "end: exit code 0");
+  EXPECT_EQ(events[3].rfind("archive " + door + "/NEWFILES.ZIP: " + std::to_string(zipSize) +
+                                " bytes from a listing of ",
+                            0),
+            0u)
+      << events[3];
+  EXPECT_EQ(events[4], "protocol Zmodem: /usr/bin/sz ./NEWFILES.ZIP, exit code 0");
+  EXPECT_EQ(events[5], "returned to the BBS");
+  EXPECT_EQ(events[6], "end: exit code 0");
 }
 
 TEST(CallLog, AnIoStopWithItsPath) {
@@ -97,10 +102,17 @@ TEST(CallLog, AnIoStopWithItsPath) {
   CapturedRun run = RunCaptured(TOVRAN_BINARY, {}, root, {{"TOVRAN_LOG", root + "/calls.log"}});
   EXPECT_EQ(run.exitCode, 2);
   std::vector<std::string> events = Events(ReadFileBytes(root + "/calls.log"));
-  ASSERT_EQ(events.size(), 2u);
-  EXPECT_EQ(events[0], "I/O stop: Runtime error 2 (file not found): tovran.cfg; tovran.cfg is " +
+  ASSERT_EQ(events.size(), 3u);
+  // The check of the setup finds it first, and says what the door will do.
+  EXPECT_EQ(events[0],
+            "setup: tovran.cfg: Runtime error 2 (file not found): tovran.cfg; "
+            "tovran.cfg is " +
+                root +
+                "/tovran.cfg here (relative to the door's current folder): the door "
+                "stops there, before the caller sees anything with exit code 2");
+  EXPECT_EQ(events[1], "I/O stop: Runtime error 2 (file not found): tovran.cfg; tovran.cfg is " +
                            root + "/tovran.cfg here (relative to the door's current folder)");
-  EXPECT_EQ(events[1], "end: exit code 2");
+  EXPECT_EQ(events[2], "end: exit code 2");
 }
 
 TEST(CallLog, ACallerHangingUp) {

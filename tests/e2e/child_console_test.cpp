@@ -114,11 +114,12 @@ class ChildConsole : public ::testing::Test {
     ASSERT_TRUE(console.WaitForText("Search [A]ll Areas")) << console.Screen();
     console.SendKeys("A");
   }
-  // The child program's process, once it has written its report.
-  pid_t ChildPid() {
+  // The child program's process, once it has written its report (report: relative to the
+  // door's folder; an archiver writes it in the listing's folder, where it runs).
+  pid_t ChildPid(const std::string& report = "P") {
     pid_t pid = -1;
     console.WaitUntil([&] {
-      pid = ReportPid(FileExists(dir / "P") ? ReadFileBytes(dir / "P") : "");
+      pid = ReportPid(FileExists(dir / report) ? ReadFileBytes(dir / report) : "");
       return pid > 0;
     });
     return pid;
@@ -224,7 +225,8 @@ TEST_F(ChildConsole, TheArchiversOutputShowsOnTheDoorsScreen) {
   })) << console.Screen();
   EXPECT_EQ(console.Row(2), "arg=20") << console.Screen();
   EXPECT_EQ(console.Row(3), "arg=" + (dir / "C/TEMP/NEWFILES.ZIP")) << console.Screen();
-  EXPECT_EQ(console.Row(4), "arg=" + (dir / "C/TEMP/NEWFILES.TXT")) << console.Screen();
+  // The listing by its bare name: the archiver runs in its folder.
+  EXPECT_EQ(console.Row(4), "arg=NEWFILES.TXT") << console.Screen();
   EXPECT_EQ(console.Row(5), "line 1") << console.Screen();
   EXPECT_EQ(console.Row(25), "") << console.Screen();
   EXPECT_EQ(console.Cell(1, 5).PcAttribute(), 7);
@@ -244,7 +246,7 @@ TEST_F(ChildConsole, ControlCEndsTheArchiverOnly) {
   REQUIRE_TERMINAL_EMULATOR();
   StartWith("C,Copy,cp %F SENT.ZIP", "Z,ZIP,./probe --out P --hang");
   MakeListing();
-  const pid_t child = ChildPid();
+  const pid_t child = ChildPid("C/TEMP/P");
   ASSERT_GT(child, 0) << console.Screen();
   console.SendKeys("\x03");
   ASSERT_TRUE(console.WaitForExit()) << console.Problem() << console.Screen();

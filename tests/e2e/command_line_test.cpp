@@ -48,8 +48,10 @@ TEST(CommandLine, HelpAndVersionPrintAndTouchNothing) {
 TEST(CommandLine, HelpNamesEverySettingAndTheManualPage) {
   CapturedRun run = RunCaptured(TOVRAN_BINARY, {"--help"});
   ASSERT_EQ(run.exitCode, 0);
-  for (const char* word : {"/S [-MM/DD/YY]", "TOVRAN_DRIVE_<L>", "TOVRAN_COM<n>", "TOVRAN_UART<n>",
-                           "TOVRAN_CONSOLE", "TOVRAN_EMS_PAGES", "TOVRAN_LOG", "tovran(1)"}) {
+  for (const char* word :
+       {"/S [-MM/DD/YY]", "-D FILE", "-N NODE", "-H FD", "-T", "DOOR32.SYS", "DOOR.SYS",
+        "DORINFOn.DEF", "*N", "TOVRAN_DRIVE_<L>", "TOVRAN_COM<n>", "TOVRAN_UART<n>",
+        "TOVRAN_CONSOLE", "TOVRAN_EMS_PAGES", "TOVRAN_LOG", "tovran(1)"}) {
     EXPECT_NE(run.out.find(word), std::string::npos) << word;
   }
 }
@@ -61,9 +63,15 @@ TEST(CommandLine, OtherFirstParametersRunTheDoorAsBefore) {
     std::vector<std::string> args;
     const char* missing;
   } kCases[] = {
-      {{}, "tovran.cfg"},           {{"-h"}, "tovran.cfg"},   {{"--HELP"}, "tovran.cfg"},
-      {{"--helpme"}, "tovran.cfg"}, {{"help"}, "tovran.cfg"}, {{"-V"}, "tovran.cfg"},
+      {{}, "tovran.cfg"},
+      {{"--HELP"}, "tovran.cfg"},
+      {{"--helpme"}, "tovran.cfg"},
+      {{"help"}, "tovran.cfg"},
+      {{"-V"}, "tovran.cfg"},
       {{"/s"}, "tovranno.cfg"},
+      // The door kits' options leave the parameters in their places.
+      {{"-N", "2", "/S"}, "tovranno.cfg"},
+      {{"-T", "-N2"}, "tovran.cfg"},
   };
   for (const auto& c : kCases) {
     TempDir dir;
@@ -72,6 +80,35 @@ TEST(CommandLine, OtherFirstParametersRunTheDoorAsBefore) {
     EXPECT_EQ(run.exitCode, 2) << label << "\n" << run.err;
     EXPECT_NE(run.err.find(c.missing), std::string::npos) << label << "\n" << run.err;
     EXPECT_EQ(run.out.find("Usage:"), std::string::npos) << label;
+  }
+}
+
+// A command line whose options cannot be used ends the door at once with exit code 2, as a
+// usage error, naming the option and touching nothing: no log, no drop file, no line.
+TEST(CommandLine, AWrongOptionIsNamedAndTouchesNothing) {
+  const struct {
+    std::vector<std::string> args;
+    const char* says;
+  } kCases[] = {
+      {{"-D"}, "tovran: option -D needs the drop file's path\n"},
+      {{"-N", "abc"}, "tovran: -N abc: the node number is a whole number from 1 to 65535\n"},
+      {{"-N0"}, "tovran: -N 0: the node number is a whole number from 1 to 65535\n"},
+      {{"-H"}, "tovran: option -H needs the descriptor of the caller's line\n"},
+      // -h was a parameter once; it is the option -H now, and wants its descriptor.
+      {{"-h"}, "tovran: option -H needs the descriptor of the caller's line\n"},
+      {{"-H", "x1"}, "tovran: -H x1: the line's descriptor is a whole number from 0 to 65535\n"},
+      // A descriptor the BBS did not hand over.
+      {{"-H", "900"}, "tovran: -H 900: descriptor 900 is not open\n"},
+      {{"-T1"}, "tovran: option -T takes no value: -T1\n"},
+      {{"/S", "-N"}, "tovran: option -N needs the node number\n"},
+  };
+  for (const auto& c : kCases) {
+    TempDir dir;
+    CapturedRun run = RunCaptured(TOVRAN_BINARY, c.args, dir.path(), {{"TOVRAN_LOG", dir / "log"}});
+    EXPECT_EQ(run.exitCode, 2) << c.says;
+    EXPECT_EQ(run.err, std::string(c.says) + "Try 'tovran --help' for the options.\n");
+    EXPECT_EQ(run.out, "");
+    EXPECT_TRUE(FilesIn(dir.path()).empty()) << c.says;
   }
 }
 

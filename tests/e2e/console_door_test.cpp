@@ -2,6 +2,7 @@
 // emulator: a local caller's run from the first screen to the scan and the transfer, and the
 // SysOp's command-line listing.
 #include <gtest/gtest.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 
 #include <chrono>
@@ -307,6 +308,44 @@ TEST_F(ConsoleDoor, ALocalCallerSeesHisInfoAndTheStatusBarAndQuits) {
   ExpectBbsUnchanged();
 }
 
+// The SysOp's terminal resized (SIGWINCH): the door draws its whole screen again, over
+// whatever the terminal made of the old picture; a terminal now too small is warned of on its
+// last row, and one large enough again gets the picture alone.
+TEST_F(ConsoleDoor, AResizedTerminalIsDrawnWholeAndWarnedWhenTooSmall) {
+  REQUIRE_TERMINAL_EMULATOR();
+  WriteBoard(kBoard);
+  StartDoor();
+  const std::string prompt = "[M]ake a Filelist, (Q)uit to BBS :";
+  ASSERT_TRUE(console.WaitForTextAt(1, 23, prompt)) << console.Screen();
+  // Something else wipes the terminal; the door does not know.
+  ASSERT_EQ(::write(console.SlaveFd(), "\x1b[2J", 4), 4);
+  ASSERT_TRUE(console.WaitUntil([&] { return console.Row(23).empty(); })) << console.Screen();
+
+  winsize small{};
+  small.ws_col = 60;
+  small.ws_row = 20;
+  ASSERT_EQ(::ioctl(console.SlaveFd(), TIOCSWINSZ, &small), 0);
+  console.Signal(SIGWINCH);
+  // Cut at the 60 columns the terminal has now.
+  const std::string warning = "tovran: the terminal is 60 x 20; the local console needs 80";
+  ASSERT_TRUE(console.WaitUntil([&] {
+    return console.Row(23) == prompt && console.Row(20) == warning;
+  })) << console.Screen();
+  EXPECT_EQ(console.Row(6), "Your User Info:");
+
+  winsize whole{};
+  whole.ws_col = 80;
+  whole.ws_row = 25;
+  ASSERT_EQ(::ioctl(console.SlaveFd(), TIOCSWINSZ, &whole), 0);
+  console.Signal(SIGWINCH);
+  ASSERT_TRUE(console.WaitUntil([&] { return console.Row(20) == "Credits          : -5"; }))
+      << console.Screen();
+  EXPECT_EQ(console.Row(23), prompt);
+  console.SendKeys("Q");
+  ASSERT_TRUE(console.WaitForExit()) << console.Problem();
+  EXPECT_EQ(console.ExitCode(), 0);
+}
+
 // SIGHUP on a local call is the SysOp's terminal going away: the door does not wait out the
 // key limit but closes down at once, with the terminal given back and nothing left behind.
 TEST_F(ConsoleDoor, AHangupOnALocalCallClosesDownAtOnce) {
@@ -519,6 +558,20 @@ TEST_F(SysOpConsole, WithNoFileSinceTheDateItSaysSoAndLeavesNothing) {
 
   EXPECT_FALSE(FileExists(dir / "C/TEMP/SYSLIST.TXT"));
   EXPECT_EQ(SnapshotTree(dir.path()), folderBefore) << "the run left something behind";
+}
+
+// An I/O stop of a SysOp run at the console is said once: on the screen, which stays as the
+// door left it, and not again on standard error, which is the same terminal.
+TEST_F(SysOpConsole, AnIoStopIsSaidOnce) {
+  REQUIRE_TERMINAL_EMULATOR();
+  std::filesystem::remove_all(dir / "C/TEMP");
+  StartDoor({"/S"});
+  ASSERT_TRUE(console.WaitForExit()) << console.Problem();
+  EXPECT_EQ(console.ExitCode(), 3);
+  const std::string line = "Runtime error 3 (path not found): C:\\TEMP\\SYSLIST.TXT";
+  int rows = 0;
+  for (int r = 1; r <= ConsoleRun::kRows; ++r) rows += console.Row(r) == line ? 1 : 0;
+  EXPECT_EQ(rows, 1) << console.Screen();
 }
 
 // A signal that kills the door (one a SysOp may send by mistake, or a crash) finds the console

@@ -1,6 +1,6 @@
 // The built door against a hostile or unlucky board: FIFOs and devices where data files
 // belong, a caller line that never stops sending, a caller who hangs up while the listing is
-// made, and two nodes given the same listing.
+// made, two nodes given the same listing, and a read-only file where the door's own go.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -16,6 +16,7 @@
 
 #include "door/door_texts.h"
 #include "support/caller_line.h"
+#include "support/captured_run.h"
 
 namespace tovran::testing {
 namespace {
@@ -205,6 +206,65 @@ TEST(HostileBoard, TwoNodesOneListing) {
   ASSERT_TRUE(firstCode.has_value()) << first.door->Log();
   EXPECT_EQ(*firstCode, 0);
   EXPECT_FALSE(PassFilesLeft(dir.path()));
+}
+
+// A read-only file of the SysOp's at the listing's or the archive's path, in a folder the door
+// may write: the door neither empties nor erases it (as DOS refused to), the run ends with
+// error 5 naming it, and the file keeps every byte. The mode bits decide, so that a door run
+// by root leaves the file alone too.
+TEST(HostileBoard, AReadOnlyFileWhereTheDoorWritesStaysByteForByte) {
+  struct Case {
+    const char* name;
+    bool sysop;
+    const char* file;  // in the board's folder
+  };
+  const Case kCases[] = {
+      {"caller run, the listing", false, "NEWFILES.TXT"},
+      {"caller run, the archive", false, "NEWFILES.ZIP"},
+      {"SysOp run, the listing", true, "NEWFILES.TXT"},
+      {"SysOp run, the archive", true, "NEWFILES.ZIP"},
+  };
+  const std::string kept = "the SysOp's own file\r\nkept since 1994\r\n";
+  for (const Case& c : kCases) {
+    TempDir dir;
+    FixtureSet set = CallerFixture();
+    SysOpCfg sysop;
+    sysop.bbsPath = "RG\\";
+    sysop.archiveBase = "NEWFILES";
+    sysop.archiverLine = "ZIP,zip -q";
+    set.sysopConfig = sysop;
+    WriteFixtureSet(set, dir.path());
+    const std::string path = dir / c.file;
+    WriteFileBytes(path, kept);
+    ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
+    std::optional<int> code;
+    std::string said;
+    if (c.sysop) {
+      CapturedRun run =
+          RunCaptured(TOVRAN_BINARY, {"/S"}, dir.path(), DriveSettings(set, dir.path()));
+      code = run.exitCode;
+      said = run.err;
+    } else {
+      Node node(dir.path(), set);
+      node.Start();
+      node.AnswerUpToTheListing();
+      if (HasFatalFailure()) return;
+      code = node.door->WaitForExit();
+      said = node.door->Log();
+      node.pty.HangUp();
+    }
+    ASSERT_TRUE(code.has_value()) << c.name << "\n" << said;
+    EXPECT_EQ(*code, 5) << c.name << "\n" << said;
+    EXPECT_NE(said.find(std::string("Runtime error 5 (file access denied): ") + c.file + "\n"),
+              std::string::npos)
+        << c.name << "\n"
+        << said;
+    EXPECT_NE(said.find("read-only"), std::string::npos) << c.name << "\n" << said;
+    EXPECT_EQ(ReadFileBytes(path), kept) << c.name;
+    struct stat st;
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0444u) << c.name;
+  }
 }
 
 }  // namespace

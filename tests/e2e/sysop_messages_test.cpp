@@ -29,6 +29,10 @@ struct MessageCase {
   std::vector<std::string> says;
   bool writeBoard = true;
   std::vector<std::string> args = {};
+  // Texts the call log must hold, "DIR" the board's folder.
+  std::vector<std::string> logs = {};
+  // Changes the written board (its folder given).
+  std::function<void(const std::string&)> after = nullptr;
 };
 
 // The SysOp's listing compressed by the archiver program named (DIR: the board's folder).
@@ -42,9 +46,31 @@ std::function<void(FixtureSet&)> SysOpArchiver(std::string program) {
   };
 }
 
+// A board whose SysOp listing finds every file (no archiver).
+std::function<void(FixtureSet&)> SysOpListing() {
+  return [](FixtureSet& f) {
+    SysOpCfg sysop;
+    sysop.bbsPath = "RG\\";
+    f.sysopConfig = sysop;
+  };
+}
+
+// "DIR" stands for the board's folder, except as a file's extension (".DIR").
 std::string WithDir(std::string text, const std::string& dir) {
-  for (std::size_t at; (at = text.find("DIR")) != std::string::npos;) text.replace(at, 3, dir);
+  for (std::size_t at = text.find("DIR"); at != std::string::npos; at = text.find("DIR", at)) {
+    if (at > 0 && text[at - 1] == '.') {
+      at += 3;
+      continue;
+    }
+    text.replace(at, 3, dir);
+    at += dir.size();
+  }
   return text;
+}
+
+// The call on COM1 (the table's other calls are local ones).
+void OnComOne(FixtureSet& f) {
+  f.drop.portLine = "COM1";
 }
 
 TEST(SysOpMessages, SayWhatToFix) {
@@ -56,6 +82,20 @@ TEST(SysOpMessages, SayWhatToFix) {
        {"Runtime error 3 (path not found): C:\\NODE1\\DORINFO1.DEF\n",
         "C:\\NODE1\\DORINFO1.DEF is /NODE1/DORINFO1.DEF here: TOVRAN_DRIVE_C is not set, so C: "
         "is the host's root\n"}},
+      {"*N in the drop file's path and no -N",
+       [](FixtureSet& f) { f.config.dropFilePath = "NODE*N\\DOOR32.SYS"; },
+       {},
+       3,
+       {"Runtime error 3 (path not found): tovran.cfg line 5: NODE*N\\DOOR32.SYS\n",
+        "*N stands for the node number, and no node number is known: give the door the node "
+        "with -N\n"}},
+      {"*N in the listing's path and no node anywhere",
+       [](FixtureSet& f) { f.config.listingPath = "NODE*N\\NEWFILES.TXT"; },
+       {},
+       3,
+       {"Runtime error 3 (path not found): tovran.cfg line 2: NODE*N\\NEWFILES.TXT\n",
+        "*N stands for the node number, and no node number is known: give the door the node "
+        "with -N, or a drop file that names it\n"}},
       {"drive letter set to the wrong folder",
        [](FixtureSet& f) { f.config.dropFilePath = "C:\\NODE1\\DORINFO1.DEF"; },
        {{"TOVRAN_DRIVE_C", "DIR/elsewhere"}},
@@ -101,7 +141,128 @@ TEST(SysOpMessages, SayWhatToFix) {
        2,
        {"tovran: cannot run nosuchzip: not found in PATH (/usr/bin:/bin)\n"},
        true,
+       {"/S"},
+       {"archiver: cannot run nosuchzip: not found in PATH (/usr/bin:/bin)"}},
+      {"archiver that fails: its exit code and its last words in the log",
+       SysOpArchiver("DIR/fail.sh"),
+       {},
+       2,
+       {"Runtime error 2 (file not found): ALL.ZIP\n"},
+       true,
+       {"/S"},
+       {"archiver: DIR/fail.sh -q DIR/ALL.ZIP NEWFILES.TXT, exit code 12; it said: zip error: "
+        "Nothing to do!"}},
+      // The date parameter: one leading character, then MM/DD/YY. Anything else is used as it
+      // stands (the run goes on, exit 0), and the SysOp is told.
+      {"/S date without its leading -",
+       SysOpListing(),
+       {},
+       0,
+       {"tovran: /S date \"06/15/94\" is not -MM/DD/YY (its first character is taken for the "
+        "leading -): files are compared with \"6/15/94\" as it stands, and may all or none be "
+        "listed\n"},
+       true,
+       {"/S", "06/15/94"},
+       {"/S date \"06/15/94\" is not -MM/DD/YY"}},
+      {"/S date with no such month or day",
+       SysOpListing(),
+       {},
+       0,
+       {"tovran: /S date \"-13/45/94\" is not -MM/DD/YY: files are compared with \"13/45/94\" "
+        "as it stands, and may all or none be listed\n"},
+       true,
+       {"/S", "-13/45/94"}},
+      {"/S date with a four-digit year",
+       SysOpListing(),
+       {},
+       0,
+       {"tovran: /S date \"-06/15/1994\" is not -MM/DD/YY: files are compared with "
+        "\"06/15/1994\" as it stands"},
+       true,
+       {"/S", "-06/15/1994"}},
+      {"/S date written year first",
+       SysOpListing(),
+       {},
+       0,
+       {"tovran: /S date \"-2024-06-15\" is not -MM/DD/YY: files are compared with "
+        "\"2024-06-15\" as it stands"},
+       true,
+       {"/S", "-2024-06-15"}},
+      {"/S that finds no file",
+       SysOpListing(),
+       {},
+       0,
+       {"tovran: no files since 12/31/99: no listing made, and an archive from before is left "
+        "as it was\n"},
+       true,
+       {"/S", "-12/31/99"},
+       {"no files since 12/31/99"}},
+      {"/S whose listing's drive is full: the path named once, and the reason",
+       [](FixtureSet& f) {
+         SysOpCfg sysop;
+         sysop.bbsPath = "RG\\";
+         sysop.listingPath = "/dev/full";
+         f.sysopConfig = sysop;
+       },
+       {},
+       101,
+       {"Runtime error 101 (disk write error): /DEV/FULL\nno space left on its drive\n"
+        "/DEV/FULL is /dev/full here\n"},
+       true,
        {"/S"}},
+      {"an area with more records than the door can count",
+       SysOpListing(),
+       {},
+       201,
+       {"Runtime error 201 (range check error): RG\\DATA\\GENERAL.DIR\n"
+        "it holds 40000 file records, more than the 32767 an area can have\n"
+        "RG\\DATA\\GENERAL.DIR is DIR/RG/DATA/GENERAL.DIR here"},
+       true,
+       {"/S"},
+       {},
+       [](const std::string& root) {
+         WriteFileBytes(root + "/RG/DATA/GENERAL.DIR", std::string(40000 * 146, '\0'));
+       }},
+      // What the check of the setup finds opens the call log; the run goes on as the door
+      // reads the file.
+      {"a trailing blank on a count line",
+       [](FixtureSet& f) {
+         SysOpListing()(f);
+         f.sysopConfig->excluded = {"GENERAL"};
+       },
+       {},
+       0,
+       {},
+       true,
+       {"/S"},
+       {"setup: tovranno.cfg line 7: \"1 \" is not a clean number (a trailing blank): the door "
+        "reads 0 excluded areas, so every area is listed\n",
+        "listing DIR/NEWFILES.TXT: 1 file(s)"},
+       [](const std::string& root) {
+         std::string cfg = ReadFileBytes(root + "/tovranno.cfg");
+         const std::string line7 = "\r\n1\r\nGENERAL\r\n";
+         ASSERT_NE(cfg.find(line7), std::string::npos) << cfg;
+         cfg.replace(cfg.find(line7), line7.size(), "\r\n1 \r\nGENERAL\r\n");
+         WriteFileBytes(root + "/tovranno.cfg", cfg);
+       }},
+      // A call with nobody at a console whose line cannot be had ends at once (exit 0, as a
+      // call that ends at the key limit), saying why.
+      {"headless call whose line cannot be opened",
+       OnComOne,
+       {{"TOVRAN_COM1", "DIR/no-such-tty"}},
+       0,
+       {"tovran: COM1: TOVRAN_COM1=DIR/no-such-tty cannot be opened: No such file or directory; "
+        "with no local console either, the run ends\n"},
+       true,
+       {},
+       {"closed down: the caller's line cannot be opened"}},
+      {"descriptor line open for reading only",
+       OnComOne,
+       {{"TOVRAN_COM1", "fd:0"}},
+       0,
+       {"tovran: COM1: TOVRAN_COM1=fd:0 cannot be opened: descriptor 0 is open for reading "
+        "only; a caller's line must be open for reading and writing; with no local console "
+        "either, the run ends\n"}},
   };
   for (const MessageCase& c : kCases) {
     TempDir dir;
@@ -112,8 +273,14 @@ TEST(SysOpMessages, SayWhatToFix) {
     if (set.sysopConfig)
       set.sysopConfig->archiverLine = WithDir(set.sysopConfig->archiverLine, root);
     if (c.writeBoard) WriteFixtureSet(set, root);
+    if (c.after) c.after(root);
     WriteFileBytes(root + "/zip.sh", "#!/bin/sh\nexit 0\n");  // not executable: mode 644
+    WriteFileBytes(root + "/fail.sh",
+                   "#!/bin/sh\necho 'adding: nothing'\necho\n"
+                   "echo 'zip error: Nothing to do!'\nexit 12\n");
+    std::filesystem::permissions(root + "/fail.sh", std::filesystem::perms::owner_all);
     std::map<std::string, std::string> settings{{"TOVRAN_COM1", ""}, {"TOVRAN_DRIVE_C", ""}};
+    settings["TOVRAN_LOG"] = root + "/calls.log";
     for (const auto& [name, value] : c.settings) settings[name] = WithDir(value, root);
     CapturedRun run = RunCaptured(TOVRAN_BINARY, c.args, root, settings);
     EXPECT_EQ(run.exitCode, c.exitCode) << c.name << "\n" << run.err;
@@ -122,26 +289,14 @@ TEST(SysOpMessages, SayWhatToFix) {
           << c.name << ": " << WithDir(text, root) << "\n"
           << run.err;
     }
+    const std::string log =
+        FileExists(root + "/calls.log") ? ReadFileBytes(root + "/calls.log") : std::string();
+    for (const std::string& text : c.logs) {
+      EXPECT_NE(log.find(WithDir(text, root)), std::string::npos)
+          << c.name << ": " << WithDir(text, root) << "\n"
+          << log;
+    }
   }
-}
-
-// A caller's line that cannot be opened is named with the reason; the run goes on as a local
-// one (here it is stopped from outside, as nobody is at the console).
-TEST(SysOpMessages, LineThatCannotBeOpenedIsNamedAndTheRunGoesOnLocally) {
-  TempDir dir;
-  FixtureSet set = CallerFixture();
-  WriteFixtureSet(set, dir.path());
-  const std::string device = dir / "no-such-tty";
-  DoorProcess door(TOVRAN_BINARY, dir.path(), {{"TOVRAN_COM1", device}});
-  const std::string expected = "tovran: COM1: TOVRAN_COM1=" + device +
-                               " cannot be opened: No such file or directory; the call goes on "
-                               "at the local console only\n";
-  for (int i = 0; i < 500 && door.Log().find(expected) == std::string::npos; ++i)
-    ::poll(nullptr, 0, 10);
-  EXPECT_NE(door.Log().find(expected), std::string::npos) << door.Log();
-  EXPECT_FALSE(door.WaitForExit(200).has_value()) << "the run goes on";
-  door.Signal(SIGTERM);
-  EXPECT_EQ(door.WaitForExit(), 0) << door.Log();
 }
 
 // A protocol program that is not there: the SysOp is told which and where it was looked for,

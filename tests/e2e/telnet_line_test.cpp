@@ -36,7 +36,8 @@ void PutToolsOnPath() {
 enum class Driver { kFossil, kUart };
 
 struct TelnetCall {
-  explicit TelnetCall(long archiveSize, Driver driver = Driver::kFossil) {
+  explicit TelnetCall(long archiveSize, Driver driver = Driver::kFossil,
+                      const std::map<std::string, std::string>& more = {}) {
     PutToolsOnPath();
     fixture.config.archivers = {"R,RAW,rawpack -s " + std::to_string(archiveSize)};
     fixture.config.protocols = {"Z,Zmodem,sz %F", "X,Xmodem,sx %F"};
@@ -44,6 +45,7 @@ struct TelnetCall {
     std::map<std::string, std::string> settings = DriveSettings(fixture, dir.path());
     settings[driver == Driver::kFossil ? "TOVRAN_COM1" : "TOVRAN_UART1"] =
         "fd:" + std::to_string(tcp.server) + ",telnet";
+    for (const auto& [name, value] : more) settings[name] = value;
     // The client negotiates as it connects, before the door has even started.
     client.SendRaw(ClientTelnetRequests());
     door = std::make_unique<DoorProcess>(TOVRAN_BINARY, dir.path(), settings);
@@ -135,6 +137,58 @@ TEST_P(TelnetTransfer, CallerReceivesTheArchiveByteForByteWithRz) {
   EXPECT_FALSE(call.PassFilesLeft());
   call.client.ReadFor(100);
   EXPECT_EQ(call.client.commands(), DoorCommands());
+}
+
+// A caller on a terminal that decodes UTF-8, with TOVRAN_CHARSET=auto: his terminal is asked
+// once where its cursor stands around an e acute, and the door's screens come in UTF-8; his
+// cursor keys, each in one piece on the line, are no answer at any prompt; sz's bytes reach
+// rz untouched through the relay.
+TEST_P(TelnetTransfer, AUtf8CallersScreensKeysAndArchive) {
+  TelnetCall call(200'000, GetParam(), {{"TOVRAN_CHARSET", "auto"}});
+  ASSERT_EQ(call.client.ReadData(5), "\r\x1b[6n") << call.door->Log();
+  call.client.Send("\x1b[24;1R");
+  ASSERT_EQ(call.client.ReadData(6), "\xC3\xA9\x1b[6n");
+  call.client.Send("\x1b[24;2R");
+  ASSERT_EQ(call.client.ReadData(6), "\r    \r");
+  const std::string opening = ClearingLineFeeds() + AnsiUserInfo() + AnsiMainPrompt();
+  ASSERT_EQ(call.client.ReadData(opening.size()), opening) << call.door->Log();
+
+  call.client.Send("\x1b[B");  // Down
+  EXPECT_EQ(call.client.ReadFor(400), "") << "Down was taken as an answer";
+  call.client.Send("M");
+  const std::string toDate = Echo("Make Filelist\r\n") + AnsiDatePrompt();
+  ASSERT_EQ(call.client.ReadData(toDate.size()), toDate);
+  call.client.Send("\x1b[A");  // Up
+  EXPECT_EQ(call.client.ReadFor(400), "") << "Up was taken as an answer";
+  call.client.Send("A");
+  const std::string toArea = Echo("All Files\r\n") + "\r\n" + AnsiAreaPrompt();
+  ASSERT_EQ(call.client.ReadData(toArea.size()), toArea);
+  call.client.Send("A");
+  const std::string scan = call.client.ReadUntil("Protocol to use for Transfer");
+  EXPECT_NE(scan.find(kSlot4 + "\xE2\x94\x8C" + kSlot5 + " Files in Listing " + kSlot4 +
+                      "\xE2\x94\x90 \xE2\x94\x8C\xE2\x94\x80"),
+            std::string::npos)
+      << scan;
+  EXPECT_NE(scan.find("\r\n\xE2\x94\x82" + std::string(18, ' ') + "\xE2\x94\x82 \xE2\x94\x82"),
+            std::string::npos);
+  call.client.ReadUntil(")uit :");
+  const std::string archive = ReadFileBytes(call.dir / kArchive);
+  ASSERT_EQ(archive.size(), 200'000u);
+
+  call.client.Send("\x1b[D");  // Left
+  EXPECT_EQ(call.client.ReadFor(400), "") << "Left was taken as an answer";
+  call.StartZmodem();
+  EXPECT_EQ(call.client.RunProgram({"rz", "-q"}, call.received.path()), 0) << call.door->Log();
+  EXPECT_TRUE(ReceivedFile(call.received) == archive) << "the received archive differs";
+
+  std::optional<int> code;
+  for (int i = 0; i < 20 && !code; ++i) {
+    call.client.Send("Q");
+    code = call.door->WaitForExit(500);
+  }
+  ASSERT_TRUE(code.has_value()) << call.door->Log();
+  EXPECT_EQ(*code, 0);
+  EXPECT_FALSE(call.PassFilesLeft());
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, TelnetTransfer, ::testing::Values(Driver::kFossil, Driver::kUart),

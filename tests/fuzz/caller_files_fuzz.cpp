@@ -14,6 +14,9 @@ int FuzzCallerFiles(const std::uint8_t* data, std::size_t size) {
 
   MemoryDoor md;
   testing::FixtureSet set = SmallBoard();
+  // The drop file under each of the names that choose its layout.
+  static const char* const kDropNames[] = {"DORINFO1.DEF", "DOOR32.SYS", "DOOR.SYS", "door32.sys"};
+  set.config.dropFilePath = kDropNames[(flags >> 4) & 0x03];
   PutFixture(md.files, set);
   if (flags & 0x01) md.files.Put(set.config.dropFilePath, drop);
   if (flags & 0x02) {

@@ -22,6 +22,7 @@ const Target kTargets[] = {
     {"caller_files", FuzzCallerFiles},
     {"key_decoding", FuzzKeyDecoding},
     {"caller_run", FuzzCallerRun},
+    {"caller_keys", FuzzCallerKeys},
 };
 
 TEST(FuzzReplay, SeedCorpusKeepsTheRules) {

@@ -118,9 +118,21 @@ def main():
     write("caller_files", "local", b"\x05" + crlf("1", "2", "3", "LOCAL", "", "", "JANE") + SEP +
           length_prefixed(b"", True) + user("JANE", ansi=False) + user("JOHN SMITH"))
     write("caller_files", "whole", b"\x0b" + drop + SEP + length_prefixed(system("RG\\DATA"), True))
+    door32 = crlf("2", "5", "38400", "BBS 1.0", "2", "John Smith", "Johnny", "100", "60", "1", "3")
+    write("caller_files", "door32", b"\x15" + door32 + SEP + length_prefixed(b"", True) +
+          user("JOHNNY") + user("JOHN SMITH"))
+    door_sys = crlf("COM1:", "38400", "8", "2", *([""] * 5), "John Smith", *([""] * 15), "1",
+                    *([""] * 9), "JOHN SMITH")
+    write("caller_files", "doorsys", b"\x25" + door_sys + SEP + length_prefixed(b"", True) +
+          user("JOHN SMITH"))
 
     write("key_decoding", "arrows", b"\x01\x02\x03" + SEP + b"\x1b[A\x1b[B\x1bOP\x1b[5~abc\r")
     write("key_decoding", "broken", b"\x07" + SEP + b"\x1b\x1b[\x1b[1;5C\x1b[99\x00\x7f\xe2\x82\xac")
+
+    write("caller_keys", "sequences", b"\x00" + b"\x01\x0a\x13\x02" + SEP +
+          b"\x1b[A\x1b[1;5C\x1bOPm\x1b\x1b\x1bx\x1b[\r\x7f06")
+    write("caller_keys", "utf8", b"\x01" + b"\x01\x02\x09" + SEP +
+          b"\xc3\xa9\xe2\x94\x8c\xe2\x82\xac\xc3\x82\xe0\x83\xa9\x1b[Ba")
 
     def caller_run(flags, result, drop_at, keys):
         out = bytes([flags, result]) + struct.pack("<H", drop_at)

@@ -141,7 +141,8 @@ std::map<std::string, std::string> DriveSettings(const FixtureSet& set, const st
 }
 
 DoorProcess::DoorProcess(const std::string& binary, const std::string& dir,
-                         const std::map<std::string, std::string>& settings) {
+                         const std::map<std::string, std::string>& settings,
+                         const std::vector<std::string>& args) {
   logPath_ = dir + "/door.log";
   // Everything the child needs is made before the fork.
   std::vector<std::string> env;
@@ -153,7 +154,10 @@ DoorProcess::DoorProcess(const std::string& binary, const std::string& dir,
   for (std::string& e : env) envp.push_back(e.data());
   envp.push_back(nullptr);
   std::string program = binary;
-  char* argv[] = {program.data(), nullptr};
+  std::vector<std::string> argStrings(args);
+  std::vector<char*> argv{program.data()};
+  for (std::string& arg : argStrings) argv.push_back(arg.data());
+  argv.push_back(nullptr);
 
   int log = ::open(logPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   int null = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
@@ -166,7 +170,7 @@ DoorProcess::DoorProcess(const std::string& binary, const std::string& dir,
     ::dup2(log, 2);
     // Without a controlling terminal, as a door started by a BBS daemon runs.
     ::setsid();
-    ::execve(program.c_str(), argv, envp.data());
+    ::execve(program.c_str(), argv.data(), envp.data());
     ::_exit(127);
   }
   ::close(log);

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "board/fixture_text.h"
 #include "support/fake_platform.h"
@@ -42,13 +43,14 @@ class PtyPair {
 // its data in RG\DATA\, one area with one file, one archiver and one protocol.
 FixtureSet CallerFixture();
 
-// The built door (binary) started in dir with the given TOVRAN_ settings (every other TOVRAN_
-// setting of the test's environment is left out); standard input is /dev/null and standard output
-// and error go to a log file, so the door has no local console.
+// The built door (binary) started in dir with args and the given TOVRAN_ settings (every other
+// TOVRAN_ setting of the test's environment is left out); standard input is /dev/null and standard
+// output and error go to a log file, so the door has no local console.
 class DoorProcess {
  public:
   DoorProcess(const std::string& binary, const std::string& dir,
-              const std::map<std::string, std::string>& settings);
+              const std::map<std::string, std::string>& settings,
+              const std::vector<std::string>& args = {});
   ~DoorProcess();
   DoorProcess(const DoorProcess&) = delete;
 

@@ -32,10 +32,26 @@ std::string FakeDosExec::ArchiveBytes(std::string_view listing) {
   return bytes;
 }
 
+std::string FakeDosExec::ProgramProblem(std::string_view program) const {
+  const std::string name = Trimmed(program);
+  return name.empty() || missing.count(name) != 0 ? "cannot run " + name + ": not found" : "";
+}
+
+std::vector<std::string> FakeDosExec::LastCommand() const {
+  if (calls.empty() || lastEnding_ == ChildEnding::kNotStarted) return {};
+  std::vector<std::string> command{Trimmed(calls.back().program)};
+  command.insert(command.end(), calls.back().args.begin(), calls.back().args.end());
+  return command;
+}
+
 int FakeDosExec::Execute(std::string_view program, std::string_view commandTail, ChildStdio stdio,
-                         const std::vector<std::string>& ownPaths) {
-  ExecCall call{std::string(program), std::string(commandTail), SplitCommandTail(commandTail),
-                stdio, ownPaths};
+                         const std::vector<std::string>& ownPaths, const std::string& runBeside) {
+  ExecCall call{std::string(program),
+                std::string(commandTail),
+                SplitCommandTail(commandTail),
+                stdio,
+                ownPaths,
+                runBeside};
   calls.push_back(call);
   const std::string name = Trimmed(program);
   if (name.empty() || missing.count(name) != 0) {

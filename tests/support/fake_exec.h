@@ -24,6 +24,7 @@ struct ExecCall {
   std::vector<std::string> args;  // the tail split at blanks
   ChildStdio stdio = ChildStdio::kConsole;
   std::vector<std::string> ownPaths;  // the door's own files among the arguments
+  std::string runBeside;              // the one given by its bare name, in its folder
 };
 
 class FakeDosExec : public DosExec {
@@ -49,7 +50,7 @@ class FakeDosExec : public DosExec {
   std::vector<std::uint32_t> resizes;
 
   int Execute(std::string_view program, std::string_view commandTail, ChildStdio stdio,
-              const std::vector<std::string>& ownPaths) override;
+              const std::vector<std::string>& ownPaths, const std::string& runBeside) override;
   std::uint32_t MemoryBlockParagraphs() const override { return block_; }
   int ResizeMemory(std::uint32_t paragraphs) override;
   std::int64_t FreeSpace(int drive) override;
@@ -59,6 +60,10 @@ class FakeDosExec : public DosExec {
   std::string LastProblem() const override {
     return lastEnding_ == ChildEnding::kNotStarted ? notStartedProblem : std::string();
   }
+  std::vector<std::string> LastCommand() const override;
+  std::string ProgramProblem(std::string_view program) const override;
+  std::string LastOutputLine() const override { return outputLine; }
+  std::string outputLine;  // what every child of this fake printed last
 
   // The bytes an archiver of this fake writes for a listing.
   static std::string ArchiveBytes(std::string_view listing);

@@ -128,6 +128,7 @@ FakePlatform::FakePlatform(std::string directory) : dir(std::move(directory)), p
   services_.keyboard = &keyboard;
   services_.clock = &clock;
   services_.fossil = &fossil;
+  services_.handoff = &handoff;
   services_.bus = nullptr;
   services_.process = &process;
   services_.idle = &idle;

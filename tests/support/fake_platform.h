@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <deque>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "board/file_bytes.h"
@@ -100,6 +101,13 @@ class FakeFossil : public Fossil {
   int initialised_ = -1;  // the port Initialize took and Release has not given back
 };
 
+// Keeps every line the door is handed by descriptor: (FOSSIL port, descriptor).
+class FakeHandoff : public LineHandoff {
+ public:
+  void OfferDescriptor(std::uint8_t port, int fd) override { offers.emplace_back(port, fd); }
+  std::vector<std::pair<int, int>> offers;
+};
+
 class FakeProcess : public Process {
  public:
   bool stopRequested = false;
@@ -133,6 +141,7 @@ class FakePlatform {
   FakeKeyboard keyboard{clock};
   FakeFossil fossil{clock};
   FakeProcess process;
+  FakeHandoff handoff;
   FakeIdle idle{clock, keyboard, fossil};
   CellScreen screen;
   HostDosPaths paths;

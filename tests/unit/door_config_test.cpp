@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -281,6 +282,99 @@ TEST(OpenDropFile, UpperCasesTwoPathsAndOpensTheDropFile) {
   OpenDropFile(sysop.door);
   EXPECT_EQ(sysop.door.config.ListingPath.View(), "lower.txt");
   EXPECT_FALSE(sysop.door.files.dropFile.IsOpen());
+}
+
+TEST(NodeNumber, StarNInAPathIsTheNode) {
+  const struct {
+    const char* path;
+    std::int32_t node;
+    const char* filled;
+  } kCases[] = {
+      {"C:\\NODE*N\\DOOR32.SYS", 2, "C:\\NODE2\\DOOR32.SYS"},
+      {"c:\\node*n\\door.sys", 12, "c:\\node12\\door.sys"},
+      {"N*N\\*N*N.TXT", 7, "N7\\77.TXT"},
+      {"NODE\\NEWFILES.TXT", 3, "NODE\\NEWFILES.TXT"},
+      // A star before any other letter, or at the end, is kept.
+      {"A*B\\X*", 4, "A*B\\X*"},
+      {"**N", 65535, "*65535"},
+  };
+  for (const auto& c : kCases) {
+    EXPECT_EQ(HasNodeMark(c.path), std::string(c.path) != c.filled) << c.path;
+    EXPECT_EQ(WithNodeNumber(c.path, c.node), c.filled) << c.path;
+  }
+}
+
+// Line 5 takes its node from -N only; lines 2 and 6 from -N or else from the drop file.
+TEST(NodeNumber, FilledInTheThreePathsOrTheRunStops) {
+  const struct {
+    const char* says;
+    std::int32_t nodeOption;
+    std::int32_t dropNode;
+    const char* dropPath;
+    const char* listing;
+    const char* archive;
+    const char* listingFilled;  // nullptr: the run stops
+    const char* archiveFilled;
+  } kCases[] = {
+      {"-N fills all three", 2, 0, "NODE*N\\DOOR32.SYS", "d:\\node*n\\new.txt", "D:\\NODE*N\\NEW",
+       "D:\\NODE2\\NEW.TXT", "D:\\NODE2\\NEW"},
+      {"-N wins over the drop file's node", 2, 5, "NODE2\\DOOR32.SYS", "NODE*N.TXT", "A*N",
+       "NODE2.TXT", "A2"},
+      {"the drop file's node for the listing and the archive", 0, 5, "NODE2\\DOOR32.SYS",
+       "NODE*N.TXT", "A*N", "NODE5.TXT", "A5"},
+      {"no *N needs no node", 0, 0, "NODE2\\DOOR32.SYS", "NEW.TXT", "NEW", "NEW.TXT", "NEW"},
+      {"*N and no node at all", 0, 0, "NODE2\\DOOR32.SYS", "NODE*N.TXT", "NEW", nullptr, nullptr},
+      {"the filled path would not fit its 40 characters", 65535, 0, "NODE2\\DOOR32.SYS",
+       "D:\\TEMP\\NODES\\*N\\*N\\*N\\*N\\NEWFILES.TXT", "NEW", nullptr, nullptr},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.says);
+    ConfigDoor d;
+    std::filesystem::create_directories(d.dir / "NODE2");
+    WriteFileBytes(d.dir / "NODE2/DOOR32.SYS", "0\r\n");
+    DoorConfig& config = d.door.config;
+    config.DropFilePath = c.dropPath;
+    config.ListingPath = c.listing;
+    config.ArchiveBase = c.archive;
+    d.door.state.NodeOption = c.nodeOption;
+    OpenDropFile(d.door);
+    EXPECT_EQ(config.DropFilePath.View(), "NODE2\\DOOR32.SYS");
+    d.door.state.DropNode = c.dropNode;
+    if (!c.listingFilled) {
+      try {
+        FillNodeInPaths(d.door);
+        ADD_FAILURE() << "the run went on";
+      } catch (const IoStop& stop) {
+        EXPECT_EQ(stop.errorNumber, 3);
+        EXPECT_EQ(stop.what.rfind("tovran.cfg line 2: ", 0), 0u) << stop.what;
+        EXPECT_NE(stop.hint, "");
+      }
+      continue;
+    }
+    FillNodeInPaths(d.door);
+    EXPECT_EQ(config.ListingPath.View(), c.listingFilled);
+    EXPECT_EQ(config.ArchiveBase.View(), c.archiveFilled);
+  }
+}
+
+TEST(NodeNumber, TheDropFilesStarNWantsTheCommandLinesNode) {
+  ConfigDoor d;
+  d.door.config.DropFilePath = "NODE*N\\DOOR32.SYS";
+  try {
+    OpenDropFile(d.door);
+    ADD_FAILURE() << "the drop file was opened";
+  } catch (const IoStop& stop) {
+    EXPECT_EQ(stop.errorNumber, 3);
+    EXPECT_EQ(stop.what, "tovran.cfg line 5: NODE*N\\DOOR32.SYS");
+    EXPECT_EQ(stop.hint,
+              "*N stands for the node number, and no node number is known: give the door the "
+              "node with -N");
+  }
+  // -D names the drop file whole: line 5 and its *N are not looked at.
+  WriteFileBytes(d.dir / "door32.sys", "0\r\n");
+  d.door.state.DropFileOption = d.dir / "door32.sys";
+  OpenDropFile(d.door);
+  EXPECT_TRUE(d.door.files.dropFile.IsOpen());
 }
 
 TEST(UpperCaseExtensions, OnlyTheConfiguredEntries) {

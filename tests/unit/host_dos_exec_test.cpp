@@ -105,6 +105,32 @@ TEST(HostArguments, OwnPathsAndDriveArgumentsResolvedEverythingElseAsWritten) {
   EXPECT_EQ(args, expected);
 }
 
+// A child run beside one of the door's files (the archiver beside the listing) gets that file
+// by the name it has on disk, without its folder, and runs in that folder; the door's other
+// files and the drive arguments come whole, from the root. A file that is not one of the
+// door's own in the tail (cut off) changes nothing.
+TEST(HostArguments, RunBesideAFileGivesItsBareNameAndTheRestWhole) {
+  TempDir tmp;
+  std::filesystem::create_directories(tmp / "d/Temp");
+  std::filesystem::create_directories(tmp / "cur");
+  WriteFileBytes(tmp / "d/Temp/newfiles.txt", "x");
+  HostDosPaths paths(tmp / "cur");
+  paths.MapDrive('D', tmp / "d");
+  const std::vector<std::string> own{"D:\\TEMP\\NEWFILES.TXT", "OUT\\N.ZIP"};
+  const std::string tail = "-q -b D:\\TEMP OUT\\N.ZIP D:\\TEMP\\NEWFILES.TXT";
+  const std::vector<std::string> beside{"-q", "-b", tmp / "d/Temp", tmp / "cur/OUT/N.ZIP",
+                                        "newfiles.txt"};
+  EXPECT_EQ(HostArguments(paths, tail, own, "D:\\TEMP\\NEWFILES.TXT"), beside);
+  EXPECT_EQ(ChildFolder(paths, own, "D:\\TEMP\\NEWFILES.TXT"), tmp / "d/Temp");
+
+  const std::vector<std::string> notOwn{"-q", "-b", tmp / "d/Temp", tmp / "cur/OUT/N.ZIP",
+                                        tmp / "d/Temp/newfiles.txt"};
+  EXPECT_EQ(HostArguments(paths, tail, own, "D:\\TEMP\\CUT.TX"), notOwn);
+  // The door's own folder, as the host spells it.
+  EXPECT_EQ(ChildFolder(paths, own, "D:\\TEMP\\CUT.TX"), tmp / "cur/");
+  EXPECT_EQ(ChildFolder(paths, own, ""), tmp / "cur/");
+}
+
 TEST(FindProgram, DirectoriesPathSearchAndDosExtensions) {
   TempDir tmp;
   std::filesystem::create_directories(tmp / "bin");

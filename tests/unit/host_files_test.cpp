@@ -125,6 +125,23 @@ TEST_F(HostFilesTest, CreateWriteSizeAndAttributes) {
   ASSERT_EQ(files.SetAttributes("LIST.TXT", kAttrReadOnly), kDosOk);
   ASSERT_EQ(::stat((dir / "LIST.TXT").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0222, 0u);
+  // As under DOS, a read-only file is neither emptied, nor opened for writing, nor erased,
+  // whoever runs the door (root included): the mode bits decide, not the right to write.
+  WriteFileBytes(dir / "LIST.TXT", "kept");
+  ASSERT_EQ(::chmod((dir / "LIST.TXT").c_str(), 0444), 0);
+  EXPECT_EQ(files.Create("LIST.TXT", h), kDosAccessDenied);
+  EXPECT_EQ(h, kNoFile);
+  EXPECT_EQ(files.Open("LIST.TXT", OpenAccess::kWrite, h), kDosAccessDenied);
+  EXPECT_EQ(files.Open("LIST.TXT", OpenAccess::kReadWrite, h), kDosAccessDenied);
+  EXPECT_EQ(files.Erase("list.txt"), kDosAccessDenied);
+  EXPECT_EQ(ReadFileBytes(dir / "LIST.TXT"), "kept");
+  ASSERT_EQ(files.Open("LIST.TXT", OpenAccess::kRead, h), kDosOk);
+  ASSERT_EQ(files.Close(h), kDosOk);
+  // Nor is anything erased that is not a file: a FIFO (or a device) put where a listing goes.
+  ASSERT_EQ(::mkfifo((dir / "FIFO.TXT").c_str(), 0644), 0);
+  EXPECT_EQ(files.Erase("FIFO.TXT"), kDosAccessDenied);
+  ASSERT_EQ(::lstat((dir / "FIFO.TXT").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));
   ASSERT_EQ(files.SetAttributes("LIST.TXT", kAttrNormal), kDosOk);
   ASSERT_EQ(::stat((dir / "LIST.TXT").c_str(), &st), 0);
   EXPECT_NE(st.st_mode & 0200, 0u);

@@ -1,6 +1,7 @@
 // Parsing the readable BBS description and writing it with the fixture writers.
 #include "board/fixture_text.h"
 
+#include <algorithm>
 #include <charconv>
 #include <filesystem>
 #include <functional>
@@ -354,7 +355,9 @@ void WriteFixtureSet(const FixtureSet& set, const std::string& outDir) {
   std::string dataDir = HostPathUnder(outDir, set.bbs.dataDirectory);
   std::vector<std::string> bbsDirs;
   if (set.writeDoorConfig || !set.sysopConfig) bbsDirs.push_back(set.config.bbsPath);
-  if (set.sysopConfig && set.sysopConfig->bbsPath != set.config.bbsPath)
+  // The SysOp's BBS as well, unless it is the one already written.
+  if (set.sysopConfig &&
+      std::find(bbsDirs.begin(), bbsDirs.end(), set.sysopConfig->bbsPath) == bbsDirs.end())
     bbsDirs.push_back(set.sysopConfig->bbsPath);
   for (const std::string& bbsPath : bbsDirs) {
     WriteBbs(set.bbs, HostPathUnder(outDir, bbsPath), dataDir);

@@ -1,0 +1,487 @@
+// The check of the setup: the configuration read by the door's own readers, then its lines
+// looked at as written, the drop file, the BBS's records, the areas' files, the header, the
+// footer, the work files' folders and the programs, each finding in one line.
+#include "door/setup_check.h"
+
+#include <algorithm>
+#include <string_view>
+
+#include "config/door_config.h"
+#include "config/sysop_config.h"
+#include "door/caller.h"
+#include "door/run_door.h"
+#include "door/run_program.h"
+#include "listing/area_scan.h"
+#include "listing/file_base.h"
+#include "platform/dos_exec.h"
+#include "platform/text_files.h"
+#include "run/call_log_events.h"
+#include "run/door_files.h"
+#include "terminal/output.h"
+#include "util/text.h"
+
+namespace tovran {
+namespace {
+
+constexpr std::string_view kDoorConfig = "tovran.cfg";
+constexpr std::string_view kSysOpConfig = "tovranno.cfg";
+
+std::string Quoted(std::string_view text) {
+  std::string quoted(1, '"');
+  quoted.append(text);
+  quoted.push_back('"');
+  return quoted;
+}
+
+std::string LineOf(std::string_view file, int line) {
+  return std::string(file) + " line " + std::to_string(line);
+}
+
+// The text as a count line gives 0 for it: only a clean zero says 0 on purpose.
+bool CleanZero(std::string_view text) {
+  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+  if (!text.empty() && (text.front() == '+' || text.front() == '-' || text.front() == '$'))
+    text.remove_prefix(1);
+  return !text.empty() && text.find_first_not_of('0') == std::string_view::npos;
+}
+
+std::string WithoutTrailingBlanks(std::string_view text) {
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+  return std::string(text);
+}
+
+class Checker {
+ public:
+  Checker(Door& door, const SetupHostChecks& host) : door_(door), host_(host) {}
+
+  std::vector<std::string> Run() {
+    DoorState& s = door_.state;
+    ResetDoorState(door_);
+    ClearColorSlots(door_);
+    ReadCommandLine(door_);
+    if (s.SysOpMode) {
+      if (std::string problem = SysOpDateProblem(s.SysOpDateText.View()); !problem.empty())
+        Add("the command line", problem);
+      if (!Step(
+              std::string(kSysOpConfig), [this] { ReadSysOpConfigFile(door_); },
+              "the run stops there"))
+        return Done();
+      SysOpConfigLines();
+    } else {
+      if (!Step(
+              std::string(kDoorConfig), [this] { LoadConfig(door_); },
+              "the door stops there, before the caller sees anything"))
+        return Done();
+      DoorConfigLines();
+      if (!DropFile()) return Done();
+    }
+    if (!Step(
+            "renegade.dat", [this] { ReadSystemRecord(door_); }, "the door stops there"))
+      return Done();
+    if (!s.SysOpMode)
+      Step(
+          "users.dat", [this] { FindCaller(door_); }, "the door stops there");
+    TextFiles();
+    WorkFiles();
+    Areas();
+    Programs();
+    return Done();
+  }
+
+ private:
+  void Add(const std::string& where, const std::string& what) {
+    findings_.push_back(where.empty() ? what : where + ": " + what);
+  }
+
+  std::vector<std::string> Done() {
+    door_.files.tovranCfg.Close();
+    door_.files.tovranNoCfg.Close();
+    door_.files.dropFile.Close();
+    CloseAllFiles(door_);
+    return std::move(findings_);
+  }
+
+  // One of the door's own steps; its stop becomes a finding with the door's own words.
+  template <typename F>
+  bool Step(const std::string& where, F step, std::string_view then) {
+    try {
+      step();
+      return true;
+    } catch (const IoStop& stop) {
+      std::string text = IoStopLine(stop);
+      for (const std::string& hint : IoStopHints(stop, door_.platform.paths)) text += "; " + hint;
+      Add(where,
+          text + ": " + std::string(then) + " with exit code " + std::to_string(stop.errorNumber));
+      return false;
+    } catch (const ProgramEnd&) {
+      Add(where, "the door would end here");
+      return false;
+    }
+  }
+
+  std::vector<std::string> RawLines(std::string_view name) {
+    std::vector<std::string> lines;
+    TextReader reader;
+    if (reader.Open(*door_.platform.files, name) != kDosOk) return lines;
+    while (!reader.AtEnd()) lines.push_back(reader.ReadLine(255));
+    reader.Close();
+    return lines;
+  }
+
+  // Line n (from 1) of lines as a read of capacity characters gives it.
+  static std::string Seen(const std::vector<std::string>& lines, int n, std::size_t capacity) {
+    if (n < 1 || n > static_cast<int>(lines.size())) return "";
+    return lines[n - 1].substr(0, capacity);
+  }
+
+  // A count line: what the door makes of it, and a text that is not clean (false then).
+  bool CountLine(std::string_view file, const std::vector<std::string>& lines, int n,
+                 std::size_t capacity, std::string_view what, std::string_view then = {}) {
+    const std::string seen = Seen(lines, n, capacity);
+    const std::string written = n >= 1 && n <= static_cast<int>(lines.size()) ? lines[n - 1] : "";
+    const bool number = StrictTextToInt(seen) != 0 || CleanZero(seen);
+    if (number && written.size() > capacity && capacity < 80)
+      Add(LineOf(file, n), Quoted(written) + " is longer than the " + std::to_string(capacity) +
+                               " characters the door reads: it reads " + Quoted(seen));
+    if (number || seen.empty()) return true;
+    const std::string trimmed = WithoutTrailingBlanks(seen);
+    const bool trailing =
+        trimmed.size() < seen.size() && (StrictTextToInt(trimmed) != 0 || CleanZero(trimmed));
+    std::string text = Quoted(seen) + " is not a clean number (" +
+                       (trailing ? "a trailing blank" : "not a number") + "): the door reads 0 " +
+                       std::string(what);
+    if (!then.empty()) text += ", " + std::string(then);
+    Add(LineOf(file, n), text);
+    return false;
+  }
+
+  void LinesPastTheEnd(std::string_view file, const std::vector<std::string>& lines, int last) {
+    int extra = 0;
+    for (int n = last + 1; n <= static_cast<int>(lines.size()); ++n) {
+      if (!WithoutTrailingBlanks(lines[n - 1]).empty()) ++extra;
+    }
+    if (extra == 0) return;
+    Add(std::string(file), "line " + std::to_string(last + 1) + " on are past the last line " +
+                               "the door reads (" + std::to_string(last) +
+                               "): it reads none of them");
+  }
+
+  void DoorConfigLines() {
+    const std::vector<std::string> lines = RawLines(kDoorConfig);
+    const DoorConfig& c = door_.config;
+    const int n = StrictTextToInt(Seen(lines, 8, 4)) & 0xFF;
+    const int protocolLine = 9 + n;
+    const int m = StrictTextToInt(Seen(lines, protocolLine, 4)) & 0xFF;
+    const int colorLine = 10 + n + m;
+    const int excludedLine = 12 + n + m;
+    // Past a count that is not clean the lines are read one place off: what they then hold
+    // is that count's consequence, told once.
+    const bool archiversClean =
+        CountLine(kDoorConfig, lines, 8, 4, "archivers", "and takes line 9 as the protocol count");
+    const bool protocolsClean =
+        archiversClean &&
+        CountLine(kDoorConfig, lines, protocolLine, 4, "protocols",
+                  "and takes line " + std::to_string(protocolLine + 1) + " as the colour line");
+    if (!protocolsClean) {
+      if (c.ArchiverCount == 0)
+        Add(std::string(kDoorConfig),
+            "no archiver: the caller is offered none and gets no archive");
+      skipExcluded_ = true;
+      return;
+    }
+    CountLine(kDoorConfig, lines, excludedLine, 80, "excluded areas", "so every area is listed");
+    if (n > kMaxArchivers)
+      Add(LineOf(kDoorConfig, 8), std::to_string(n) + " archivers: the door offers the first " +
+                                      std::to_string(kMaxArchivers));
+    if (m > kMaxProtocols)
+      Add(LineOf(kDoorConfig, protocolLine), std::to_string(m) +
+                                                 " protocols: the door offers the first " +
+                                                 std::to_string(kMaxProtocols));
+    if (c.ArchiverCount == 0)
+      Add(std::string(kDoorConfig), "no archiver: the caller is offered none and gets no archive");
+    if (c.ProtocolCount == 0)
+      Add(std::string(kDoorConfig), "no protocol: the caller is offered none to send the archive");
+    for (int j = 1; j <= c.ArchiverCount; ++j) ArchiverLine(c.Archivers[j], 8 + j);
+    for (int j = 1; j <= c.ProtocolCount; ++j) ProtocolLine(c.Protocols[j], protocolLine + j);
+    std::string colours;
+    for (int i = 1; i <= kColorSlots; ++i) {
+      std::string_view number = door_.state.ColorSlots[i].ColorNumber.View();
+      if (!AnsiCodeFor(number).empty()) continue;
+      if (!colours.empty()) colours += ", ";
+      colours += std::to_string(i) + " " + Quoted(number);
+    }
+    if (!colours.empty())
+      Add(LineOf(kDoorConfig, colorLine),
+          "not a colour number 0 to 15 (for example 14,7,15,3,11,14,10,7,15): colour " + colours +
+              ": the door sends no colour for these");
+    const std::string autoQuit = Seen(lines, colorLine + 1, 80);
+    if (!WithoutTrailingBlanks(autoQuit).empty() &&
+        UpperText(autoQuit).find("AUTOQUIT") == std::string::npos)
+      Add(LineOf(kDoorConfig, colorLine + 1),
+          Quoted(autoQuit) +
+              " does not hold the word AUTOQUIT: the door does not go back to the BBS by itself "
+              "after a transfer");
+    ExcludedNames(kDoorConfig, lines, excludedLine);
+  }
+
+  void SysOpConfigLines() {
+    const std::vector<std::string> lines = RawLines(kSysOpConfig);
+    const std::string archive = Seen(lines, 5, 80);
+    if (!archive.empty() && archive[0] == ' ' && !WithoutTrailingBlanks(archive).empty())
+      Add(LineOf(kSysOpConfig, 5),
+          Quoted(archive) + " begins with a blank: the door makes no archive");
+    if (door_.state.CompressListing && Seen(lines, 6, 80).find(',') == std::string::npos)
+      Add(LineOf(kSysOpConfig, 6),
+          Quoted(Seen(lines, 6, 80)) +
+              " has no comma between the extension and the program: the door takes it all as "
+              "the program");
+    CountLine(kSysOpConfig, lines, 7, 80, "excluded areas", "so every area is listed");
+    ExcludedNames(kSysOpConfig, lines, 7);
+  }
+
+  void ExcludedNames(std::string_view file, const std::vector<std::string>& lines, int countLine) {
+    const DoorConfig& c = door_.config;
+    const int count = c.ExcludedCount;
+    if (count > kMaxExcluded)
+      Add(LineOf(file, countLine), std::to_string(count) + " excluded areas: the door reads " +
+                                       std::to_string(kMaxExcluded));
+    const int names = std::clamp(count, 0, kMaxExcluded);
+    excludedNames_.assign(1, "");
+    for (int j = 1; j <= names; ++j) {
+      const std::string name = Seen(lines, countLine + j, 12);
+      excludedNames_.push_back(name);
+      if (name.size() > 8)
+        Add(LineOf(file, countLine + j),
+            Quoted(name) + " is longer than an area's 8-character name: it matches no area");
+    }
+    excludedLine_ = countLine;
+    LinesPastTheEnd(file, lines, countLine + std::max(count, 0));
+  }
+
+  void ArchiverLine(const ArchiverEntry& entry, int line) {
+    if (entry.Key.empty() || (entry.Key.View()[0] >= 'a' && entry.Key.View()[0] <= 'z'))
+      Add(LineOf(kDoorConfig, line),
+          "the key " + Quoted(entry.Key.View()) +
+              " can never be typed (keys are taken in upper case): only Enter chooses it, when "
+              "it is the last");
+    if (entry.Extension.View().find(',') != std::string_view::npos ||
+        entry.Extension.View().find(' ') != std::string_view::npos)
+      Add(LineOf(kDoorConfig, line),
+          "the extension " + Quoted(entry.Extension.View()) +
+              " is not three characters: the archive is named with it as it stands");
+  }
+
+  void ProtocolLine(const ProtocolEntry& entry, int line) {
+    if (entry.Key.empty() || (entry.Key.View()[0] >= 'a' && entry.Key.View()[0] <= 'z'))
+      Add(LineOf(kDoorConfig, line),
+          "the key " + Quoted(entry.Key.View()) +
+              " can never be typed (keys are taken in upper case): only Enter chooses it, when "
+              "it is the last");
+    if (entry.Command.View().find("%F") == std::string_view::npos)
+      Add(LineOf(kDoorConfig, line), "no %F: the protocol is not told which archive to send");
+  }
+
+  // The drop file as a call reads it; a kind of drop file of its own is checked here.
+  bool DropFile() {
+    DoorState& s = door_.state;
+    const std::string path = door_.config.DropFilePath.Str();
+    const std::string where = path.empty() ? LineOf(kDoorConfig, 5) : path;
+    if (!Step(
+            where, [this] { OpenDropFile(door_); }, "the door stops there"))
+      return false;
+    if (!Step(
+            where, [this] { ReadDropFile(door_, DropFilePart::kPortAndRate); },
+            "the door stops there"))
+      return false;
+    if (s.ComPort != 0 && host_.lineProblem) {
+      if (std::string problem = host_.lineProblem(s.ComPort); !problem.empty())
+        Add(where, problem + ": a call goes on at the local console only (with none, it ends)");
+    }
+    return Step(
+        where, [this] { ReadDropFile(door_, DropFilePart::kCallerName); }, "the door stops there");
+  }
+
+  void TextFiles() {
+    const DoorConfig& c = door_.config;
+    const bool sysop = door_.state.SysOpMode;
+    const std::string_view file = sysop ? kSysOpConfig : kDoorConfig;
+    struct Text {
+      std::string_view path;
+      int line;
+      const char* what;
+    };
+    for (const Text& t :
+         {Text{c.HeaderPath.View(), 3, "header"}, Text{c.FooterPath.View(), 4, "footer"}}) {
+      if (!NamesFile(t.path)) continue;
+      TextReader reader;
+      const DosError err = reader.Open(*door_.platform.files, t.path);
+      reader.Close();
+      if (err == kDosOk) continue;
+      std::string text = "the " + std::string(t.what) + " " + std::string(t.path) +
+                         " cannot be read (error " + std::to_string(DosNumber(err)) + ")";
+      if (std::string where = DescribeDosPath(*door_.platform.paths, t.path); !where.empty())
+        text += "; " + where;
+      Add(LineOf(file, t.line), text + ": the listing goes without it");
+    }
+  }
+
+  // Where the door makes its own files: the folder must be there, and a file there must be
+  // one the door may write.
+  void WorkFile(const std::string& path, const std::string& where, const char* what) {
+    Files& files = *door_.platform.files;
+    FileHandle handle = kNoFile;
+    DosError err = files.Open(path, OpenAccess::kRead, handle);
+    CloseQuietly(files, handle);
+    if (err == kDosOk) {
+      err = files.Open(path, OpenAccess::kReadWrite, handle);
+      CloseQuietly(files, handle);
+      if (err == kDosOk) return;
+    }
+    if (err == kDosFileNotFound) return;
+    std::string text = "the " + std::string(what) + " " + path;
+    text += err == kDosPathNotFound ? "'s folder is not there"
+            : err == kDosAccessDenied
+                ? " is read-only or not a file the door may write"
+                : " cannot be reached (error " + std::to_string(DosNumber(err)) + ")";
+    if (std::string place = DescribeDosPath(*door_.platform.paths, path); !place.empty())
+      text += "; " + place;
+    Add(where, text + ": the run stops with exit code " + std::to_string(DosNumber(err)) +
+                   " when it is made");
+  }
+
+  void WorkFiles() {
+    const DoorConfig& c = door_.config;
+    const bool sysop = door_.state.SysOpMode;
+    const std::string_view file = sysop ? kSysOpConfig : kDoorConfig;
+    WorkFile(c.ListingPath.Str(), LineOf(file, 2), "listing");
+    if (sysop && !door_.state.CompressListing) return;
+    const int count = sysop ? 1 : c.ArchiverCount;
+    for (int j = 1; j <= count; ++j) {
+      std::string path = c.ArchiveBase.Str() + "." + c.Archivers[j].Extension.Str();
+      // Extensions are upper-cased when the menu is shown, and the archive named so.
+      if (!sysop && count > 1)
+        path = c.ArchiveBase.Str() + "." + UpperText(c.Archivers[j].Extension);
+      WorkFile(path, LineOf(file, sysop ? 5 : 6), "archive");
+    }
+  }
+
+  void Areas() {
+    DoorState& s = door_.state;
+    Files& files = *door_.platform.files;
+    FileBaseReader bases(door_);
+    const std::string fbases = DataFile(door_, "FBASES.dat");
+    if (!Step(
+            fbases, [&bases] { bases.Open(); }, "the scan stops there"))
+      return;
+    std::vector<std::string> listNames;
+    for (std::int64_t k = 0; !bases.AtEnd(); ++k) {
+      bases.ReadFileBase(k);
+      if (bases.LastReadError() != kDosOk) continue;
+      const FileBaseRecord area = bases.Record();
+      const std::string where =
+          fbases + " area " + std::to_string(k + 1) + " " + Quoted(area.fileName.View());
+      if (!AreaFileNameUsable(area.fileName.View())) {
+        Add(where, "the name leads out of the data folder: the door passes the area over");
+        continue;
+      }
+      listNames.push_back(std::string(area.fileName.View()) + ".DIR");
+      const std::string dir = DataFile(door_, area.fileName.View(), ".DIR");
+      FileHandle handle = kNoFile;
+      DosError err = files.Open(dir, OpenAccess::kRead, handle);
+      std::int64_t size = 0;
+      if (err == kDosOk) err = files.Size(handle, size);
+      CloseQuietly(files, handle);
+      if (err == kDosFileNotFound) {
+        Add(where, dir + " is not there: the door makes it empty and lists no file of the area");
+      } else if (err != kDosOk) {
+        Add(where, dir + " cannot be read (error " + std::to_string(DosNumber(err)) +
+                       "): the scan stops there with exit code " + std::to_string(DosNumber(err)));
+      } else if (size / static_cast<std::int64_t>(kFileRecordSize) > kMaxFileRecords) {
+        Add(where, dir + " holds " +
+                       std::to_string(size / static_cast<std::int64_t>(kFileRecordSize)) +
+                       " file records, more than the " + std::to_string(kMaxFileRecords) +
+                       " an area can have: the scan stops there with exit code 201");
+      } else if (size % static_cast<std::int64_t>(kFileRecordSize) != 0) {
+        Add(where, dir + " ends in part of a record: the door reads the whole records only");
+      }
+      if (!s.SysOpMode) {
+        const std::string scn = DataFile(door_, area.fileName.View(), ".SCN");
+        err = files.Open(scn, OpenAccess::kRead, handle);
+        CloseQuietly(files, handle);
+        if (err == kDosFileNotFound)
+          Add(where, scn +
+                         " is not there: the door makes it empty, and the area is in no "
+                         "caller's scan set");
+      }
+    }
+    bases.Close();
+    const DoorConfig& c = door_.config;
+    const std::string_view file = s.SysOpMode ? kSysOpConfig : kDoorConfig;
+    const int names = std::clamp<int>(c.ExcludedCount, 0, kMaxExcluded);
+    for (int j = 1; !skipExcluded_ && j <= names; ++j) {
+      const std::string_view name = c.ExcludedDirNames[j].View();
+      const std::string written =
+          j < static_cast<int>(excludedNames_.size()) ? excludedNames_[j] : std::string(name);
+      if (written.size() > 8) continue;  // told already
+      if (std::find(listNames.begin(), listNames.end(), name) == listNames.end())
+        Add(LineOf(file, excludedLine_ + j),
+            Quoted(written) + " is no area's list file: it leaves nothing out");
+    }
+  }
+
+  void Program(std::string_view program, const std::string& where, const char* what) {
+    if (!door_.platform.exec) return;
+    if (std::string problem = door_.platform.exec->ProgramProblem(program); !problem.empty())
+      Add(where, problem + ": the " + what + " fails when it is chosen");
+  }
+
+  void Programs() {
+    const DoorConfig& c = door_.config;
+    if (door_.state.SysOpMode) {
+      if (!door_.state.CompressListing) return;
+      std::string_view command = c.Archivers[1].Command.View();
+      Program(command.substr(0, command.find(' ')), LineOf(kSysOpConfig, 6), "archive");
+      return;
+    }
+    for (int j = 1; j <= c.ArchiverCount; ++j) {
+      // As the compression step takes it: after the first comma, up to the first blank.
+      std::string_view k = c.Archivers[j].Command.View();
+      const std::size_t comma = k.find(',');
+      const std::size_t start = comma == std::string_view::npos ? 0 : comma + 1;
+      const std::size_t blank = k.find(' ');
+      std::string_view program = blank == std::string_view::npos || blank < start
+                                     ? k.substr(start)
+                                     : k.substr(start, blank - start);
+      Program(program, LineOf(kDoorConfig, 8 + j), "archive");
+    }
+    const int n = c.ArchiverCount;
+    for (int j = 1; j <= c.ProtocolCount; ++j) {
+      std::string_view command = c.Protocols[j].Command.View();
+      const std::size_t comma = command.find(',');
+      const std::size_t start = comma == std::string_view::npos ? 0 : comma + 1;
+      std::string_view rest = command.substr(start);
+      Program(rest.substr(0, rest.find(' ')), LineOf(kDoorConfig, 9 + n + j), "transfer");
+    }
+  }
+
+  Door& door_;
+  const SetupHostChecks& host_;
+  std::vector<std::string> findings_;
+  int excludedLine_ = 0;
+  std::vector<std::string> excludedNames_;  // as written, from 1
+  bool skipExcluded_ = false;
+};
+
+}  // namespace
+
+std::vector<std::string> CheckSetup(Door& door, const SetupHostChecks& host) {
+  return Checker(door, host).Run();
+}
+
+void LogSetupFindings(Door& door) {
+  if (!door.platform.log) return;
+  Door check(door.platform, door.args);
+  for (const std::string& finding : CheckSetup(check)) LogEvent(door, "setup: " + finding);
+}
+
+}  // namespace tovran

@@ -1,0 +1,62 @@
+// The archive the door makes with the real zip holds the listing under its bare name, as a DOS
+// archiver stored it, whatever the archiver line and wherever the listing lies.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "support/caller_line.h"
+#include "support/captured_run.h"
+
+namespace tovran::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The names in a zip archive, one a line, as unzip -Z1 lists them.
+std::string NamesIn(const std::string& archive) {
+  CapturedRun list = RunCaptured("/usr/bin/unzip", {"-Z1", archive});
+  EXPECT_EQ(list.exitCode, 0) << archive << "\n" << list.err;
+  return list.out;
+}
+
+TEST(ArchiveNames, TheListingIsStoredByItsBareName) {
+  if (!fs::exists("/usr/bin/zip") || !fs::exists("/usr/bin/unzip"))
+    GTEST_SKIP() << "zip and unzip are needed";
+  struct Case {
+    const char* archiver;  // line 6 of tovranno.cfg
+    const char* listing;   // line 2
+    const char* base;      // line 5
+    const char* archive;   // where the archive lands, relative to the door's folder
+  };
+  const Case kCases[] = {
+      {"ZIP,zip -q", "WORK\\NEWFILES.TXT", "WORK\\NEWFILES", "WORK/NEWFILES.ZIP"},
+      {"ZIP,zip -q -j", "WORK\\NEWFILES.TXT", "WORK\\NEWFILES", "WORK/NEWFILES.ZIP"},
+      // The archive in another folder than the listing: zip still finds both.
+      {"ZIP,zip -q", "C:\\TEMP\\NEWFILES.TXT", "OUT\\ALL", "OUT/ALL.ZIP"},
+      {"ZIP,zip -q", "NEWFILES.TXT", "NEWFILES", "NEWFILES.ZIP"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(std::string(c.archiver) + " " + c.listing);
+    TempDir dir;
+    FixtureSet set = CallerFixture();
+    SysOpCfg sysop;
+    sysop.bbsPath = "RG\\";
+    sysop.listingPath = c.listing;
+    sysop.archiveBase = c.base;
+    sysop.archiverLine = c.archiver;
+    set.sysopConfig = sysop;
+    WriteFixtureSet(set, dir.path());
+    for (const char* folder : {"WORK", "OUT", "C/TEMP"}) fs::create_directories(dir / folder);
+    std::map<std::string, std::string> settings = DriveSettings(set, dir.path());
+    settings["TOVRAN_DRIVE_C"] = dir / "C";
+    CapturedRun run = RunCaptured(TOVRAN_BINARY, {"/S"}, dir.path(), settings);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(NamesIn(dir / c.archive), "NEWFILES.TXT\n");
+    CapturedRun listing = RunCaptured("/usr/bin/unzip", {"-p", dir / c.archive, "NEWFILES.TXT"});
+    EXPECT_NE(listing.out.find("TOTAL of"), std::string::npos) << listing.out;
+  }
+}
+
+}  // namespace
+}  // namespace tovran::testing

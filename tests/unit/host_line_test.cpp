@@ -1,0 +1,122 @@
+// Which line a COM port gets on the host: the command line's descriptor, the SysOp's
+// TOVRAN_COM<n> and TOVRAN_UART<n>, the drop file's handle, the system's port, in that order;
+// telnet on a handed-over descriptor only with -T.
+#include "host/host_line.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <optional>
+#include <string>
+
+#include "host/host_fossil.h"
+#include "host/host_idle.h"
+#include "host/host_serial_line.h"
+#include "support/telnet_client.h"
+
+namespace tovran {
+namespace {
+
+using testing::SocketPair;
+
+// Sets or removes an environment variable for one scope.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const std::optional<std::string>& value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    if (value) {
+      ::setenv(name, value->c_str(), 1);
+    } else {
+      ::unsetenv(name);
+    }
+  }
+  ~ScopedEnv() {
+    if (old_) {
+      ::setenv(name_, old_->c_str(), 1);
+    } else {
+      ::unsetenv(name_);
+    }
+  }
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
+std::string Fd(int fd) {
+  return "fd:" + std::to_string(fd);
+}
+
+TEST(HostLine, WhichLineAComPortGets) {
+  SocketPair handed, setting, dropped;
+  const int kHanded = handed.fds[0], kSetting = setting.fds[0], kDropped = dropped.fds[0];
+  const struct {
+    const char* says;
+    std::optional<int> lineHandle;  // -H
+    bool telnet;                    // -T
+    std::optional<std::string> com1, uart1;
+    std::optional<int> offered;       // the drop file's handle
+    std::optional<std::string> line;  // nullopt: the FOSSIL leaves COM1 to the UART
+  } kCases[] = {
+      {"-H before everything", kHanded, false, Fd(kSetting), "/dev/null", kDropped, Fd(kHanded)},
+      {"-H with -T", kHanded, true, std::nullopt, std::nullopt, std::nullopt,
+       Fd(kHanded) + ",telnet"},
+      {"TOVRAN_COM1 before the drop file's handle, -T not added", std::nullopt, true, Fd(kSetting),
+       std::nullopt, kDropped, Fd(kSetting)},
+      {"TOVRAN_UART1 before the drop file's handle", std::nullopt, false, std::nullopt,
+       Fd(kSetting), kDropped, std::nullopt},
+      {"the drop file's handle, raw", std::nullopt, false, std::nullopt, std::nullopt, kDropped,
+       Fd(kDropped)},
+      {"the drop file's handle with -T", std::nullopt, true, std::nullopt, std::nullopt, kDropped,
+       Fd(kDropped) + ",telnet"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.says);
+    ScopedEnv com("TOVRAN_COM1", c.com1);
+    ScopedEnv uart("TOVRAN_UART1", c.uart1);
+    HostIdleWait idle;
+    HostLineOptions options;
+    options.lineHandle = c.lineHandle;
+    options.telnet = c.telnet;
+    HostLine line = CreateHostLine(idle, options);
+    ASSERT_NE(line.handoff, nullptr);
+    if (c.offered) line.handoff->OfferDescriptor(0, *c.offered);
+    if (!c.line) {
+      EXPECT_NE(line.fossil->Initialize(0), kFossilSignature);
+      continue;
+    }
+    ASSERT_EQ(line.fossil->Initialize(0), kFossilSignature) << line.fossil->LastProblem();
+    EXPECT_EQ(line.fossil->LineName(0), *c.line);
+    auto* fossil = static_cast<HostFossil*>(line.fossil.get());
+    ASSERT_NE(fossil->ActiveLine(), nullptr);
+    EXPECT_EQ(fossil->ActiveLine()->IsTelnet(), c.line->find(",telnet") != std::string::npos);
+    // The protocol program gets the same line as its standard streams.
+    EXPECT_EQ(line.activeLineFd(), fossil->ActiveLine()->Fd());
+    line.fossil->Release(0);
+  }
+}
+
+TEST(HostLine, AHandleThatIsNoDescriptorIsNamedForTheSysOp) {
+  ScopedEnv com("TOVRAN_COM1", std::nullopt);
+  ScopedEnv uart("TOVRAN_UART1", std::nullopt);
+  HostIdleWait idle;
+  HostLine line = CreateHostLine(idle);
+  line.handoff->OfferDescriptor(0, 9999);
+  EXPECT_EQ(line.fossil->Initialize(0), 0);
+  // What becomes of the call the door adds: it knows whether a console is there.
+  EXPECT_EQ(line.fossil->LastProblem(),
+            "COM1: the drop file's line handle 9999 cannot be opened: Bad file descriptor");
+}
+
+TEST(HostLine, TheCommandLinesDescriptorOnStandardStreamsKeepsTheConsoleOff) {
+  HostIdleWait idle;
+  for (int fd : {0, 1}) {
+    HostLineOptions options;
+    options.lineHandle = fd;
+    EXPECT_TRUE(CreateHostLine(idle, options).usesStandardStreams) << fd;
+  }
+}
+
+}  // namespace
+}  // namespace tovran
