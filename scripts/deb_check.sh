@@ -30,7 +30,8 @@ cleanup() {
 trap cleanup EXIT
 
 echo "deb-check: building the package"
-deb=$(sh scripts/make_deb.sh | tail -n 1)
+sh scripts/make_deb.sh >"$work/make-deb.txt" 2>&1 || { cat "$work/make-deb.txt"; fail "make deb failed"; }
+deb=$(tail -n 1 "$work/make-deb.txt")
 [ -f "$deb" ] || fail "make_deb.sh made no package"
 
 echo "deb-check: lintian $deb"
@@ -92,6 +93,12 @@ for text in "FILE AREA: (General Files)" "FILE AREA: (Programming)" "FILE AREA: 
   grep -qF "$text" "$work/demo.txt" || { cat "$work/demo.txt"; fail "the demo's listing lacks: $text"; }
 done
 grep -q NEWGAME.ZIP "$work/demo.txt" && fail "the demo listed the excluded uploads"
+# The installed door's check of the setup finds nothing wrong with the demo board.
+for mode in "" /S; do
+  # shellcheck disable=SC2086
+  (cd "$work/demo" && TOVRAN_DRIVE_C="$work/demo/C" /usr/bin/tovran --check $mode) ||
+    fail "tovran --check $mode finds fault with the installed demo board"
+done
 rm -rf "$work/demo" "$work/units" "$work/board"
 
 echo "deb-check: dpkg --purge"

@@ -2,6 +2,7 @@
 #include "config/sysop_config.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 
 #include "config/door_config.h"
@@ -63,6 +64,9 @@ void ParseSysOpDate(Door& door) {
   if (std::string problem = SysOpDateProblem(s.SysOpDateText.View()); !problem.empty()) {
     TellSysOp(door, problem);
     LogEvent(door, problem);
+    // A script that starts the run at a console may still keep standard error elsewhere.
+    if (!door.platform.headless && !door.platform.errorsOnConsole)
+      std::fprintf(stderr, "tovran: %s\n", problem.c_str());
   }
   std::string rest(s.SysOpDateText.View().substr(s.SysOpDateText.empty() ? 0 : 1));
   s.SysOpDateText = rest;

@@ -22,6 +22,7 @@
 #include "host/host_line_relay.h"
 #include "host/host_serial_line.h"
 #include "host/host_signals.h"
+#include "host/last_line.h"
 #include "platform/files.h"
 #include "util/ascii.h"
 
@@ -172,7 +173,56 @@ bool LineHungUp(int lineFd) {
 // Waits for the child. A stop request (SIGTERM) or a hang-up (SIGHUP, or the caller's line
 // gone) that comes meanwhile is passed on to the child, with SIGKILL after the grace time,
 // so that the door can end as the signal means. The status of waitpid, or -1.
-int WaitForChild(pid_t pid, int lineFd, ChildTerminal* terminal) {
+// A child's error stream read through a pipe of the door's: passed on to the door's own
+// standard error (unless that is the caller's line) and its last line kept for the log.
+class ErrorTap {
+ public:
+  // False when no pipe could be made: the child then writes where it did before.
+  bool Open(bool forward) {
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0) return false;
+    readFd_ = fds[0];
+    writeFd_ = fds[1];
+    ::fcntl(readFd_, F_SETFL, ::fcntl(readFd_, F_GETFL) | O_NONBLOCK);
+    forward_ = forward;
+    return true;
+  }
+  ~ErrorTap() {
+    if (readFd_ >= 0) ::close(readFd_);
+    CloseWriteEnd();
+  }
+  int ReadFd() const { return readFd_; }
+  int WriteFd() const { return writeFd_; }
+  // Once the child has its copy.
+  void CloseWriteEnd() {
+    if (writeFd_ >= 0) ::close(writeFd_);
+    writeFd_ = -1;
+  }
+  void Take() {
+    if (readFd_ < 0) return;
+    char buffer[4096];
+    for (;;) {
+      ssize_t n = ::read(readFd_, buffer, sizeof buffer);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) return;
+      const std::string_view bytes(buffer, static_cast<std::size_t>(n));
+      if (forward_) {
+        // What cannot be passed on is lost, as it would be on a full terminal.
+        [[maybe_unused]] ssize_t written = ::write(2, bytes.data(), bytes.size());
+      }
+      last_.Feed(bytes);
+    }
+  }
+  std::string Said() const { return last_.Text(); }
+
+ private:
+  int readFd_ = -1;
+  int writeFd_ = -1;
+  bool forward_ = false;
+  LastLine last_;
+};
+
+int WaitForChild(pid_t pid, int lineFd, ChildTerminal* terminal, ErrorTap* tap) {
   const int exitFd = OpenChildExitFd(pid);
   int forwarded = 0;
   std::int64_t killAt = -1;
@@ -211,10 +261,13 @@ int WaitForChild(pid_t pid, int lineFd, ChildTerminal* terminal) {
       for (int fd : terminal->WatchFds()) fds.push_back({fd, POLLIN, 0});
       atMost(terminal->WakeInMs());
     }
+    if (tap && tap->ReadFd() >= 0) fds.push_back({tap->ReadFd(), POLLIN, 0});
     if (::poll(fds.data(), fds.size(), timeout) > 0 && (fds[0].revents & POLLIN)) DrainWakePipe();
     if (terminal) terminal->Pump();
+    if (tap) tap->Take();
   }
   if (exitFd >= 0) ::close(exitFd);
+  if (tap) tap->Take();
   return status;
 }
 
@@ -388,6 +441,11 @@ int HostDosExec::Execute(std::string_view program, std::string_view commandTail,
   const ChildStreams streams =
       WireChildStreams(spawn.actions, stdio, childTerminal, relayed ? relay.ChildFd() : -1, lineFd);
   if (streams.ownSession) spawnFlags |= POSIX_SPAWN_SETSID;
+  // A child with no terminal of the door's writes its complaints to its error stream: they go
+  // on where they went, and the last line is kept for the log.
+  ErrorTap tap;
+  const bool tapped = childTerminal.empty() && tap.Open(!SameFile(2, lineFd));
+  if (tapped) posix_spawn_file_actions_adddup2(&spawn.actions, tap.WriteFd(), 2);
 
   // The child starts with the system's own signal handling, not the door's.
   sigset_t none, defaults;
@@ -403,23 +461,29 @@ int HostDosExec::Execute(std::string_view program, std::string_view commandTail,
   pid_t pid = -1;
   int rc = posix_spawn(&pid, found.hostPath.c_str(), &spawn.actions, &spawn.attributes, argv.data(),
                        environ);
+  tap.CloseWriteEnd();
   int result = DosNumber(kDosOk);
   if (rc != 0) {
     problem_ = "cannot run " + found.hostPath + ": " + std::strerror(rc);
     result = Fail(DosErrorFromSpawn(rc));
   } else if (relayed) {
     relay.Started();
-    const int status = relay.RunUntilExit(*relayed, pid);
+    const int status =
+        relay.RunUntilExit(*relayed, pid, tapped ? tap.ReadFd() : -1, [&tap] { tap.Take(); });
+    if (tapped) tap.Take();
     lastExitCode_ = ExitCodeFromStatus(status);
     lastEnding_ = WIFEXITED(status) ? ChildEnding::kNormal : ChildEnding::kBroken;
   } else {
-    const int status = WaitForChild(pid, lineFd, childTerminal.empty() ? nullptr : terminal_);
+    const int status = WaitForChild(pid, lineFd, childTerminal.empty() ? nullptr : terminal_,
+                                    tapped ? &tap : nullptr);
     lastExitCode_ = status != -1 ? ExitCodeFromStatus(status) : kNotStartedExitCode;
     lastEnding_ = status != -1 && WIFEXITED(status) ? ChildEnding::kNormal : ChildEnding::kBroken;
   }
   if (!childTerminal.empty()) {
     terminal_->Close();
     outputLine_ = terminal_->LastOutputLine();
+  } else if (tapped) {
+    outputLine_ = tap.Said();
   }
   if (streams.savedLineFlags >= 0) ::fcntl(lineFd, F_SETFL, streams.savedLineFlags);
   return result;

@@ -146,6 +146,13 @@ std::string WhyNoLine(const std::string& setting) {
     if (::fcntl(*fd, F_GETFD) < 0) return "descriptor " + std::to_string(*fd) + " is not open";
     return DescriptorAccessProblem(line);
   }
+  // A BBS listens for its door only while it runs it: beforehand, all that can be told is
+  // whether the setting names a peer at all.
+  if (std::optional<ConnectBack> peer = ConnectBackSetting(line)) {
+    if (peer->kind != ConnectBack::kInvalid) return {};
+    return "it names no peer: tcp:ADDRESS:PORT (an address written out, or localhost) or "
+           "unix:PATH";
+  }
   struct stat st {};
   if (line.empty() || ::stat(line.c_str(), &st) != 0) return std::strerror(errno);
   if (S_ISDIR(st.st_mode)) return "it is a folder, not a line";
@@ -201,7 +208,12 @@ HostLine CreateHostLine(FdWatch& watch, const HostLineOptions& options) {
   };
   line.relayedLine = [fossilRaw, busRaw, uartTelnetLines]() -> HostSerialLine* {
     if (HostSerialLine* active = fossilRaw->ActiveLine()) {
-      return active->IsTelnet() ? active : nullptr;
+      // A pseudo-terminal is relayed too: sz and rz flush their terminal as they exit, which
+      // on a pseudo-terminal throws away their last bytes if the BBS on its far side has not
+      // read them yet (the "OO" that ends a Zmodem session, so that the caller's rz then waits
+      // and takes the door's next screen for itself). A real port sends them first.
+      bool pseudoTerminal = active->IsTerminal() && !active->HasModemStatus();
+      return active->IsTelnet() || pseudoTerminal ? active : nullptr;
     }
     int fd = busRaw ? busRaw->ActiveLineFd() : -1;
     for (HostSerialLine* l : uartTelnetLines) {

@@ -39,8 +39,9 @@ struct HostLine {
   // The host descriptor of the caller's line while it is open, -1 otherwise; a protocol
   // program gets it as its standard input and output.
   std::function<int()> activeLineFd = [] { return -1; };
-  // The caller's line while it is open and carries telnet, null otherwise: a protocol program
-  // then gets a line of its own, relayed through the telnet layer.
+  // The caller's line while it is open and carries telnet or is a pseudo-terminal, null
+  // otherwise: a protocol program then gets a line of its own, relayed through the line (and
+  // its telnet layer).
   std::function<HostSerialLine*()> relayedLine = [] { return nullptr; };
 };
 

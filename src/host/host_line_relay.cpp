@@ -84,7 +84,9 @@ void ChildLineRelay::Started() {
   childFd_ = -1;
 }
 
-int ChildLineRelay::RunUntilExit(HostSerialLine& line, pid_t pid) {
+int ChildLineRelay::RunUntilExit(HostSerialLine& line, pid_t pid, int sideFd,
+                                 const std::function<void()>& onSide) {
+  if (!onSide) sideFd = -1;
   line.SetChildAttached(true);
   int pidFd = OpenPidFd(pid);
   std::vector<std::uint8_t> toChild;
@@ -140,10 +142,17 @@ int ChildLineRelay::RunUntilExit(HostSerialLine& line, pid_t pid) {
     // A program that has closed its end would wake every poll with a hang-up: not watched.
     if (childEvents) fds.push_back({doorFd_, childEvents, 0});
     if (pidFd >= 0) fds.push_back({pidFd, POLLIN, 0});
+    const std::size_t side = fds.size();
+    if (sideFd >= 0) fds.push_back({sideFd, POLLIN, 0});
     int wake = WakePipeFd();
     if (wake >= 0) fds.push_back({wake, POLLIN, 0});
     int ready = ::poll(fds.data(), fds.size(), pidFd >= 0 ? -1 : kReapSliceMs);
     if (ready > 0 && wake >= 0 && (fds.back().revents & POLLIN)) DrainWakePipe();
+    if (ready > 0 && sideFd >= 0 && fds[side].revents) {
+      onSide();
+      // Closed by the program (and whatever it started): nothing more can come.
+      if (!(fds[side].revents & POLLIN)) sideFd = -1;
+    }
   }
   // The program has ended; what it wrote last (sz's closing bytes) still goes to the caller.
   if (pidFd >= 0) ::close(pidFd);

@@ -5,6 +5,8 @@
 
 #include <sys/types.h>
 
+#include <functional>
+
 namespace tovran {
 
 class HostSerialLine;
@@ -27,8 +29,10 @@ class ChildLineRelay {
   // its wait status. When the caller hangs up, the program's line is closed and the program
   // gets SIGHUP, as on a modem line, and SIGKILL if it outlasts hangupGraceMs; a request to
   // stop the door (SIGTERM) does the same with SIGTERM. Waits in poll: an idle transfer costs
-  // no CPU.
-  int RunUntilExit(HostSerialLine& line, pid_t pid);
+  // no CPU. sideFd (-1: none) is a stream of the program's own that must not fill while it
+  // runs (its error stream's pipe): whenever it is readable, onSide is called to empty it.
+  int RunUntilExit(HostSerialLine& line, pid_t pid, int sideFd = -1,
+                   const std::function<void()>& onSide = nullptr);
 
   int hangupGraceMs = 5'000;
   // How long the program's last output may take to reach a caller who reads nothing.

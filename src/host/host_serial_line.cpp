@@ -2,9 +2,13 @@
 #include "host/host_serial_line.h"
 
 #include <fcntl.h>
+#include <netdb.h>
+#include <netinet/in.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -47,6 +51,71 @@ constexpr std::size_t kPendingLimit = 4096;
 // goes out in as few writes as its size needs.
 constexpr std::size_t kEncodeChunk = 16 * 1024;
 
+// How long the door waits for a peer it connects back to; a BBS listening on this machine
+// answers at once, so a peer that does not is as good as missing.
+constexpr int kConnectTimeoutMs = 5'000;
+
+// Waits for a non-blocking connect to end; 0 when it has connected, else the error (errno
+// set too).
+int FinishConnect(int fd) {
+  pollfd p{fd, POLLOUT, 0};
+  int ready;
+  do {
+    ready = ::poll(&p, 1, kConnectTimeoutMs);
+  } while (ready < 0 && errno == EINTR);
+  int error = ETIMEDOUT;
+  if (ready > 0) {
+    socklen_t size = sizeof error;
+    if (::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &size) != 0) error = errno;
+  }
+  errno = error;
+  return error;
+}
+
+// A new socket of the family given, connected to address; -1 with errno set when it cannot be.
+int ConnectTo(int family, int type, int protocol, const sockaddr* address, socklen_t size) {
+  int fd = ::socket(family, type | SOCK_NONBLOCK | SOCK_CLOEXEC, protocol);
+  if (fd < 0) return -1;
+  if (::connect(fd, address, size) == 0) return fd;
+  if (errno == EINPROGRESS && FinishConnect(fd) == 0) return fd;
+  int error = errno;
+  ::close(fd);
+  errno = error;
+  return -1;
+}
+
+int ConnectTcp(const ConnectBack& peer) {
+  addrinfo hints{};
+  hints.ai_family = AF_UNSPEC;
+  hints.ai_socktype = SOCK_STREAM;
+  // A literal address is never looked up; only "localhost" goes through the host's own name
+  // table, so no name service decides where a caller's line leads.
+  hints.ai_flags = AI_NUMERICSERV | (peer.host == "localhost" ? 0 : AI_NUMERICHOST);
+  addrinfo* found = nullptr;
+  std::string port = std::to_string(peer.port);
+  if (::getaddrinfo(peer.host.c_str(), port.c_str(), &hints, &found) != 0 || !found) {
+    errno = EADDRNOTAVAIL;
+    return -1;
+  }
+  int fd = -1;
+  int error = ECONNREFUSED;
+  for (addrinfo* a = found; a && fd < 0; a = a->ai_next) {
+    fd = ConnectTo(a->ai_family, a->ai_socktype, a->ai_protocol, a->ai_addr, a->ai_addrlen);
+    if (fd < 0) error = errno;
+  }
+  ::freeaddrinfo(found);
+  if (fd < 0) errno = error;
+  return fd;
+}
+
+int ConnectUnix(const ConnectBack& peer) {
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  peer.path.copy(address.sun_path, sizeof address.sun_path - 1);
+  return ConnectTo(AF_UNIX, SOCK_STREAM, 0, reinterpret_cast<const sockaddr*>(&address),
+                   sizeof address);
+}
+
 bool SameFile(const struct stat& a, int fd) {
   struct stat b {};
   return ::fstat(fd, &b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino &&
@@ -79,8 +148,54 @@ std::optional<int> DescriptorSetting(const std::string& setting) {
   return std::atoi(digits.c_str());
 }
 
+std::optional<ConnectBack> ConnectBackSetting(const std::string& setting) {
+  ConnectBack peer;
+  if (setting.rfind("unix:", 0) == 0) {
+    peer.kind = ConnectBack::kUnix;
+    peer.path = setting.substr(5);
+    // The path must fit a socket address with its NUL; an empty one names nothing.
+    if (peer.path.empty() || peer.path.size() >= sizeof(sockaddr_un{}.sun_path) ||
+        peer.path.find('\0') != std::string::npos)
+      peer.kind = ConnectBack::kInvalid;
+    return peer;
+  }
+  if (setting.rfind("tcp:", 0) != 0) return std::nullopt;
+  peer.kind = ConnectBack::kInvalid;
+  std::string rest = setting.substr(4);
+  std::size_t colon = rest.rfind(':');
+  if (colon == std::string::npos) return peer;
+  std::string host = rest.substr(0, colon);
+  std::string port = rest.substr(colon + 1);
+  // An IPv6 address is written in brackets, so its own colons do not end it.
+  if (host.size() >= 2 && host.front() == '[' && host.back() == ']') {
+    host = host.substr(1, host.size() - 2);
+  } else if (host.find(':') != std::string::npos) {
+    return peer;
+  }
+  if (host.empty() || port.empty() || port.size() > 5 ||
+      port.find_first_not_of("0123456789") != std::string::npos)
+    return peer;
+  int number = std::atoi(port.c_str());
+  if (number < 1 || number > 65535) return peer;
+  for (char& c : host) c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+  // Only a literal address or this machine: a connect-back line is the BBS on this host.
+  if (host != "localhost") {
+    addrinfo hints{};
+    hints.ai_flags = AI_NUMERICHOST;
+    addrinfo* found = nullptr;
+    if (::getaddrinfo(host.c_str(), nullptr, &hints, &found) != 0) return peer;
+    ::freeaddrinfo(found);
+  }
+  peer.kind = ConnectBack::kTcp;
+  peer.host = host;
+  peer.port = static_cast<std::uint16_t>(number);
+  return peer;
+}
+
 bool SettingIsStandardStream(const std::string& fullSetting, int stdinFd, int stdoutFd) {
   std::string setting = ParseLineSetting(fullSetting).line;
+  // A socket the door connects itself is never one of its standard streams.
+  if (ConnectBackSetting(setting)) return false;
   if (std::optional<int> fd = DescriptorSetting(setting)) {
     if (*fd < 0) return false;
     if (*fd == stdinFd || *fd == stdoutFd) return true;
@@ -115,6 +230,15 @@ std::unique_ptr<HostSerialLine> HostSerialLine::Open(const std::string& fullSett
     }
     line->fd_ = *fd;
     line->owned_ = false;
+  } else if (std::optional<ConnectBack> peer = ConnectBackSetting(setting)) {
+    if (peer->kind == ConnectBack::kInvalid) {
+      errno = EINVAL;
+      return nullptr;
+    }
+    int fd2 = peer->kind == ConnectBack::kTcp ? ConnectTcp(*peer) : ConnectUnix(*peer);
+    if (fd2 < 0) return nullptr;
+    line->fd_ = fd2;
+    line->owned_ = true;
   } else {
     if (setting.empty()) return nullptr;
     // O_NONBLOCK so a port without carrier cannot hold the open; O_NOCTTY so the door does not

@@ -1,7 +1,8 @@
 // One POSIX line to the caller: a serial port, a pseudo-terminal's slave, a socket or a pipe,
-// opened from a setting (a device path or "fd:N", either with ",telnet" when the line carries
-// telnet). Reads and writes never block, and the carrier is the modem status on a real port,
-// the peer's presence on anything else.
+// opened from a setting (a device path, "fd:N", or a socket the door connects to itself,
+// "tcp:HOST:PORT" or "unix:PATH"; any of them with ",telnet" when the line carries telnet). Reads
+// and writes never block, and the carrier is the modem status on a real port, the peer's presence
+// on anything else.
 #pragma once
 
 #include <termios.h>
@@ -27,6 +28,18 @@ LineSetting ParseLineSetting(const std::string& setting);
 // The descriptor named by "fd:N", or nullopt when the setting is a path.
 std::optional<int> DescriptorSetting(const std::string& setting);
 
+// A line the door connects to itself, for a BBS that listens for its door instead of handing
+// it a descriptor: "tcp:HOST:PORT", HOST a literal address ("[...]" for IPv6) or localhost;
+// "unix:PATH" for a UNIX socket. kInvalid for a setting of either kind that names no peer.
+struct ConnectBack {
+  enum Kind { kTcp, kUnix, kInvalid } kind = kInvalid;
+  std::string host;
+  std::uint16_t port = 0;
+  std::string path;
+};
+// nullopt when the setting is of neither kind.
+std::optional<ConnectBack> ConnectBackSetting(const std::string& setting);
+
 // True when the setting names the door's own standard input or output: fd:0, fd:1, or a path
 // that is the same file as one of them (",telnet" or not).
 bool SettingIsStandardStream(const std::string& setting, int stdinFd = 0, int stdoutFd = 1);
@@ -37,8 +50,9 @@ std::string DescriptorAccessProblem(const std::string& setting);
 
 class HostSerialLine {
  public:
-  // Null when the line cannot be opened. A device is opened without becoming the controlling
-  // terminal and without waiting for a carrier; a terminal is put in raw mode. A telnet line
+  // Null when the line cannot be opened (errno says why: a connect-back peer that refuses or
+  // is missing too). A device is opened without becoming the controlling terminal and without
+  // waiting for a carrier; a terminal is put in raw mode. A telnet line
   // makes the door's requests at once.
   static std::unique_ptr<HostSerialLine> Open(const std::string& setting);
   ~HostSerialLine();

@@ -58,5 +58,35 @@ TEST(ArchiveNames, TheListingIsStoredByItsBareName) {
   }
 }
 
+// A caller's run, zip without -j and the listing in a folder of its own: the archive the
+// protocol sends holds the bare name too.
+TEST(ArchiveNames, TheCallersArchiveHoldsTheBareName) {
+  if (!fs::exists("/usr/bin/zip") || !fs::exists("/usr/bin/unzip"))
+    GTEST_SKIP() << "zip and unzip are needed";
+  TempDir dir;
+  FixtureSet set = CallerFixture();
+  set.config.listingPath = "WORK\\NEWFILES.TXT";
+  set.config.archiveBase = "WORK\\NEWFILES";
+  set.config.archivers = {"Z,ZIP,zip -q"};
+  set.config.protocols = {"C,Copy,cp %F SENT.ZIP"};
+  WriteFixtureSet(set, dir.path());
+  fs::create_directories(dir / "WORK");
+  PtyPair pty;
+  std::map<std::string, std::string> settings = DriveSettings(set, dir.path());
+  settings["TOVRAN_COM1"] = pty.slavePath();
+  DoorProcess door(TOVRAN_BINARY, dir.path(), settings);
+  ASSERT_NE(pty.ReadUntil("uit to BBS :").find("uit to BBS :"), std::string::npos) << door.Log();
+  pty.Type("M");
+  ASSERT_NE(pty.ReadUntil("to Quit :").find("to Quit :"), std::string::npos);
+  pty.Type("A");
+  ASSERT_NE(pty.ReadUntil("to Quit :").find("to Quit :"), std::string::npos);
+  pty.Type("A");
+  const std::string shown = pty.ReadUntil("uit to BBS :");
+  ASSERT_NE(shown.find("uit to BBS :"), std::string::npos) << shown << door.Log();
+  pty.HangUp();
+  EXPECT_EQ(door.WaitForExit(), 0);
+  EXPECT_EQ(NamesIn(dir / "SENT.ZIP"), "NEWFILES.TXT\n");
+}
+
 }  // namespace
 }  // namespace tovran::testing

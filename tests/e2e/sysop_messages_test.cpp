@@ -325,5 +325,39 @@ TEST(SysOpMessages, MissingProtocolIsNamedAndTheTransferFails) {
       << door.Log();
 }
 
+// A protocol program that fails: the call log has the program with the arguments it got, its
+// exit code and the last line it wrote on its error stream, which still reaches the door's.
+TEST(SysOpMessages, AFailingProtocolsLastWordsGoToTheLog) {
+  TempDir dir;
+  const std::string root = std::filesystem::canonical(dir.path()).string();
+  FixtureSet set = CallerFixture();
+  set.config.protocols = {"Z,Zmodem," + root + "/failsz.sh %F"};
+  WriteFixtureSet(set, root);
+  WriteFileBytes(root + "/failsz.sh",
+                 "#!/bin/sh\necho 'sz 0.12.20' >&2\necho 'sz: caller cancelled' >&2\nexit 3\n");
+  std::filesystem::permissions(root + "/failsz.sh", std::filesystem::perms::owner_all);
+  PtyPair pty;
+  std::map<std::string, std::string> settings = DriveSettings(set, root);
+  settings["TOVRAN_COM1"] = pty.slavePath();
+  settings["TOVRAN_LOG"] = root + "/calls.log";
+  DoorProcess door(TOVRAN_BINARY, root, settings);
+  ASSERT_NE(pty.ReadUntil("uit to BBS :").find("uit to BBS :"), std::string::npos) << door.Log();
+  pty.Type("M");
+  ASSERT_NE(pty.ReadUntil("to Quit :").find("to Quit :"), std::string::npos);
+  pty.Type("A");
+  ASSERT_NE(pty.ReadUntil("to Quit :").find("to Quit :"), std::string::npos);
+  pty.Type("A");
+  std::string shown = pty.ReadUntil("uit to BBS :");
+  EXPECT_NE(shown.find(" Transfer Failed..."), std::string::npos) << shown;
+  pty.HangUp();
+  EXPECT_EQ(door.WaitForExit(), 0);
+  const std::string log = ReadFileBytes(root + "/calls.log");
+  EXPECT_NE(log.find("protocol Zmodem: " + root +
+                     "/failsz.sh ./NEWFILES.ZIP, exit code 3; it said: sz: caller cancelled\n"),
+            std::string::npos)
+      << log;
+  EXPECT_NE(door.Log().find("sz: caller cancelled\n"), std::string::npos) << door.Log();
+}
+
 }  // namespace
 }  // namespace tovran

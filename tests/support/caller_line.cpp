@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -142,7 +143,7 @@ std::map<std::string, std::string> DriveSettings(const FixtureSet& set, const st
 
 DoorProcess::DoorProcess(const std::string& binary, const std::string& dir,
                          const std::map<std::string, std::string>& settings,
-                         const std::vector<std::string>& args) {
+                         const std::vector<std::string>& args, int standardStreams) {
   logPath_ = dir + "/door.log";
   // Everything the child needs is made before the fork.
   std::vector<std::string> env;
@@ -165,11 +166,13 @@ DoorProcess::DoorProcess(const std::string& binary, const std::string& dir,
   pid_ = ::fork();
   if (pid_ == 0) {
     if (::chdir(dir.c_str()) != 0) ::_exit(126);
-    ::dup2(null, 0);
-    ::dup2(log, 1);
+    ::dup2(standardStreams >= 0 ? standardStreams : null, 0);
+    ::dup2(standardStreams >= 0 ? standardStreams : log, 1);
     ::dup2(log, 2);
-    // Without a controlling terminal, as a door started by a BBS daemon runs.
+    // Without a controlling terminal, as a door started by a BBS daemon runs; or, on a BBS's
+    // pseudo-terminal, with that one as its controlling terminal, as forkpty(3) makes it.
     ::setsid();
+    if (standardStreams >= 0 && ::isatty(0)) ::ioctl(0, TIOCSCTTY, 0);
     ::execve(program.c_str(), argv.data(), envp.data());
     ::_exit(127);
   }

@@ -48,9 +48,12 @@ FixtureSet CallerFixture();
 // output and error go to a log file, so the door has no local console.
 class DoorProcess {
  public:
+  // standardStreams, when not -1, is the door's standard input and output (a BBS's
+  // pseudo-terminal for the door, say, which then becomes its controlling terminal) in place
+  // of /dev/null and the log file.
   DoorProcess(const std::string& binary, const std::string& dir,
               const std::map<std::string, std::string>& settings,
-              const std::vector<std::string>& args = {});
+              const std::vector<std::string>& args = {}, int standardStreams = -1);
   ~DoorProcess();
   DoorProcess(const DoorProcess&) = delete;
 

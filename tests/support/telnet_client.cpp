@@ -7,6 +7,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -14,6 +15,7 @@
 #include <cerrno>
 #include <chrono>
 #include <stdexcept>
+#include <utility>
 
 namespace tovran::testing {
 namespace {
@@ -109,6 +111,61 @@ void LoopbackConnection::CloseServerEnd() {
   server = -1;
 }
 
+ConnectBackListener ConnectBackListener::Tcp() {
+  ConnectBackListener l;
+  l.fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t size = sizeof address;
+  if (l.fd_ < 0 || ::bind(l.fd_, reinterpret_cast<sockaddr*>(&address), size) != 0 ||
+      ::getsockname(l.fd_, reinterpret_cast<sockaddr*>(&address), &size) != 0 ||
+      ::listen(l.fd_, 4) != 0)
+    throw std::runtime_error("no loopback listener");
+  l.port_ = ntohs(address.sin_port);
+  return l;
+}
+
+ConnectBackListener ConnectBackListener::Unix() {
+  ConnectBackListener l;
+  char folder[] = "/tmp/tovran-bbs-XXXXXX";
+  if (!::mkdtemp(folder)) throw std::runtime_error("no folder for the socket");
+  l.folder_ = folder;
+  l.path_ = l.folder_ + "/node.sock";
+  l.fd_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  l.path_.copy(address.sun_path, sizeof address.sun_path - 1);
+  if (l.fd_ < 0 || ::bind(l.fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+      ::listen(l.fd_, 4) != 0)
+    throw std::runtime_error("no UNIX socket listener");
+  return l;
+}
+
+ConnectBackListener::ConnectBackListener(ConnectBackListener&& other) noexcept
+    : fd_(std::exchange(other.fd_, -1)),
+      port_(other.port_),
+      path_(std::move(other.path_)),
+      folder_(std::exchange(other.folder_, "")) {}
+
+ConnectBackListener::~ConnectBackListener() {
+  if (fd_ >= 0) ::close(fd_);
+  if (!folder_.empty()) {
+    ::unlink(path_.c_str());
+    ::rmdir(folder_.c_str());
+  }
+}
+
+int ConnectBackListener::Accept(int waitMs) {
+  pollfd p{fd_, POLLIN, 0};
+  if (::poll(&p, 1, waitMs) <= 0) return -1;
+  return ::accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC);
+}
+
+std::string ConnectBackListener::DoorSetting() const {
+  return folder_.empty() ? "tcp:127.0.0.1:" + std::to_string(port_) : "unix:" + path_;
+}
+
 SocketPair::SocketPair() {
   if (::socketpair(AF_UNIX, SOCK_STREAM, 0, fds) != 0) throw std::runtime_error("no socket pair");
 }
@@ -124,10 +181,14 @@ void TelnetClient::SendRaw(std::string_view bytes) {
 }
 
 void TelnetClient::Send(std::string_view data) {
-  SendRaw(Escape(data));
+  SendRaw(telnet_ ? Escape(data) : std::string(data));
 }
 
 void TelnetClient::Decode(const char* bytes, std::size_t count) {
+  if (!telnet_) {
+    data_.append(bytes, count);
+    return;
+  }
   for (std::size_t i = 0; i < count; ++i) {
     unsigned char b = static_cast<unsigned char>(bytes[i]);
     switch (parse_) {
@@ -284,7 +345,8 @@ int TelnetClient::RunProgram(const std::vector<std::string>& argv, const std::st
     if (programOpen && !toProgram.empty()) {
       std::size_t room = toProgram.size();
       if (stopAfter > 0) room = std::min(room, stopAfter - std::min(stopAfter, relayedToProgram_));
-      ssize_t n = room ? ::write(program, toProgram.data(), room) : 0;
+      // The program may have gone: a write then fails instead of ending the test.
+      ssize_t n = room ? ::send(program, toProgram.data(), room, MSG_NOSIGNAL) : 0;
       if (n > 0) {
         toProgram.erase(0, static_cast<std::size_t>(n));
         relayedToProgram_ += static_cast<std::size_t>(n);
@@ -294,7 +356,8 @@ int TelnetClient::RunProgram(const std::vector<std::string>& argv, const std::st
       char buffer[8192];
       ssize_t n = ::read(program, buffer, sizeof buffer);
       if (n > 0) {
-        toDoor += Escape(std::string_view(buffer, static_cast<std::size_t>(n)));
+        std::string_view got(buffer, static_cast<std::size_t>(n));
+        toDoor += telnet_ ? Escape(got) : std::string(got);
       } else if (n == 0 || (errno != EAGAIN && errno != EINTR)) {
         programOpen = false;
       }
@@ -313,12 +376,16 @@ int TelnetClient::RunProgram(const std::vector<std::string>& argv, const std::st
   if (fd_ >= 0) {
     char buffer[8192];
     ssize_t n;
-    while (programOpen && (n = ::read(program, buffer, sizeof buffer)) > 0)
-      toDoor += Escape(std::string_view(buffer, static_cast<std::size_t>(n)));
+    while (programOpen && (n = ::read(program, buffer, sizeof buffer)) > 0) {
+      std::string_view got(buffer, static_cast<std::size_t>(n));
+      toDoor += telnet_ ? Escape(got) : std::string(got);
+    }
     ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) & ~O_NONBLOCK);
     WriteAll(fd_, toDoor);
   }
   ::close(program);
+  // What the door sent after the program had stopped reading is the caller's screen again.
+  data_.insert(0, toProgram);
   if (!reaped) return -1;
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }

@@ -1,7 +1,8 @@
 // The caller's side of a telnet connection, written apart from the door's telnet layer so the
 // two check each other: it escapes 255 in what it sends, takes the commands out of what it
 // receives (keeping them for the test to look at), and can run a program such as rz with its
-// line relayed through this same escaping.
+// line relayed through this same escaping. The same caller on a line without telnet takes
+// every byte as it is.
 #pragma once
 
 #include <initializer_list>
@@ -53,9 +54,35 @@ struct SocketPair {
   int fds[2] = {-1, -1};
 };
 
+// A BBS's listening end for a door that connects back: TCP on 127.0.0.1 at a port the system
+// picks, or a UNIX socket in a folder of its own; Accept gives the caller's end once the door
+// has connected.
+class ConnectBackListener {
+ public:
+  static ConnectBackListener Tcp();
+  static ConnectBackListener Unix();
+  ConnectBackListener(ConnectBackListener&& other) noexcept;
+  ~ConnectBackListener();
+  ConnectBackListener(const ConnectBackListener&) = delete;
+  // The accepted connection (the caller keeps it), -1 when none came within the wait.
+  int Accept(int waitMs = 1000);
+  // The door's setting for the line: tcp:127.0.0.1:PORT or unix:PATH.
+  std::string DoorSetting() const;
+  int port() const { return port_; }
+  const std::string& path() const { return path_; }
+
+ private:
+  ConnectBackListener() = default;
+  int fd_ = -1;
+  int port_ = 0;
+  std::string path_;
+  std::string folder_;
+};
+
 class TelnetClient {
  public:
-  explicit TelnetClient(int fd) : fd_(fd) {}
+  // telnet false: the line carries no telnet; every byte is data both ways.
+  explicit TelnetClient(int fd, bool telnet = true) : fd_(fd), telnet_(telnet) {}
 
   // Bytes as written on the wire, unescaped.
   void SendRaw(std::string_view bytes);
@@ -92,6 +119,7 @@ class TelnetClient {
   void Decode(const char* bytes, std::size_t count);
 
   int fd_;
+  bool telnet_;
   std::string data_;      // received, unescaped, not yet taken
   std::string commands_;  // received commands
   std::string command_;   // a command being received

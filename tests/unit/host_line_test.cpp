@@ -109,6 +109,30 @@ TEST(HostLine, AHandleThatIsNoDescriptorIsNamedForTheSysOp) {
             "COM1: the drop file's line handle 9999 cannot be opened: Bad file descriptor");
 }
 
+// The check of the setup, made while no call is on, cannot find the BBS listening for the
+// door: a connect-back line is only looked at for what it names.
+TEST(HostLine, ConnectBackSettingsAreCheckedForWhatTheyName) {
+  ScopedEnv uart("TOVRAN_UART1", std::nullopt);
+  struct Case {
+    std::string setting;
+    std::string problem;
+  };
+  const std::string noPeer =
+      " cannot be opened: it names no peer: tcp:ADDRESS:PORT (an address written out, or "
+      "localhost) or unix:PATH";
+  for (const Case& c : {
+           Case{"tcp:127.0.0.1:5000", ""},
+           Case{"tcp:localhost:5000,telnet", ""},
+           Case{"unix:/nonexistent/node1.sock", ""},
+           Case{"tcp:bbs.example.com:5000", "COM1: TOVRAN_COM1=tcp:bbs.example.com:5000" + noPeer},
+           Case{"tcp:127.0.0.1:0", "COM1: TOVRAN_COM1=tcp:127.0.0.1:0" + noPeer},
+           Case{"unix:", "COM1: TOVRAN_COM1=unix:" + noPeer},
+       }) {
+    ScopedEnv com("TOVRAN_COM1", c.setting);
+    EXPECT_EQ(LineSettingProblem(1), c.problem) << c.setting;
+  }
+}
+
 TEST(HostLine, TheCommandLinesDescriptorOnStandardStreamsKeepsTheConsoleOff) {
   HostIdleWait idle;
   for (int fd : {0, 1}) {

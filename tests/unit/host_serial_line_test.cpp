@@ -1,5 +1,6 @@
 // The caller's line with ",telnet": the setting, the door's requests and answers, keys without
-// commands, 255 doubled, escapes kept whole on a full line; a plain line stays raw.
+// commands, 255 doubled, escapes kept whole on a full line; a plain line stays raw. Lines the
+// door connects back to, over TCP and a UNIX socket, and their settings.
 #include "host/host_serial_line.h"
 
 #include <gtest/gtest.h>
@@ -7,6 +8,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstdlib>
 #include <string>
 
 #include "host/host_fossil.h"
@@ -150,6 +153,128 @@ TEST(TelnetLine, EscapesStayWholeWhenTheLineIsFull) {
   EXPECT_EQ(received.size(), data.size());
   EXPECT_TRUE(received == data);
   EXPECT_EQ(client.commands(), DoorTelnetRequests());
+}
+
+TEST(ConnectBackLine, SettingsTakenApart) {
+  using K = ConnectBack::Kind;
+  struct Case {
+    std::string setting;
+    std::optional<K> kind;  // nullopt: not a connect-back setting at all
+    std::string host;
+    int port;
+    std::string path;
+  };
+  const std::string longPath(108, 'a');
+  for (const Case& c : {
+           Case{"tcp:127.0.0.1:5000", K::kTcp, "127.0.0.1", 5000, ""},
+           Case{"tcp:localhost:23", K::kTcp, "localhost", 23, ""},
+           Case{"tcp:LocalHost:65535", K::kTcp, "localhost", 65535, ""},
+           Case{"tcp:[::1]:2323", K::kTcp, "::1", 2323, ""},
+           Case{"unix:/run/bbs/node1.sock", K::kUnix, "", 0, "/run/bbs/node1.sock"},
+           Case{"unix:" + longPath.substr(0, 107), K::kUnix, "", 0, longPath.substr(0, 107)},
+           // A name is never looked up: only a literal address or this machine.
+           Case{"tcp:bbs.example.com:5000", K::kInvalid, "", 0, ""},
+           Case{"tcp:::1:2323", K::kInvalid, "", 0, ""},
+           Case{"tcp:127.0.0.1", K::kInvalid, "", 0, ""},
+           Case{"tcp:127.0.0.1:", K::kInvalid, "", 0, ""},
+           Case{"tcp::5000", K::kInvalid, "", 0, ""},
+           Case{"tcp:127.0.0.1:0", K::kInvalid, "", 0, ""},
+           Case{"tcp:127.0.0.1:65536", K::kInvalid, "", 0, ""},
+           Case{"tcp:127.0.0.1:50a", K::kInvalid, "", 0, ""},
+           Case{"tcp:127.0.0.1:-1", K::kInvalid, "", 0, ""},
+           Case{"tcp:127.0.0.1 :5000", K::kInvalid, "", 0, ""},
+           Case{"unix:", K::kInvalid, "", 0, ""},
+           Case{"unix:" + longPath, K::kInvalid, "", 0, ""},
+           Case{"/dev/ttyS0", std::nullopt, "", 0, ""},
+           Case{"fd:3", std::nullopt, "", 0, ""},
+           Case{"TCP:127.0.0.1:5000", std::nullopt, "", 0, ""},
+       }) {
+    std::optional<ConnectBack> peer = ConnectBackSetting(c.setting);
+    ASSERT_EQ(peer.has_value(), c.kind.has_value()) << c.setting;
+    if (!peer) continue;
+    EXPECT_EQ(peer->kind, *c.kind) << c.setting;
+    if (peer->kind == K::kInvalid) continue;
+    EXPECT_EQ(peer->host, c.host) << c.setting;
+    EXPECT_EQ(peer->port, c.port) << c.setting;
+    EXPECT_EQ(peer->path, c.path) << c.setting;
+  }
+  EXPECT_EQ(ParseLineSetting("tcp:127.0.0.1:5000,telnet").line, "tcp:127.0.0.1:5000");
+  EXPECT_FALSE(SettingIsStandardStream("tcp:127.0.0.1:5000"));
+  EXPECT_FALSE(SettingIsStandardStream("unix:/dev/stdin"));
+}
+
+// The door connects when the port opens; the bytes go both ways as they are on a raw line and
+// through the telnet layer with ",telnet"; the peer closing is carrier loss.
+TEST(ConnectBackLine, ConnectsWhenThePortOpensAndCarriesTheCall) {
+  struct Case {
+    bool unixSocket;
+    bool telnet;
+  };
+  for (const Case& c : {Case{false, false}, Case{true, false}, Case{false, true}}) {
+    ConnectBackListener bbs =
+        c.unixSocket ? ConnectBackListener::Unix() : ConnectBackListener::Tcp();
+    std::string setting =
+        c.unixSocket ? "unix:" + bbs.path() : "tcp:127.0.0.1:" + std::to_string(bbs.port());
+    if (c.telnet) setting += ",telnet";
+    SCOPED_TRACE(setting);
+    FossilOn f(setting);
+    ASSERT_EQ(f.fossil.Initialize(0), kFossilSignature) << f.fossil.LastProblem();
+    int peer = bbs.Accept();
+    ASSERT_GE(peer, 0) << "the door did not connect";
+    TelnetClient client(peer);
+    if (c.telnet) {
+      client.ReadFor(100);
+      EXPECT_EQ(client.commands(), DoorTelnetRequests());
+    } else {
+      pollfd p{peer, POLLIN, 0};
+      EXPECT_EQ(::poll(&p, 1, 50), 0) << "a raw line asks nothing";
+    }
+
+    const std::string keys = c.telnet ? Bytes({'y', IAC, IAC, '\r', 0}) : Bytes({'y', 255, '\r'});
+    ASSERT_EQ(::write(peer, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
+    EXPECT_EQ(f.Keys(3), Bytes({'y', 255, '\r'}));
+    f.fossil.Send(0, 'Z');
+    f.fossil.Send(0, 255);
+    f.fossil.FlushOutput(0);
+    if (c.telnet) {
+      EXPECT_EQ(client.ReadData(2, 1000), Bytes({'Z', 255}));
+    } else {
+      char wire[4];
+      ssize_t n = ::read(peer, wire, sizeof wire);
+      EXPECT_EQ(std::string(wire, n > 0 ? static_cast<std::size_t>(n) : 0), Bytes({'Z', 255}));
+    }
+    EXPECT_NE(f.fossil.Status(0) & kFossilCarrier, 0);
+    ::close(peer);
+    for (int i = 0; i < 1000 && (f.fossil.Status(0) & kFossilCarrier); ++i) ::poll(nullptr, 0, 1);
+    EXPECT_EQ(f.fossil.Status(0) & kFossilCarrier, 0);
+  }
+}
+
+// A peer that is not there, and a setting that names none, are a line that cannot be opened,
+// with the reason in the same message as any other line's.
+TEST(ConnectBackLine, MissingOrRefusingPeerIsALineThatCannotBeOpened) {
+  int closedPort;
+  {
+    ConnectBackListener gone = ConnectBackListener::Tcp();
+    closedPort = gone.port();
+  }
+  ConnectBackListener unused = ConnectBackListener::Unix();
+  struct Case {
+    std::string setting;
+    std::string reason;
+  };
+  for (const Case& c : {
+           Case{"tcp:127.0.0.1:" + std::to_string(closedPort), "Connection refused"},
+           Case{"unix:" + unused.path() + ".missing", "No such file or directory"},
+           Case{"tcp:bbs.example.com:5000", "Invalid argument"},
+       }) {
+    ::setenv("TOVRAN_COM1", c.setting.c_str(), 1);
+    FossilOn f(c.setting);
+    EXPECT_EQ(f.fossil.Initialize(0), 0) << c.setting;
+    EXPECT_EQ(f.fossil.LastProblem(),
+              "COM1: TOVRAN_COM1=" + c.setting + " cannot be opened: " + c.reason);
+    ::unsetenv("TOVRAN_COM1");
+  }
 }
 
 }  // namespace
