@@ -15,7 +15,7 @@ fi
 cmake --build build-fuzz -j "$jobs" || exit 1
 mkdir -p build-fuzz/artifacts
 failed=""
-for target in config area_scan acs caller_files key_decoding caller_run caller_keys; do
+for target in config area_scan acs caller_files key_decoding caller_run caller_keys telnet; do
   binary="build-fuzz/${target}_fuzz"
   work="build-fuzz/corpus/$target"
   mkdir -p "$work"

@@ -141,7 +141,15 @@ void ChildScreenFeed::Sequence(char final) {
     case 'J': {
       const int mode = Param(0, 0);
       if (mode == 2 || mode == 3) {
-        screen_.ClearWindow();
+        // A clear of a screen that nothing has changed since the last clear in the same
+        // colours changes nothing: a flood of clears then costs what a flood of text does.
+        if (!cleared_ || screen_.Generation() != clearedGeneration_ ||
+            screen_.Attribute() != clearedAttribute_) {
+          screen_.ClearWindow();
+          cleared_ = true;
+          clearedGeneration_ = screen_.Generation();
+          clearedAttribute_ = screen_.Attribute();
+        }
         moveTo(column, row);
         break;
       }

@@ -38,6 +38,10 @@ class ChildScreenFeed {
   enum class State { kText, kEscape, kCsi, kString, kStringEscape } state_ = State::kText;
   std::string params_;
   std::string utf8_;  // a UTF-8 sequence begun
+  // The screen's state right after the child's last clear, when it cleared it.
+  bool cleared_ = false;
+  std::uint64_t clearedGeneration_ = 0;
+  std::uint8_t clearedAttribute_ = 0;
   std::size_t utf8Need_ = 0;
 };
 

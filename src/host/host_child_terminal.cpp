@@ -7,10 +7,22 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 
+#include "host/host_clock.h"
+
 namespace tovran {
+namespace {
+
+// What one round of the pump takes at most, in bytes and in time.
+constexpr std::size_t kRoundBytes = 64 * 1024;
+constexpr int kRoundMs = 10;
+// What is taken in after the child has ended, at most.
+constexpr std::size_t kLastOutputBytes = 256 * 1024;
+
+}  // namespace
 
 PtyChildTerminal::PtyChildTerminal(HostScreen& screen, int keyboardFd)
     : screen_(screen), keyboardFd_(keyboardFd) {}
@@ -60,24 +72,31 @@ int PtyChildTerminal::WakeInMs() {
   return master_ >= 0 ? screen_.MsUntilRefresh() : -1;
 }
 
-bool PtyChildTerminal::TakeOutput() {
+bool PtyChildTerminal::TakeOutput(std::size_t maxBytes, int maxMs) {
   char buffer[4096];
-  for (;;) {
-    ssize_t n = ::read(master_, buffer, sizeof buffer);
+  const std::int64_t until = SteadyMs() + maxMs;
+  std::size_t taken = 0;
+  // Only so much per round, however fast the child writes: the wait around the pump looks at
+  // signals, the caller's line and the clock between rounds.
+  while (taken < maxBytes) {
+    ssize_t n = ::read(master_, buffer, std::min(sizeof buffer, maxBytes - taken));
     if (n > 0) {
       feed_->Feed(std::string_view(buffer, static_cast<std::size_t>(n)));
       lastLine_.Feed(std::string_view(buffer, static_cast<std::size_t>(n)));
+      taken += static_cast<std::size_t>(n);
+      if (SteadyMs() >= until) return true;
       continue;
     }
     if (n < 0 && errno == EINTR) continue;
     // EAGAIN: nothing more for now; EIO or 0: the child's end is closed.
     return n < 0 && errno == EAGAIN;
   }
+  return true;
 }
 
 void PtyChildTerminal::PassKeys() {
   if (keyboardFd_ < 0) return;
-  for (;;) {
+  for (int round = 0; round < 16; ++round) {
     pollfd p{keyboardFd_, POLLIN, 0};
     if (::poll(&p, 1, 0) <= 0 || !(p.revents & POLLIN)) return;
     char buffer[256];
@@ -90,14 +109,15 @@ void PtyChildTerminal::PassKeys() {
 
 void PtyChildTerminal::Pump() {
   if (master_ < 0) return;
-  TakeOutput();
+  TakeOutput(kRoundBytes, kRoundMs);
   PassKeys();
   screen_.RefreshIfDue();
 }
 
 void PtyChildTerminal::Close() {
   if (master_ < 0) return;
-  TakeOutput();
+  // What the child printed last; a terminal still flooded by something else is not waited on.
+  TakeOutput(kLastOutputBytes, kRoundMs * 10);
   feed_->Finish();
   feed_.reset();
   ::close(master_);

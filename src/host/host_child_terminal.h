@@ -2,6 +2,7 @@
 // its own text screen, and to which the SysOp's keys go while the child runs.
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <vector>
@@ -29,8 +30,9 @@ class PtyChildTerminal : public ChildTerminal {
   std::string LastOutputLine() const override { return lastLine_.Text(); }
 
  private:
-  // Reads what the child printed; false once its end is closed.
-  bool TakeOutput();
+  // Reads what the child printed, up to maxBytes or for about maxMs; false once its end is
+  // closed.
+  bool TakeOutput(std::size_t maxBytes, int maxMs);
   void PassKeys();
 
   HostScreen& screen_;

@@ -6,6 +6,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <sys/syscall.h>
@@ -18,6 +19,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "host/child_group.h"
 #include "host/host_clock.h"
 #include "host/host_line_relay.h"
 #include "host/host_serial_line.h"
@@ -170,9 +172,18 @@ bool LineHungUp(int lineFd) {
   return (p.revents & (POLLHUP | POLLRDHUP)) != 0;
 }
 
+// A caller who hung up on a socket line: the socket is shut down for everybody who holds it,
+// so that a program reading or writing the line learns it at once, as it would from a
+// pseudo-terminal or a modem line that hung up, instead of at its next timeout.
+void CutOffLine(int lineFd) {
+  struct stat st {};
+  if (lineFd >= 0 && ::fstat(lineFd, &st) == 0 && S_ISSOCK(st.st_mode))
+    ::shutdown(lineFd, SHUT_RDWR);
+}
+
 // Waits for the child. A stop request (SIGTERM) or a hang-up (SIGHUP, or the caller's line
-// gone) that comes meanwhile is passed on to the child, with SIGKILL after the grace time,
-// so that the door can end as the signal means. The status of waitpid, or -1.
+// gone) that comes meanwhile is passed on to the child's whole group, with SIGKILL after the
+// grace time, so that the door can end as the signal means. The status of waitpid, or -1.
 // A child's error stream read through a pipe of the door's: passed on to the door's own
 // standard error (unless that is the caller's line) and its last line kept for the log.
 class ErrorTap {
@@ -241,12 +252,13 @@ int WaitForChild(pid_t pid, int lineFd, ChildTerminal* terminal, ErrorTap* tap) 
       } else if (StopSignalled()) {
         forwarded = SIGTERM;
       }
+      if (forwarded == SIGHUP) CutOffLine(lineFd);
       if (forwarded != 0) {
-        ::kill(pid, forwarded);
+        SignalGroup(pid, forwarded);
         killAt = now + kChildGraceMs;
       }
     } else if (killAt >= 0 && now >= killAt) {
-      ::kill(pid, SIGKILL);
+      SignalGroup(pid, SIGKILL);
       killAt = -1;
     }
     int timeout = exitFd >= 0 ? -1 : 20;
@@ -271,6 +283,32 @@ int WaitForChild(pid_t pid, int lineFd, ChildTerminal* terminal, ErrorTap* tap) 
   return status;
 }
 
+// Every child gets a session of its own, where the system can make one at the spawn; a group
+// of its own otherwise.
+#ifdef POSIX_SPAWN_SETSID
+constexpr short kOwnSession = POSIX_SPAWN_SETSID;
+#else
+constexpr short kOwnSession = POSIX_SPAWN_SETPGROUP;
+#endif
+
+// The foreground group of the terminal on fd, -1 when fd is not the door's terminal.
+pid_t ForegroundOf(int fd) {
+  return ::isatty(fd) ? ::tcgetpgrp(fd) : -1;
+}
+
+// Makes group the foreground of the terminal on fd. The door may be in the background when it
+// takes the terminal back, so the stop that would bring is held off meanwhile; a child stopped
+// for reading before it had the terminal goes on.
+void HandTerminal(int fd, pid_t group) {
+  sigset_t block, saved;
+  sigemptyset(&block);
+  sigaddset(&block, SIGTTOU);
+  ::sigprocmask(SIG_BLOCK, &block, &saved);
+  ::tcsetpgrp(fd, group);
+  ::sigprocmask(SIG_SETMASK, &saved, nullptr);
+  if (group != ::getpgrp()) ::kill(-group, SIGCONT);
+}
+
 // Spawn settings released on every way out.
 struct SpawnSetup {
   posix_spawn_file_actions_t actions;
@@ -289,12 +327,16 @@ struct SpawnSetup {
 
 // How the child's standard streams were set up: what Execute must do around the spawn.
 struct ChildStreams {
-  bool ownSession = false;  // the child leads a session of its own on its terminal
+  // The child is on the door's own terminal (the SysOp's, not the caller's line), where the
+  // door is the foreground: it stays in the door's session, in a group of its own that is the
+  // terminal's foreground while it runs, so ^C typed there reaches it, as from a shell, and
+  // it may read the terminal. Every other child leads a session of its own.
+  bool doorTerminal = false;
   int savedLineFlags = -1;  // the caller's line's status flags to put back after it, or -1
 };
 
 // Decides where the child's standard streams lead, the first case that fits winning: a
-// console child's own pseudo-terminal (childTerminal) on all three, in a session of its own;
+// console child's own pseudo-terminal (childTerminal) on all three;
 // the caller's line through the relay, the relay's end (relayFd) on stdin and stdout and the
 // caller's descriptor closed in the child; the caller's line direct, lineFd on stdin and
 // stdout, made blocking while the child runs; otherwise the door's own streams, where any of
@@ -307,7 +349,6 @@ ChildStreams WireChildStreams(posix_spawn_file_actions_t& actions, ChildStdio st
     posix_spawn_file_actions_addopen(&actions, 0, childTerminal.c_str(), O_RDWR, 0);
     posix_spawn_file_actions_adddup2(&actions, 0, 1);
     posix_spawn_file_actions_adddup2(&actions, 0, 2);
-    streams.ownSession = true;
   } else if (relayFd >= 0) {
     // The program's line is its end of the relay; the caller's own descriptor is not its to
     // touch.
@@ -329,6 +370,7 @@ ChildStreams WireChildStreams(posix_spawn_file_actions_t& actions, ChildStdio st
       if (SameFile(fd, lineFd))
         posix_spawn_file_actions_addopen(&actions, fd, "/dev/null", O_RDWR, 0);
     }
+    streams.doorTerminal = !SameFile(0, lineFd) && ForegroundOf(0) == ::getpgrp();
   }
   // Whatever a child writes to its error stream must not land in the caller's data.
   if (childTerminal.empty() && SameFile(2, lineFd))
@@ -433,14 +475,17 @@ int HostDosExec::Execute(std::string_view program, std::string_view commandTail,
   // terminal as its controlling one, so that ^C typed at it reaches the child alone.
   std::string childTerminal;
   if (stdio == ChildStdio::kConsole && terminal_) childTerminal = terminal_->Open();
-  short spawnFlags = POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF;
+  short spawnFlags = POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | kOwnSession;
   HostSerialLine* relayed =
       stdio == ChildStdio::kCallerLine && relayedLine_ ? relayedLine_() : nullptr;
   ChildLineRelay relay;
   if (relayed && !relay.Open()) return Fail(DosNumber(kDosTooManyOpenFiles));
   const ChildStreams streams =
       WireChildStreams(spawn.actions, stdio, childTerminal, relayed ? relay.ChildFd() : -1, lineFd);
-  if (streams.ownSession) spawnFlags |= POSIX_SPAWN_SETSID;
+  if (streams.doorTerminal) {
+    spawnFlags = static_cast<short>((spawnFlags & ~kOwnSession) | POSIX_SPAWN_SETPGROUP);
+    posix_spawnattr_setpgroup(&spawn.attributes, 0);
+  }
   // A child with no terminal of the door's writes its complaints to its error stream: they go
   // on where they went, and the last line is kept for the log.
   ErrorTap tap;
@@ -463,6 +508,7 @@ int HostDosExec::Execute(std::string_view program, std::string_view commandTail,
                        environ);
   tap.CloseWriteEnd();
   int result = DosNumber(kDosOk);
+  if (rc == 0 && streams.doorTerminal) HandTerminal(0, pid);
   if (rc != 0) {
     problem_ = "cannot run " + found.hostPath + ": " + std::strerror(rc);
     result = Fail(DosErrorFromSpawn(rc));
@@ -479,6 +525,10 @@ int HostDosExec::Execute(std::string_view program, std::string_view commandTail,
     lastExitCode_ = status != -1 ? ExitCodeFromStatus(status) : kNotStartedExitCode;
     lastEnding_ = status != -1 && WIFEXITED(status) ? ChildEnding::kNormal : ChildEnding::kBroken;
   }
+  // Nothing the child started outlives it: before the door goes on (or hands the line back),
+  // what is left of its group is ended.
+  if (rc == 0) EndWhatIsLeft(pid, kChildGraceMs);
+  if (streams.doorTerminal) HandTerminal(0, ::getpgrp());
   if (!childTerminal.empty()) {
     terminal_->Close();
     outputLine_ = terminal_->LastOutputLine();
@@ -612,6 +662,7 @@ ProgramLookup FindProgram(const DosPaths& paths, std::string_view program,
 std::unique_ptr<DosExec> CreateHostDosExec(const DosPaths& paths, std::function<int()> callerLineFd,
                                            std::function<HostSerialLine*()> relayedLine,
                                            ChildTerminal* terminal) {
+  AdoptOrphans();
   return std::make_unique<HostDosExec>(paths, std::move(callerLineFd), std::move(relayedLine),
                                        terminal);
 }

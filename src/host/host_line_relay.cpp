@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "host/child_group.h"
 #include "host/host_clock.h"
 #include "host/host_serial_line.h"
 #include "host/host_signals.h"
@@ -163,8 +164,9 @@ int ChildLineRelay::RunUntilExit(HostSerialLine& line, pid_t pid, int sideFd,
       toCaller.insert(toCaller.end(), buffer, buffer + n);
     }
   }
+  // A request to stop the door ends the drain as it ends a prompt: the caller gets no more.
   std::int64_t lastProgress = SteadyMs();
-  while ((!toCaller.empty() || line.HasPendingOutput()) && line.Carrier() &&
+  while ((!toCaller.empty() || line.HasPendingOutput()) && line.Carrier() && !StopSignalled() &&
          SteadyMs() - lastProgress < drainStallMs) {
     std::size_t n = toCaller.empty() ? 0 : line.Write(toCaller.data(), toCaller.size());
     if (n > 0) {
@@ -182,13 +184,13 @@ int ChildLineRelay::RunUntilExit(HostSerialLine& line, pid_t pid, int sideFd,
 int ChildLineRelay::HangUp(pid_t pid, int pidFd, int signalNumber) {
   if (doorFd_ >= 0) ::close(doorFd_);
   doorFd_ = -1;
-  ::kill(pid, signalNumber);
+  SignalGroup(pid, signalNumber);
   int status = 0;
   std::int64_t deadline = SteadyMs() + hangupGraceMs;
   while (!Reaped(pid, &status)) {
     std::int64_t left = deadline - SteadyMs();
     if (left <= 0) {
-      ::kill(pid, SIGKILL);
+      SignalGroup(pid, SIGKILL);
       while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
       }
       break;

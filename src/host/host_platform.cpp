@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 
 #include "emulated/ems_emulated.h"
 #include "host/call_log_file.h"
@@ -64,16 +65,40 @@ namespace {
 // the modes it was found in, and the door's screen is drawn anew once the child has ended.
 class ConsoleChildExec : public DosExec {
  public:
+  // afterChild runs once every child has ended: the line is looked at anew then.
   ConsoleChildExec(std::unique_ptr<DosExec> inner, HostScreen& screen, const HostConsole& console,
-                   bool& raw, bool hasChildTerminal)
+                   bool& raw, bool hasChildTerminal, std::function<void()> afterChild)
       : inner_(std::move(inner)),
         screen_(screen),
         console_(console),
         raw_(raw),
-        hasChildTerminal_(hasChildTerminal) {}
+        hasChildTerminal_(hasChildTerminal),
+        afterChild_(std::move(afterChild)) {}
 
   int Execute(std::string_view program, std::string_view commandTail, ChildStdio stdio,
               const std::vector<std::string>& ownPaths, const std::string& runBeside) override {
+    const int result = Run(program, commandTail, stdio, ownPaths, runBeside);
+    // The child may have run for long: what the line's answers kept from before it (a carrier
+    // present) is stale, and a caller who hung up meanwhile must be seen at the next look.
+    if (afterChild_) afterChild_();
+    return result;
+  }
+  std::uint32_t MemoryBlockParagraphs() const override { return inner_->MemoryBlockParagraphs(); }
+  int ResizeMemory(std::uint32_t paragraphs) override { return inner_->ResizeMemory(paragraphs); }
+  std::int64_t FreeSpace(int drive) override { return inner_->FreeSpace(drive); }
+  char CurrentDrive() override { return inner_->CurrentDrive(); }
+  int LastExitCode() const override { return inner_->LastExitCode(); }
+  std::string LastProblem() const override { return inner_->LastProblem(); }
+  ChildEnding LastEnding() const override { return inner_->LastEnding(); }
+  std::vector<std::string> LastCommand() const override { return inner_->LastCommand(); }
+  std::string ProgramProblem(std::string_view program) const override {
+    return inner_->ProgramProblem(program);
+  }
+  std::string LastOutputLine() const override { return inner_->LastOutputLine(); }
+
+ private:
+  int Run(std::string_view program, std::string_view commandTail, ChildStdio stdio,
+          const std::vector<std::string>& ownPaths, const std::string& runBeside) {
     // A console child prints on the door's own screen through its terminal: the SysOp's
     // terminal stays the door's.
     if (stdio == ChildStdio::kConsole && hasChildTerminal_)
@@ -96,25 +121,13 @@ class ConsoleChildExec : public DosExec {
     screen_.Present();
     return result;
   }
-  std::uint32_t MemoryBlockParagraphs() const override { return inner_->MemoryBlockParagraphs(); }
-  int ResizeMemory(std::uint32_t paragraphs) override { return inner_->ResizeMemory(paragraphs); }
-  std::int64_t FreeSpace(int drive) override { return inner_->FreeSpace(drive); }
-  char CurrentDrive() override { return inner_->CurrentDrive(); }
-  int LastExitCode() const override { return inner_->LastExitCode(); }
-  std::string LastProblem() const override { return inner_->LastProblem(); }
-  ChildEnding LastEnding() const override { return inner_->LastEnding(); }
-  std::vector<std::string> LastCommand() const override { return inner_->LastCommand(); }
-  std::string ProgramProblem(std::string_view program) const override {
-    return inner_->ProgramProblem(program);
-  }
-  std::string LastOutputLine() const override { return inner_->LastOutputLine(); }
 
- private:
   std::unique_ptr<DosExec> inner_;
   HostScreen& screen_;
   const HostConsole& console_;
   bool& raw_;
   bool hasChildTerminal_;
+  std::function<void()> afterChild_;
 };
 
 bool SameTerminal(int fdA, int fdB) {
@@ -149,12 +162,17 @@ class BasicHostPlatform : public HostPlatform {
     childTerminal_ = std::make_unique<PtyChildTerminal>(*screen_, raw_ ? console_.keyboardFd : -1);
     exec_ = std::make_unique<ConsoleChildExec>(
         CreateHostDosExec(paths_, line_.activeLineFd, line_.relayedLine, childTerminal_.get()),
-        *screen_, console_, raw_, true);
+        *screen_, console_, raw_, true, [this] { idle_.Wait(0); });
     ems_ = CreateEmsFromEnvironment();
     if (const char* logPath = std::getenv("TOVRAN_LOG"); logPath && *logPath) {
       log_ = std::make_unique<FileCallLog>(logPath, [this](const std::string& why) {
-        // Said where it cannot spoil the console; the door goes on without the log.
-        if (!screen_->Rendering()) std::fprintf(stderr, "tovran: %s\n", why.c_str());
+        // Said where it cannot spoil the console: at once on a headless run, else once the
+        // terminal is the SysOp's again. The door goes on without the log.
+        if (!screen_->Rendering()) {
+          std::fprintf(stderr, "tovran: %s\n", why.c_str());
+        } else {
+          logWarning_ = why;
+        }
       });
     }
 
@@ -190,6 +208,7 @@ class BasicHostPlatform : public HostPlatform {
     if (raw_) LeaveRawMode();
     // Said again once the terminal is the SysOp's again, where the first saying was drawn over.
     if (!sizeWarning_.empty()) std::fprintf(stderr, "tovran: %s\n", sizeWarning_.c_str());
+    if (!logWarning_.empty()) std::fprintf(stderr, "tovran: %s\n", logWarning_.c_str());
   }
 
  private:
@@ -236,6 +255,7 @@ class BasicHostPlatform : public HostPlatform {
   bool raw_ = false;
   std::unique_ptr<FileCallLog> log_;
   std::string sizeWarning_;
+  std::string logWarning_;
   bool restored_ = false;
 };
 

@@ -30,9 +30,13 @@ void CellScreen::GotoXY(int column, int row) {
 }
 
 void CellScreen::ClearWindow() {
-  for (int y = top_; y <= bottom_; ++y) {
-    for (int x = left_; x <= right_; ++x) cells_[y - 1][x - 1] = ScreenCell{' ', attribute_};
-  }
+  // One blank row copied over each row of the window: a clear costs a few cells of text per
+  // byte of the sequence that asked for it.
+  std::array<ScreenCell, kScreenColumns> blank;
+  blank.fill(ScreenCell{' ', attribute_});
+  for (int y = top_; y <= bottom_; ++y)
+    std::copy(blank.begin() + (left_ - 1), blank.begin() + right_,
+              cells_[y - 1].begin() + (left_ - 1));
   cursorX_ = left_;
   cursorY_ = top_;
   ++generation_;

@@ -5,6 +5,7 @@
 #include "serial/uart.h"
 
 #include "platform/pc_bus.h"
+#include "platform/services.h"
 
 namespace tovran {
 namespace {
@@ -42,11 +43,27 @@ std::uint16_t Next(std::uint16_t slot, std::uint16_t size) {
   return slot == size ? 1 : static_cast<std::uint16_t>(slot + 1);
 }
 
-// How long the transmitter may take to run dry before a child takes the line.
+// How long the transmitter may take to run dry before a child takes the line or the port is
+// closed: the 16 bytes of the ring take half a second at 300 bits per second.
 constexpr int kDrainWaitMs = 10;
 constexpr int kDrainWaits = 100;
 
+bool StopRequested(SerialPort& port) {
+  return port.platform && port.platform->process && port.platform->process->StopRequested();
+}
+
 }  // namespace
+
+// Lets the last bytes leave the wire: until the ring and the UART are empty, the carrier is
+// gone, the door is asked to stop, or the time is up, as a wait for a key would end.
+void UartComPort::Drain(SerialPort& port) const {
+  PcBus& bus = Bus(port);
+  for (int i = 0; i < kDrainWaits; ++i) {
+    if (OutputEmpty(port) && (bus.In(port.uart.lsrPort) & kLsrTransmitterEmpty)) return;
+    if (!Carrier(port) || StopRequested(port)) return;
+    bus.Halt(kDrainWaitMs);
+  }
+}
 
 void UartComPort::Open(SerialPort& port, std::uint16_t comNumber, std::uint16_t& result) {
   if (port.uart.UartOpen) {
@@ -117,6 +134,9 @@ void UartComPort::Open(SerialPort& port, std::uint16_t comNumber, std::uint16_t&
 
 void UartComPort::Close(SerialPort& port) const {
   PcBus& bus = Bus(port);
+  // What the door said last ("Quit to BBS", the colour reset) reaches the caller before the
+  // UART is handed back; a line that has gone, or a stop, does not wait for it.
+  Drain(port);
   port.uart.UartOpen = false;
   bus.Out(port.uart.mcrPort, port.uart.savedMcr);
   bus.Out(port.uart.ierPort, port.uart.savedIer);
@@ -263,10 +283,7 @@ void ComInterruptHandler(void* context) {
 void UartComPort::HoldForChild(SerialPort& port) const {
   PcBus& bus = Bus(port);
   // The last bytes leave the wire before the child takes the line over.
-  for (int i = 0; i < kDrainWaits; ++i) {
-    if (OutputEmpty(port) && (bus.In(port.uart.lsrPort) & kLsrTransmitterEmpty)) break;
-    bus.Halt(kDrainWaitMs);
-  }
+  Drain(port);
   InterruptsMasked masked(bus);
   bus.Out(kPicMask, static_cast<std::uint8_t>(bus.In(kPicMask) | port.uart.IrqMask));
 }

@@ -33,6 +33,9 @@ class UartComPort final : public ComPort {
   // while the child runs and unmasked afterwards.
   void HoldForChild(SerialPort& port) const override;
   void ReleaseAfterChild(SerialPort& port) const override;
+
+ private:
+  void Drain(SerialPort& port) const;
 };
 
 // Entered by the hardware (the emulated PC bus) on the port's IRQ; context is the SerialPort.

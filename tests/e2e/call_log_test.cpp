@@ -1,9 +1,16 @@
 // The SysOp's call log (TOVRAN_LOG): one stamped line per event of a whole call, an I/O stop
 // with the path it concerns, the ends of a call, and a log that cannot be written, which
 // never changes what the door does.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -133,29 +140,120 @@ TEST(CallLog, ACallerHangingUp) {
   EXPECT_EQ(events[2], "end: exit code 0");
 }
 
-// A log in a folder that is not there, or on a full disk: the run is what it is without one,
-// and the SysOp is told once.
-TEST(CallLog, ALogThatCannotBeWrittenNeverStopsTheDoor) {
+// Every file under dir with a hash of its bytes.
+std::map<std::string, std::size_t> FilesUnder(const std::string& dir) {
+  std::map<std::string, std::size_t> files;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(dir)) {
+    if (entry.is_regular_file())
+      files[entry.path().string()] = std::hash<std::string>{}(ReadFileBytes(entry.path()));
+  }
+  return files;
+}
+
+// The SysOp's listing of the default caller's board (no compression), in root.
+void WriteSysOpBoard(const std::string& root) {
+  FixtureSet set = CallerFixture();
+  set.drop.portLine = "COM0";
+  SysOpCfg sysop;
+  sysop.bbsPath = "RG\\";
+  set.sysopConfig = sysop;
+  WriteFixtureSet(set, root);
+}
+
+const std::map<std::string, std::string> kNoLine{{"TOVRAN_COM1", ""}, {"TOVRAN_DRIVE_C", ""}};
+
+// A log that cannot be written, or that is not a plain file of its own at its path: the run is
+// what it is without a log, the SysOp is told once, and no file of the BBS changes. A link at
+// the path is never followed, a FIFO never waited for.
+TEST(CallLog, ALogThatIsNotAFileOfItsOwnIsOffAndNeverStopsTheDoor) {
+  enum Make { kNothing, kLinkToUsers, kDanglingLink, kFifo, kFolder };
   const struct {
-    const char* log;
+    const char* log;  // "DIR" stands for the board's folder
+    Make make;
     const char* reason;
   } kCases[] = {
-      {"DIR/missing/calls.log", "No such file or directory"},
-      {"/dev/full", "No space left on device"},
+      {"DIR/missing/calls.log", kNothing, "No such file or directory"},
+      {"DIR/calls.log", kLinkToUsers, "a symbolic link"},
+      {"DIR/calls.log", kDanglingLink, "a symbolic link"},
+      {"DIR/calls.log", kFifo, "a FIFO nobody reads"},
+      {"DIR/calls.log", kFolder, "Is a directory"},
+      {"/dev/full", kNothing, "not a regular file"},
+      {"/dev/null", kNothing, "not a regular file"},
   };
   for (const auto& c : kCases) {
-    TempDir dir;
+    TempDir without, dir;
     const std::string root = std::filesystem::canonical(dir.path()).string();
     std::string log = c.log;
     if (log.rfind("DIR", 0) == 0) log = root + log.substr(3);
-    CapturedRun without = RunCaptured(TOVRAN_BINARY, {}, root, {{"TOVRAN_LOG", ""}});
-    CapturedRun with = RunCaptured(TOVRAN_BINARY, {}, root, {{"TOVRAN_LOG", log}});
-    EXPECT_EQ(with.exitCode, without.exitCode) << log;
-    EXPECT_EQ(with.exitCode, 2);
-    const std::string told = "tovran: TOVRAN_LOG " + log + ": " + c.reason + "\n";
-    EXPECT_EQ(with.err, told + without.err) << log;
-    EXPECT_TRUE(std::filesystem::is_empty(root)) << "nothing written without the log";
+    WriteSysOpBoard(without.path());
+    WriteSysOpBoard(root);
+    switch (c.make) {
+      case kLinkToUsers:
+        std::filesystem::create_symlink(root + "/RG/DATA/users.dat", log);
+        break;
+      case kDanglingLink:
+        std::filesystem::create_symlink(root + "/planted.dat", log);
+        break;
+      case kFifo:
+        ASSERT_EQ(::mkfifo(log.c_str(), 0644), 0);
+        break;
+      case kFolder:
+        std::filesystem::create_directory(log);
+        break;
+      case kNothing:
+        break;
+    }
+    const std::map<std::string, std::size_t> board = FilesUnder(root + "/RG");
+    CapturedRun plain = RunCaptured(TOVRAN_BINARY, {"/S"}, without.path(), kNoLine);
+    std::map<std::string, std::string> settings = kNoLine;
+    settings["TOVRAN_LOG"] = log;
+    CapturedRun with = RunCaptured(TOVRAN_BINARY, {"/S"}, root, settings, 5'000);
+    EXPECT_EQ(plain.exitCode, 0) << plain.err;
+    EXPECT_EQ(with.exitCode, plain.exitCode) << log << ": " << with.err;
+    const std::string told =
+        "tovran: TOVRAN_LOG " + log + ": " + c.reason + "; running without the call log\n";
+    EXPECT_EQ(with.err, told + plain.err) << log;
+    EXPECT_EQ(FilesUnder(root + "/RG"), board) << log << ": a file of the BBS changed";
+    EXPECT_FALSE(std::filesystem::exists(root + "/planted.dat")) << log;
+    EXPECT_TRUE(std::filesystem::exists(root + "/NEWFILES.TXT")) << log << ": the run went on";
   }
+}
+
+// A log on a disk with no room left: told once, and the run is the same as without a log. The
+// full disk is a tiny file system of a mount namespace of the test's own, where the system
+// lets the test make one.
+TEST(CallLog, ALogOnAFullDiskIsOffAndNeverStopsTheDoor) {
+  TempDir dir, disk, report;
+  const std::string root = std::filesystem::canonical(dir.path()).string();
+  const std::string mount = std::filesystem::canonical(disk.path()).string();
+  WriteSysOpBoard(root);
+  const std::map<std::string, std::size_t> board = FilesUnder(root + "/RG");
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    if (::unshare(CLONE_NEWNS) != 0 ||
+        ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        ::mount("tmpfs", mount.c_str(), "tmpfs", 0, "size=4k") != 0)
+      ::_exit(77);
+    // Every block taken.
+    int filler = ::open((mount + "/filler").c_str(), O_WRONLY | O_CREAT, 0644);
+    char block[512] = {};
+    while (filler >= 0 && ::write(filler, block, sizeof block) > 0) {
+    }
+    std::map<std::string, std::string> settings = kNoLine;
+    settings["TOVRAN_LOG"] = mount + "/calls.log";
+    CapturedRun run = RunCaptured(TOVRAN_BINARY, {"/S"}, root, settings, 5'000);
+    WriteFileBytes(report / "err", run.err);
+    ::_exit(run.exitCode == 0 ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status));
+  if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "no mount namespace to make a full disk in";
+  EXPECT_EQ(WEXITSTATUS(status), 0) << ReadFileBytes(report / "err");
+  EXPECT_EQ(ReadFileBytes(report / "err"), "tovran: TOVRAN_LOG " + mount +
+                                               "/calls.log: No space left on device; running "
+                                               "without the call log\n");
+  EXPECT_EQ(FilesUnder(root + "/RG"), board);
 }
 
 }  // namespace

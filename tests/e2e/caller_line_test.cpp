@@ -107,6 +107,17 @@ TEST_P(CallerLine, HangingUpAtTheFirstMenuEndsTheDoor) {
   EXPECT_FALSE(call.PassFilesLeft());
 }
 
+// Quitting at the first menu: every byte the door sends (the echo, the empty line, the colour
+// put back) reaches the caller before the door hands the line back, with either driver: the
+// UART's transmit ring is full at the end.
+TEST_P(CallerLine, QuittingSendsEveryByteBeforeTheDoorEnds) {
+  Call call(GetParam());
+  ASSERT_EQ(call.pty.ReadBytes(Call::Opening().size()), Call::Opening());
+  call.pty.Type("Q");
+  EXPECT_EQ(call.door->WaitForExit(), 0) << call.door->Log();
+  EXPECT_EQ(call.pty.ReadBytes(AnsiQuitToBbs().size(), 2'000), AnsiQuitToBbs());
+}
+
 TEST_P(CallerLine, StopRequestAtAPromptEndsTheRunAndDeletesThePassFiles) {
   for (int signalNumber : {SIGTERM, SIGINT}) {
     Call call(GetParam());

@@ -12,8 +12,10 @@
 #include <vector>
 
 #include "board/fixture_text.h"
+#include "support/caller_line.h"
 #include "support/e2e_console.h"
 #include "support/fake_platform.h"
+#include "support/processes.h"
 
 namespace tovran {
 namespace {
@@ -85,10 +87,6 @@ pid_t ReportPid(const std::string& report) {
       report.find('\n', at) == std::string::npos)
     return -1;
   return static_cast<pid_t>(std::stol(report.substr(at + 4)));
-}
-
-bool ProcessGone(pid_t pid) {
-  return ::kill(pid, 0) != 0 && errno == ESRCH;
 }
 
 class ChildConsole : public ::testing::Test {
@@ -257,6 +255,53 @@ TEST_F(ChildConsole, ControlCEndsTheArchiverOnly) {
   EXPECT_FALSE(FileExists(dir / "SENT.ZIP"));
   EXPECT_FALSE(FileExists(dir / "SWAP.$$$"));
   EXPECT_TRUE(SameModes(before, Modes(console.SlaveFd())));
+}
+
+// An archiver that floods the console with clears as fast as it can (through a pipeline, so it
+// is a group of processes): a stop request, a hang-up signal and a remote caller's hang-up are
+// each answered within seconds, and none of the archiver's processes is left.
+TEST_F(ChildConsole, AnArchiverFloodingClearsNeverMakesTheDoorDeaf) {
+  REQUIRE_TERMINAL_EMULATOR();
+  enum class End { kStop, kHangupSignal, kCallerHangsUp };
+  for (End end : {End::kStop, End::kHangupSignal, End::kCallerHangsUp}) {
+    SCOPED_TRACE(end == End::kStop ? "stop" : end == End::kHangupSignal ? "SIGHUP" : "caller");
+    TempDir board;
+    ConsoleRun run;
+    PtyPair caller;
+    WriteFileBytes(board / "flood", "#!/bin/sh\necho \"pid=$$\" > " + board / "P" +
+                                        "\nyes \"$(printf '\\033[2J')\" | tr -d '\\n'\n");
+    fs::permissions(board / "flood", fs::perms::owner_all);
+    std::string text = Board("C,Copy,cp %F SENT.ZIP", "Z,ZIP,./flood");
+    std::vector<std::string> env{"TOVRAN_DRIVE_C=" + board / "C"};
+    if (end == End::kCallerHangsUp) {
+      text.replace(text.find("portLine = COM0"), 15, "portLine = COM1");
+      env.push_back("TOVRAN_COM1=" + caller.slavePath());
+    }
+    WriteFixtureSet(ParseFixtureText(text), board.path());
+    fs::create_directories(board / "C/TEMP");
+    ASSERT_TRUE(run.Start(TOVRAN_BINARY, {}, board.path(), env)) << run.Problem();
+    ASSERT_TRUE(run.WaitForText("[M]ake a Filelist, (Q)uit to BBS :")) << run.Screen();
+    run.SendKeys("M");
+    ASSERT_TRUE(run.WaitForText("(Q) to Quit :")) << run.Screen();
+    run.SendKeys("A");
+    ASSERT_TRUE(run.WaitForText("Search [A]ll Areas")) << run.Screen();
+    run.SendKeys("A");
+    pid_t shell = -1;
+    ASSERT_TRUE(run.WaitUntil([&] {
+      shell = ReportPid(FileExists(board / "P") ? ReadFileBytes(board / "P") : "");
+      return shell > 0;
+    })) << run.Screen();
+    ::usleep(300'000);  // the flood under way
+    const auto sent = std::chrono::steady_clock::now();
+    if (end == End::kStop) run.Signal(SIGTERM);
+    if (end == End::kHangupSignal) run.Signal(SIGHUP);
+    if (end == End::kCallerHangsUp) caller.HangUp();
+    ASSERT_TRUE(run.WaitForExit(seconds(8))) << "the door stayed deaf";
+    EXPECT_LT(std::chrono::steady_clock::now() - sent, seconds(3));
+    EXPECT_EQ(run.ExitCode(), 0) << run.Screen();
+    EXPECT_TRUE(ProcessGone(shell));
+    EXPECT_TRUE(LiveProcessesOf(shell).empty()) << "the archiver's flood outlived the door";
+  }
 }
 
 // A signal that kills the door while a child runs leaves no swap file behind: the file holds

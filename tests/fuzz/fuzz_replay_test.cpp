@@ -23,6 +23,7 @@ const Target kTargets[] = {
     {"key_decoding", FuzzKeyDecoding},
     {"caller_run", FuzzCallerRun},
     {"caller_keys", FuzzCallerKeys},
+    {"telnet", FuzzTelnet},
 };
 
 TEST(FuzzReplay, SeedCorpusKeepsTheRules) {

@@ -43,6 +43,7 @@ int FuzzCallerFiles(const std::uint8_t* data, std::size_t size);
 int FuzzKeyDecoding(const std::uint8_t* data, std::size_t size);
 int FuzzCallerRun(const std::uint8_t* data, std::size_t size);
 int FuzzCallerKeys(const std::uint8_t* data, std::size_t size);
+int FuzzTelnet(const std::uint8_t* data, std::size_t size);
 
 // Pieces of an input, taken from the front.
 class Input {

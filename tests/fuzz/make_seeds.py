@@ -148,6 +148,16 @@ def main():
     write("caller_run", "abort", caller_run(0x08, 0, 0, [(8, "M"), (1, "\r"), (1, "\r"), (0, "\x1b"),
                                                         (0, "\x1b"), (4, "\r"), (0x84, "Q")]))
 
+    iac, will, wont, do, dont, sb, se = 255, 251, 252, 253, 254, 250, 240
+    agree = bytes([iac, do, 1, iac, do, 3, iac, do, 0, iac, will, 3, iac, will, 0])
+    write("telnet", "agree", b"\x03\x01\x02\x05" + SEP + agree + b"M\r\x00A\r\nQ")
+    write("telnet", "refuse", b"\x02\x07" + SEP + bytes([iac, dont, 0, iac, wont, 0, iac, will, 24,
+                                                          iac, sb, 24, 1, iac, iac, iac, se,
+                                                          iac, 246, iac, iac]) + b"x\r\r\n")
+    write("telnet", "newlines", b"\x01\x03\x03\x01\x02" + SEP + b"ab\r\ncd\r\x00e\r\r\n")
+    write("telnet", "storm", b"\x01" + SEP + bytes([iac, do, 1, iac, dont, 1] * 8) +
+          bytes([iac, sb, 31, 0, 80, iac, will, 0]) + bytes([iac]))
+
 
 if __name__ == "__main__":
     main()

@@ -86,6 +86,11 @@ TEST_F(ChildFeed, SequencesAndCharacters) {
        "d",
        "abcd"},
       {"screen cleared", "junk\x1b[2J\x1b[Hok", "ok"},
+      // A clear that follows a clear is skipped only while it would change nothing.
+      {"cleared twice, then written and cleared", "\x1b[2J\x1b[2Jjunk\x1b[2J\x1b[2J", ""},
+      {"cleared, then cleared in a new colour", "\x1b[2J\x1b[44m\x1b[2J", "", 0x17},
+      {"cleared, the colour put back, cleared", "\x1b[44m\x1b[2J\x1b[0m\x1b[2J", "", 7},
+      {"cleared, moved, written over a clear", "\x1b[2J\x1b[1;3Hx\x1b[3J\x1b[1;1Hy", "y"},
   };
   for (const Case& c : cases) {
     CellScreen fresh;

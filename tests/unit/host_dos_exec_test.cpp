@@ -6,16 +6,20 @@
 #include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "host/host_files.h"
 #include "support/child_probe.h"
 #include "support/fake_platform.h"
+#include "support/processes.h"
 
 namespace tovran {
 namespace {
@@ -286,6 +290,100 @@ TEST_F(HostExecTest, ProtocolProgramTalksOnTheCallersLine) {
   EXPECT_NE(::fcntl(lineFd, F_GETFL) & O_NONBLOCK, 0);
   ::close(pair[0]);
   ::close(pair[1]);
+}
+
+// A child leads a process group of its own, and what it leaves behind in its group (a helper
+// started in the background, one that ignores the hang-up too) has ended by the time Execute
+// returns, on the caller's line and off it.
+TEST_F(HostExecTest, WhatAChildLeavesBehindEndsWithIt) {
+  int pair[2];
+  ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
+  const struct {
+    const char* what;
+    const char* helper;
+    ChildStdio stdio;
+  } cases[] = {
+      {"on the line", "sleep 300 &", ChildStdio::kCallerLine},
+      {"off the line", "sleep 300 &", ChildStdio::kConsole},
+      {"deaf to the hang-up", "(trap '' HUP; exec sleep 300) &", ChildStdio::kCallerLine},
+  };
+  for (const auto& c : cases) {
+    std::filesystem::remove(tmp / "LEFT");
+    WriteFileBytes(tmp / "wrapper", std::string("#!/bin/sh\n") + c.helper +
+                                        "\necho \"$!\" > LEFT\n"
+                                        "cut -d' ' -f5,6 /proc/$$/stat > GROUP\n"
+                                        "echo \"$$\" >> GROUP\nexit 0\n");
+    ::chmod((tmp / "wrapper").c_str(), 0755);
+    lineFd = c.stdio == ChildStdio::kCallerLine ? pair[0] : -1;
+    ASSERT_EQ(exec->Execute(tmp / "wrapper", "", c.stdio), 0) << c.what;
+    EXPECT_EQ(exec->LastExitCode(), 0) << c.what;
+    const pid_t left = static_cast<pid_t>(std::stol(ReadFileBytes(tmp / "LEFT")));
+    EXPECT_TRUE(testing::ProcessGone(left)) << c.what << ": the helper outlived the child";
+    // "group session\nshell": the shell leads its group, and on the line its session too.
+    std::istringstream group(ReadFileBytes(tmp / "GROUP"));
+    long groupId = 0, sessionId = 0, shell = 0;
+    group >> groupId >> sessionId >> shell;
+    EXPECT_EQ(groupId, shell) << c.what;
+    if (c.stdio == ChildStdio::kCallerLine) {
+      EXPECT_EQ(sessionId, shell) << c.what;
+    }
+  }
+  ::close(pair[0]);
+  ::close(pair[1]);
+}
+
+// A child on the door's own terminal (no terminal of the door's to give it) is that
+// terminal's foreground while it runs, as from a shell: ^C typed there ends it, and the door
+// has the terminal back afterwards.
+TEST_F(HostExecTest, AChildOnTheDoorsOwnTerminalIsItsForeground) {
+  int master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+  ASSERT_GE(master, 0);
+  ASSERT_EQ(::grantpt(master), 0);
+  ASSERT_EQ(::unlockpt(master), 0);
+  const std::string slave = ::ptsname(master);
+  const std::string report = tmp / "report";
+  pid_t door = ::fork();
+  if (door == 0) {
+    // The door as a SysOp starts it from a shell: the terminal its controlling one.
+    ::setsid();
+    int fd = ::open(slave.c_str(), O_RDWR);
+    if (fd < 0) ::_exit(120);
+    ::dup2(fd, 0);
+    ::dup2(fd, 1);
+    ::dup2(fd, 2);
+    auto own = CreateHostDosExec(paths, [] { return -1; });
+    own->Execute(kProbe, "--out " + report + " --hang", ChildStdio::kConsole);
+    const bool back = ::tcgetpgrp(0) == ::getpgrp();
+    ::_exit(back ? own->LastExitCode() : 121);
+  }
+  ASSERT_GT(door, 0);
+  bool started = false;
+  for (int i = 0; i < 500 && !started; ++i) {
+    started = FileExists(report) && ReadFileBytes(report).find("pid=") != std::string::npos;
+    if (!started) ::usleep(10'000);
+  }
+  EXPECT_TRUE(started);
+  const char interrupt = 3;
+  ASSERT_EQ(::write(master, &interrupt, 1), 1);
+  int status = 0;
+  pid_t done = 0;
+  for (int i = 0; i < 500 && done == 0; ++i) {
+    done = ::waitpid(door, &status, WNOHANG);
+    if (done == 0) ::usleep(10'000);
+  }
+  if (done == 0) {
+    // The child is the test's to end then, and the door.
+    const std::string text = FileExists(report) ? ReadFileBytes(report) : "";
+    const std::size_t at = text.rfind("pid=");
+    if (at != std::string::npos)
+      ::kill(static_cast<pid_t>(std::stol(text.substr(at + 4))), SIGKILL);
+    ::kill(door, SIGKILL);
+    ::waitpid(door, &status, 0);
+  }
+  EXPECT_EQ(done, door) << "^C did not reach the child";
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), kSignalExitBase + SIGINT);
+  ::close(master);
 }
 
 // A local program's output never reaches the caller, even when the door's standard output is

@@ -3,10 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "serial/serial.h"
+#include "support/fake_platform.h"
 #include "support/serial_rig.h"
 
 namespace tovran::testing {
@@ -273,14 +275,41 @@ TEST(ComUart, FifoFlagsLeftByAnEarlierProgramDoNoHarm) {
   EXPECT_EQ(ComReadChar(rig.port), 'n');
 }
 
-TEST(ComCloseUart, DropsPendingBytesAndPutsTheHardwareBack) {
+// A StalledLine takes no byte from the UART: a caller who reads nothing.
+class StalledLine : public MemoryLine {
+ public:
+  bool ReadyToSend() override { return false; }
+};
+
+// The close lets what the door said last leave the wire first, unless the caller has gone or
+// the door is asked to stop, and never for longer than a second; then the hardware is as it
+// was found.
+TEST(ComCloseUart, SendsTheLastBytesAndPutsTheHardwareBack) {
+  enum class Ending { kCarrier, kNoCarrier, kStop, kStalled };
   struct Case {
     const char* name;
     std::uint8_t picBefore;
-  } cases[] = {{"IRQ4 was masked", 0xB8}, {"IRQ4 was unmasked", 0xA8}};
+    Ending ending;
+    const char* sent;  // by the end of the close
+  } cases[] = {
+      {"IRQ4 was masked", 0xB8, Ending::kCarrier, "abcde"},
+      {"IRQ4 was unmasked", 0xA8, Ending::kCarrier, "abcde"},
+      // The UART finishes the two it holds; the ring is dropped.
+      {"the caller has gone", 0xB8, Ending::kNoCarrier, "ab"},
+      {"a stop request", 0xB8, Ending::kStop, "ab"},
+      {"a caller who reads nothing", 0xB8, Ending::kStalled, ""},
+  };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     UartRig rig;
+    if (c.ending == Ending::kStalled) {
+      // The rig's COM1 on a line that takes nothing.
+      auto stalled = std::make_unique<StalledLine>();
+      rig.line = stalled.get();
+      rig.bus.AttachUart(1, std::move(stalled));
+    }
+    FakeProcess process;
+    rig.platform.process = &process;
     HandlerProbe probe;
     InterruptVector before{&HandlerProbe::Handle, &probe};
     rig.bus.SetVector(0x0C, before);
@@ -292,8 +321,12 @@ TEST(ComCloseUart, DropsPendingBytesAndPutsTheHardwareBack) {
     ComWriteText(rig.port, "abcde");  // two in the UART, three in the ring
     EXPECT_EQ(rig.port.uart.transmitCount, 3);
     rig.bus.Out(0x21, rig.Reg(0x21) | 0x40);  // another line's bit changes meanwhile
+    if (c.ending == Ending::kNoCarrier) rig.line->carrier = false;
+    process.stopRequested = c.ending == Ending::kStop;
 
+    const std::int64_t start = rig.time->now;
     ComClose(rig.port);
+    EXPECT_LE(rig.time->now - start, 1'100'000'000) << "the close waited too long";
     EXPECT_FALSE(rig.port.uart.UartOpen);
     EXPECT_EQ(rig.Reg(0x3FC), 0x01);
     EXPECT_EQ(rig.Reg(0x3F9), 0x08);
@@ -301,7 +334,7 @@ TEST(ComCloseUart, DropsPendingBytesAndPutsTheHardwareBack) {
     EXPECT_EQ(rig.bus.GetVector(0x0C), before);
 
     rig.Run(20 * ByteNanos(384));
-    EXPECT_EQ(rig.line->fromDoor, "ab");  // the UART finishes its two; the ring is dropped
+    EXPECT_EQ(rig.line->fromDoor, c.sent);
     // The port now answers as a closed one.
     EXPECT_TRUE(ComOutputEmpty(rig.port));
     EXPECT_FALSE(ComCarrier(rig.port));
