@@ -69,9 +69,19 @@ check-tree:
 format:
 	$(CLANG_FORMAT) -i $(FORMAT_FILES)
 
-bench: build
-	build/tovran_scan_bench
-	@if [ -x build/tovran_bench ]; then build/tovran_bench; else echo "no micro-benchmarks built (Google Benchmark missing)"; fi
+# What is measured is the build the package ships: Release with the distribution's compiler
+# and linker flags (dpkg-buildflags, where there is one), in a folder of its own, build-release/;
+# the boards are kept below build/bench-board.
+BENCH_DIR = build-release
+BENCH_TARGETS = tovran tovran_scan_bench tovran_reference_lister rawpack
+bench: bootstrap
+	@[ -f $(BENCH_DIR)/CMakeCache.txt ] || \
+	  CXXFLAGS="$$(dpkg-buildflags --get CXXFLAGS 2>/dev/null) $$(dpkg-buildflags --get CPPFLAGS 2>/dev/null)" \
+	  LDFLAGS="$$(dpkg-buildflags --get LDFLAGS 2>/dev/null)" \
+	  cmake -S . -B $(BENCH_DIR) $(GENERATOR) -DCMAKE_BUILD_TYPE=Release
+	cmake --build $(BENCH_DIR) -j $(JOBS) --target $(BENCH_TARGETS)
+	$(BENCH_DIR)/tovran_scan_bench $(BENCH_ARGS)
+	@cmake --build $(BENCH_DIR) -j $(JOBS) --target tovran_bench >/dev/null 2>&1 && [ -x $(BENCH_DIR)/tovran_bench ] && $(BENCH_DIR)/tovran_bench || echo "no micro-benchmarks built (Google Benchmark missing)"
 
 # The libFuzzer targets (clang), each run for FUZZ_SECONDS; not part of test.
 fuzz:
@@ -138,4 +148,4 @@ deb-check:
 	@JOBS=$(JOBS) sh scripts/deb_check.sh
 
 clean:
-	rm -rf build build-asan build-fuzz build-deb
+	rm -rf build build-asan build-fuzz build-deb build-release

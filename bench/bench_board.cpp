@@ -23,7 +23,11 @@ std::string AreaName(int a) {
 
 FixtureFile MadeUpFile(int a, int f, std::int32_t& nextExtended) {
   FixtureFile file;
-  file.fileName = "F" + std::to_string(a) + "_" + std::to_string(f) + ".ZIP";
+  file.fileName.push_back('F');
+  file.fileName.append(std::to_string(a));
+  file.fileName.push_back('_');
+  file.fileName.append(std::to_string(f));
+  file.fileName.append(".ZIP");
   file.description = "|14A file of area " + std::to_string(a + 1) + ", number " +
                      std::to_string(f + 1) + " ^5with some words";
   file.cts = static_cast<std::int16_t>(f % 40);
@@ -48,6 +52,10 @@ std::string ShapeName(BoardShape shape) {
 }
 
 }  // namespace
+
+bool BoardExists(const std::string& cacheRoot, BoardShape shape) {
+  return fs::exists(cacheRoot + "/" + ShapeName(shape) + "/.complete");
+}
 
 Board EnsureBoard(const std::string& cacheRoot, BoardShape shape) {
   Board board;

@@ -24,6 +24,9 @@ struct Board {
 // every file into NEWFILES.TXT without compressing it.
 Board EnsureBoard(const std::string& cacheRoot, BoardShape shape);
 
+// Whether the board of that shape is there whole below cacheRoot.
+bool BoardExists(const std::string& cacheRoot, BoardShape shape);
+
 // The host paths of the board's .DIR files and extended.dat, in scan order.
 std::string RecordFileList(const Board& board, BoardShape shape);
 

@@ -28,7 +28,10 @@ constexpr std::string_view kDoorConfig = "tovran.cfg";
 constexpr std::string_view kSysOpConfig = "tovranno.cfg";
 
 std::string Quoted(std::string_view text) {
-  return "\"" + std::string(text) + "\"";
+  std::string quoted(1, '"');
+  quoted.append(text);
+  quoted.push_back('"');
+  return quoted;
 }
 
 std::string LineOf(std::string_view file, int line) {

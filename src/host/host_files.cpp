@@ -235,14 +235,23 @@ DosError HostFiles::Create(std::string_view dosPath, FileHandle& handle) {
   std::string host = paths_.Resolve(dosPath);
   if (IsDirectory(host) || IsReadOnly(host)) return kDosAccessDenied;
   // O_NONBLOCK, so a FIFO in the listing's place cannot hold the door at the open either.
-  int fd =
-      ::open(host.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0644);
+  int fd = ::open(host.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0644);
   if (fd < 0) {
     int err = errno;
     return err == ENOENT ? kDosPathNotFound : DosErrorFromErrno(err);
   }
+  const bool regular = IsRegular(fd);
+  // Only a file that holds something is emptied: a file system takes the truncation of a file
+  // for its rewrite and writes it out at the close, on the door's time, so the empty file that
+  // the listing's lock has just made is written into as it is.
+  struct stat st {};
+  if (regular && (::fstat(fd, &st) != 0 || (st.st_size > 0 && ::ftruncate(fd, 0) != 0))) {
+    int err = errno;
+    ::close(fd);
+    return DosErrorFromErrno(err);
+  }
   // Only a regular file is ever erased.
-  return KeepNew(fd, host, IsRegular(fd), handle);
+  return KeepNew(fd, host, regular, handle);
 }
 
 DosError HostFiles::CreateNew(std::string_view dosPath, FileHandle& handle) {

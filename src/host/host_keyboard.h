@@ -39,6 +39,7 @@ class HostKeyboard : public Keyboard {
 
   explicit HostKeyboard(int fd = -1, NowFn now = nullptr);
   bool KeyPressed() override;
+  bool CanHaveKeys() override { return fd_ >= 0 || !keys_.empty() || !pending_.empty(); }
   // The next key; with none waiting it waits for one (0 when there is no keyboard).
   std::uint8_t ReadKey() override;
   // The descriptor to watch for input, -1 when there is none (or the terminal has gone).

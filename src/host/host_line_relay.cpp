@@ -22,9 +22,10 @@
 namespace tovran {
 namespace {
 
-// Bytes held for either side before the relay stops reading from the other.
-constexpr std::size_t kHeld = 16 * 1024;
-constexpr std::size_t kChunk = 4096;
+// Bytes held for either side before the relay stops reading from the other, and the pieces
+// it reads in: a transfer's stream crosses in a few large writes, not in many small ones.
+constexpr std::size_t kHeld = 64 * 1024;
+constexpr std::size_t kChunk = 16 * 1024;
 // Without a process descriptor to wait on, the relay looks for the program's end this often.
 constexpr int kReapSliceMs = 100;
 

@@ -47,8 +47,9 @@ speed_t NearestSpeed(std::uint32_t rate) {
 // Answers a client that never reads may pile up; beyond this the door reads nothing more from
 // it until the line takes them.
 constexpr std::size_t kPendingLimit = 4096;
-// Data escaped for the line in pieces of at most this many bytes.
-constexpr std::size_t kEncodeChunk = 512;
+// Data escaped for the line in pieces of at most this many bytes: a protocol program's stream
+// goes out in as few writes as its size needs.
+constexpr std::size_t kEncodeChunk = 16 * 1024;
 
 // How long the door waits for a peer it connects back to; a BBS listening on this machine
 // answers at once, so a peer that does not is as good as missing.
@@ -362,31 +363,17 @@ std::size_t HostSerialLine::Write(const std::uint8_t* bytes, std::size_t count) 
 std::size_t HostSerialLine::WriteTelnet(const std::uint8_t* bytes, std::size_t count) {
   if (!FlushPending()) return 0;
   std::size_t take = std::min(count, kEncodeChunk);
+  // Every byte takes at most two on the wire.
   std::uint8_t wire[2 * kEncodeChunk];
-  std::size_t size = 0;
-  std::vector<std::uint8_t> one;
-  for (std::size_t i = 0; i < take; ++i) {
-    if (telnet_->EncodedSize(bytes[i]) == 1) {
-      wire[size++] = bytes[i];
-      continue;
-    }
-    one.clear();
-    telnet_->Encode(bytes[i], one);
-    for (std::uint8_t b : one) wire[size++] = b;
-  }
+  std::size_t size = telnet_->EncodeBlock(bytes, take, wire);
   std::size_t written = WriteRaw(wire, size);
-  std::size_t consumed = 0;
-  std::size_t offset = 0;
-  while (consumed < take) {
-    std::size_t next = offset + telnet_->EncodedSize(bytes[consumed]);
-    if (next > written) {
-      if (offset < written) {
-        pending_.assign(wire + written, wire + next);
-        ++consumed;
-      }
-      break;
-    }
-    offset = next;
+  if (written == size) return take;
+  bool partial = false;
+  std::size_t consumed = telnet_->SentWhole(bytes, take, written, &partial);
+  if (partial) {
+    // The first of the escape's two bytes is out: the second goes next, so the byte counts
+    // as taken and the escape stays whole on the wire.
+    pending_.assign(wire + written, wire + written + 1);
     ++consumed;
   }
   return consumed;

@@ -167,6 +167,39 @@ std::size_t TelnetCodec::EncodedSize(std::uint8_t byte) const {
   return 1;
 }
 
+std::size_t TelnetCodec::EncodeBlock(const std::uint8_t* bytes, std::size_t count,
+                                     std::uint8_t* out) const {
+  const bool crTakesTwo = us_[telnet::kBinary] == State::kNo;
+  std::size_t size = 0;
+  // Without a branch on the data: an archive's bytes are escapes at random, which a branch
+  // would guess wrong a quarter of the time. The second byte is always put, and kept only
+  // behind a byte that takes two.
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::uint8_t b = bytes[i];
+    const bool iac = b == telnet::kIac;
+    const bool two = iac || (crTakesTwo && b == kCr);
+    out[size] = b;
+    out[size + 1] = iac ? telnet::kIac : kNul;
+    size += two ? 2 : 1;
+  }
+  return size;
+}
+
+std::size_t TelnetCodec::SentWhole(const std::uint8_t* bytes, std::size_t count,
+                                   std::size_t written, bool* partial) const {
+  const bool crTakesTwo = us_[telnet::kBinary] == State::kNo;
+  std::size_t offset = 0;
+  std::size_t i = 0;
+  for (; i < count; ++i) {
+    std::uint8_t b = bytes[i];
+    std::size_t next = offset + ((b == telnet::kIac || (b == kCr && crTakesTwo)) ? 2 : 1);
+    if (next > written) break;
+    offset = next;
+  }
+  *partial = i < count && offset < written;
+  return i;
+}
+
 void TelnetCodec::Encode(std::uint8_t byte, std::vector<std::uint8_t>& out) const {
   out.push_back(byte);
   if (byte == telnet::kIac) {

@@ -50,6 +50,13 @@ class TelnetCodec {
   void Encode(std::uint8_t byte, std::vector<std::uint8_t>& out) const;
   // The bytes Encode gives for one byte: 1 or 2.
   std::size_t EncodedSize(std::uint8_t byte) const;
+  // Encode of count bytes at once into out, which has room for twice as many; returns the
+  // bytes put there. A block of plain data is copied as it is.
+  std::size_t EncodeBlock(const std::uint8_t* bytes, std::size_t count, std::uint8_t* out) const;
+  // Of count bytes whose encoding took its first written bytes on the wire: how many were
+  // sent whole, and in *partial whether the next one was sent only in part (its escape cut).
+  std::size_t SentWhole(const std::uint8_t* bytes, std::size_t count, std::size_t written,
+                        bool* partial) const;
 
   // The door's side of an option ("us") and the client's ("him").
   State Us(std::uint8_t option) const { return us_[option]; }

@@ -3,6 +3,7 @@
 #include "listing/area_scan.h"
 
 #include <charconv>
+#include <cstring>
 #include <string>
 
 #include "listing/acs.h"
@@ -14,6 +15,7 @@
 #include "terminal/keys.h"
 #include "terminal/output.h"
 #include "util/ascii.h"
+#include "util/bytes.h"
 #include "util/dates.h"
 #include "util/text.h"
 
@@ -23,8 +25,8 @@ namespace {
 constexpr std::uint8_t kYellow = 14;
 
 // The caller's abort leaves the scan at once; the door starts over.
-void PollAbort(Door& door) {
-  if (AbortCheck(door)) throw NewPass{};
+void PollAbort(AbortPoll& poll) {
+  if (poll()) throw NewPass{};
 }
 
 }  // namespace
@@ -117,44 +119,61 @@ struct ScanDateNumber {
 // What one area's files are read and written with, made once per area so that no record
 // allocates anything.
 struct AreaReaders {
-  explicit AreaReaders(Door& door) : list(door), extended(door) { line.reserve(256); }
+  AreaReaders(Door& door, AbortPoll& poll) : list(door), extended(door), poll(poll) {}
   FileListReader list;
   ExtendedDescReader extended;
   ExtendedDescRecord extendedRecord;
-  std::string line;
   ScanDateNumber date;
+  AbortPoll& poll;
 };
 
-// One file line and its extended lines, for a file that qualifies.
-void WriteFileLine(Door& door, const FileRecord& file, AreaReaders& readers) {
+// Room in the listing's buffer for one line; a listing that is not open is the I/O stop.
+char* LineRoom(Door& door) {
+  char* room = door.files.listing.Room();
+  if (!room) ListingWriteFailed(door, kDosFileNotOpen);
+  return room;
+}
+
+void CommitLine(Door& door, char* line, std::size_t length) {
+  line[length++] = '\r';
+  line[length++] = '\n';
+  if (DosError err = door.files.listing.Commit(length); err != kDosOk)
+    ListingWriteFailed(door, err);
+}
+
+// One file line and its extended lines, for a file that qualifies, formatted from the
+// record's bytes straight into the listing's buffer.
+void WriteFileLine(Door& door, std::string_view record, AreaReaders& readers) {
   DoorState& s = door.state;
-  // The line goes to the listing whole: an abort half-way deletes the listing anyway.
-  std::string& line = readers.line;
-  line.assign(file.fileName.View());
-  line.push_back(' ');
-  s.AreaKilobytes += KilobytesOf(file.blocks);
+  // The line counts once it is whole: an abort half-way deletes the listing anyway.
+  char* line = LineRoom(door);
+  std::string_view name = FileRecordName(record);
+  std::memcpy(line, name.data(), name.size());
+  std::size_t length = name.size();
+  line[length++] = ' ';
+  const std::uint16_t blocks = ReadU16(record, 79);
+  s.AreaKilobytes += KilobytesOf(blocks);
   s.AreaFiles += 1;
-  AppendMiddlePart(line, file);
-  PollAbort(door);
-  AppendListedDescription(line, file.description.View());
-  line.append("\r\n");
-  ListingWrite(door, line);
+  length += MiddlePartInto(ReadU8(record, 135), ReadS16(record, 74), blocks, line + length);
+  PollAbort(readers.poll);
+  length += StripInto(ReadCounted(record, 13, 60).substr(0, 50), line + length);
+  CommitLine(door, line, length);
+  const std::int32_t extendedIndex = ReadS32(record, 131);
   ExtendedDescRecord& extended = readers.extendedRecord;
-  if (file.extendedIndex != -1 &&
-      readers.extended.ReadExtendedDescription(file.extendedIndex, extended)) {
+  if (extendedIndex != -1 && readers.extended.ReadExtendedDescription(extendedIndex, extended)) {
     for (const auto& extendedLine : extended.lines) {
       if (extendedLine.empty()) break;
-      line.clear();
-      AppendExtendedLine(line, extendedLine.View());
-      line.append("\r\n");
-      ListingWrite(door, line);
+      line = LineRoom(door);
+      std::memset(line, ' ', 25);
+      length = 25 + StripInto(extendedLine.View().substr(0, 50), line + 25);
+      CommitLine(door, line, length);
     }
   }
 }
 
-bool Qualifies(const Door& door, const FileRecord& file, ScanDateNumber& date) {
+bool Qualifies(const Door& door, std::string_view record, ScanDateNumber& date) {
   std::int32_t since = date.Of(door.state.ScanDate);
-  return since < 0 || std::int32_t{file.dateNumber} >= since;
+  return since < 0 || std::int32_t{ReadU16(record, 129)} >= since;
 }
 
 // The record counter's digits are backed over with as many backspaces.
@@ -194,9 +213,9 @@ class CounterText {
 };
 
 // The files of one area that passed every test, then its totals.
-void ScanFiles(Door& door, std::string_view fileName, std::string_view acs) {
+void ScanFiles(Door& door, std::string_view fileName, std::string_view acs, AbortPoll& poll) {
   DoorState& s = door.state;
-  AreaReaders readers(door);
+  AreaReaders readers(door, poll);
   FileListReader& list = readers.list;
   list.OpenFileList(fileName);
   std::int16_t n = list.FileCount();
@@ -217,20 +236,21 @@ void ScanFiles(Door& door, std::string_view fileName, std::string_view acs) {
       counter = counterText.Of(s.RecordIndex + 1);
       WriteText(door, counter);
     }
-    PollAbort(door);
+    PollAbort(poll);
     if (showCounter) WriteText(door, kBackspaces.substr(0, counter.size()));
     if (s.RecordIndex == -1) break;
-    const FileRecord& file = list.Record();
-    if (file.fileName.View().find('.') != std::string_view::npos &&
-        Qualifies(door, file, readers.date)) {
-      WriteFileLine(door, file, readers);
+    // An empty slot (or a record that could not be read) has no name, so no ".".
+    std::string_view record = list.RecordBytes();
+    if (FileRecordName(record).find('.') != std::string_view::npos &&
+        Qualifies(door, record, readers.date)) {
+      WriteFileLine(door, record, readers);
     }
-    PollAbort(door);
+    PollAbort(poll);
     if (s.RecordIndex == n - 1) break;
     ++s.RecordIndex;
     list.ReadFileRecord(s.RecordIndex);
   }
-  PollAbort(door);
+  PollAbort(poll);
   readers.extended.Close();
   list.CloseFileList();
   s.TotalKilobytes += s.AreaKilobytes;
@@ -239,14 +259,14 @@ void ScanFiles(Door& door, std::string_view fileName, std::string_view acs) {
   AreaTotalsStep(door);
   // The caller sees each area finished, however slowly the next one goes.
   ComSendGathered(door.serial);
-  PollAbort(door);
+  PollAbort(poll);
   s.NoAreaListed = false;
 }
 
-void ScanArea(Door& door, FileBaseReader& bases) {
+void ScanArea(Door& door, FileBaseReader& bases, AbortPoll& poll) {
   DoorState& s = door.state;
   bases.ReadFileBase(s.AreaIndex);
-  PollAbort(door);
+  PollAbort(poll);
   // A record that could not be read is no area: taking it would list the area before it once
   // more, or for the first record one without a name, whose .DIR and .SCN files would then be
   // made in the data folder.
@@ -262,17 +282,17 @@ void ScanArea(Door& door, FileBaseReader& bases) {
     if (s.ScanSetOnly && flag == 0) return;
   }
   s.AreaTitle = StripColorCodes(area.name.View());
-  PollAbort(door);
+  PollAbort(poll);
   if (Excluded(door, area.fileName.View())) return;
   if (!s.SysOpMode) {
     if (!CheckAcs(door, area.acs.View())) return;
-    PollAbort(door);
+    PollAbort(poll);
     if (!CheckAcs(door, area.acs2.View())) return;
     s.AreaGranted = true;
   }
   WriteAreaHeader(door);
-  PollAbort(door);
-  ScanFiles(door, area.fileName.View(), area.acs.View());
+  PollAbort(poll);
+  ScanFiles(door, area.fileName.View(), area.acs.View(), poll);
 }
 
 // Caller mode, nothing listed: Rerun or Quit.
@@ -333,8 +353,9 @@ void AreaScan(Door& door) {
 
   FileBaseReader bases(door);
   bases.Open();
+  AbortPoll poll(door);
   while (!bases.AtEnd()) {
-    ScanArea(door, bases);
+    ScanArea(door, bases, poll);
     s.AreaKilobytes = 0;
     s.AreaFiles = 0;
     ++s.AreaIndex;

@@ -186,16 +186,30 @@ void FileListReader::ReadFileRecord(std::int16_t i) {
         block_.Fill(*door_.platform.files, door_.files.dirFile, i, std::int64_t{count_} - i);
     bytes = block_.Find(i);
   }
+  bytes_ = bytes;
   if (!bytes.empty()) {
     lastReadError_ = kDosOk;
-    DecodeFileRecord(bytes, record_);
+    decoded_ = false;
   } else {
     record_ = FileRecord{};
+    decoded_ = true;
   }
+}
+
+const FileRecord& FileListReader::Record() const {
+  if (!decoded_) {
+    DecodeFileRecord(bytes_, record_);
+    decoded_ = true;
+  }
+  return record_;
 }
 
 void FileListReader::CloseFileList() {
   block_.Reset();
+  // The block's bytes are no record once the file is closed.
+  bytes_ = {};
+  record_ = FileRecord{};
+  decoded_ = true;
   CheckIo(CloseChecked(*door_.platform.files, door_.files.dirFile), path_);
 }
 

@@ -11,6 +11,7 @@
 
 #include "platform/files.h"
 #include "run/context.h"
+#include "util/bytes.h"
 #include "util/counted_string.h"
 
 namespace tovran {
@@ -58,6 +59,11 @@ using ScanFlag = std::uint8_t;
 struct ExtendedDescRecord {
   std::array<CountedString<50>, 4> lines;  // at 0, 51, 102, 153
 };
+
+// The fileName of a FileRecord's bytes, read where it lies; empty for no bytes.
+inline std::string_view FileRecordName(std::string_view bytes) {
+  return ReadCounted(bytes, 0, 12);
+}
 
 FileBaseRecord DecodeFileBaseRecord(std::string_view bytes);
 FileRecord DecodeFileRecord(std::string_view bytes);
@@ -140,13 +146,18 @@ class FileListReader {
   // is never listed. Records up to the count come from one block read.
   void ReadFileRecord(std::int16_t i);
   void CloseFileList();
-  const FileRecord& Record() const { return record_; }
+  // The record read last, decoded when it is asked for.
+  const FileRecord& Record() const;
+  // Its bytes as the file holds them, valid until the next read; empty for an empty slot.
+  std::string_view RecordBytes() const { return bytes_; }
   DosError LastReadError() const { return lastReadError_; }
 
  private:
   Door& door_;
   std::string path_;
-  FileRecord record_;
+  std::string_view bytes_;
+  mutable FileRecord record_;
+  mutable bool decoded_ = true;
   DosError lastReadError_ = kDosOk;
   std::int32_t count_ = 0;  // records taken as the area's files by FileCount
   RecordBlock block_{kFileRecordSize};

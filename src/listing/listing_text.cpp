@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstring>
 
 #include "util/text.h"
 
@@ -40,10 +41,6 @@ std::string TitleCentre(std::string_view text) {
   return out;
 }
 
-std::int32_t KilobytesOf(std::uint16_t blocks) {
-  return (std::int32_t{blocks} + 4) / 8;
-}
-
 std::string MiddlePart(const FileRecord& file) {
   std::string out;
   AppendMiddlePart(out, file);
@@ -79,63 +76,123 @@ char* RightAligned(char* end, std::int32_t n, std::ptrdiff_t width) {
   return p;
 }
 
+// The pairs of digits of 0 to 99.
+constexpr char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+// n, below 10,000 and with no more digits than width (3 or 4), right-aligned in width
+// columns at out.
+void PutRightAligned(char* out, unsigned n, int width) {
+  char field[4] = {' ', ' ', ' ', ' '};
+  const char* low = kDigitPairs + 2 * (n % 100);
+  field[2] = n >= 10 ? low[0] : ' ';
+  field[3] = low[1];
+  if (n >= 100) {
+    const char* high = kDigitPairs + 2 * (n / 100);
+    field[0] = n >= 1000 ? high[0] : ' ';
+    field[1] = high[1];
+  }
+  std::memcpy(out, field + (4 - width), static_cast<std::size_t>(width));
+}
+
+// Where the next mark is at or after from, or the text's end.
+std::size_t Next(std::string_view text, char mark, std::size_t from) {
+  if (from >= text.size()) return text.size();
+  const void* at = std::memchr(text.data() + from, mark, text.size() - from);
+  return at ? static_cast<std::size_t>(static_cast<const char*>(at) - text.data()) : text.size();
+}
+
 }  // namespace
+
+std::size_t MiddlePartInto(std::uint8_t status, std::int16_t cts, std::uint16_t blocks, char* out) {
+  std::string_view flag;
+  if (status & kOffline) {
+    flag = "  OFFLINE   ";
+  } else if (status & kResumeLater) {
+    flag = "  RESUME    ";
+  } else if (status & kUnvalid) {
+    flag = "  UNVALID   ";
+  }
+  if (!flag.empty()) {
+    std::memcpy(out, flag.data(), flag.size());
+    return flag.size();
+  }
+  // The usual count of 0 to 999 in its 3 columns, then the size, which never has more than
+  // 4 digits ((65535 + 4) / 8 is 8192), in its 4: each field written whole, not digit by
+  // digit with its blanks after.
+  if (cts >= 0 && cts < 1000) {
+    PutRightAligned(out, static_cast<unsigned>(cts), 3);
+    out[3] = ' ';
+    out[4] = ' ';
+    PutRightAligned(out + 5, static_cast<unsigned>(KilobytesOf(blocks)), 4);
+    out[9] = 'k';
+    out[10] = ' ';
+    out[11] = ' ';
+    return 12;
+  }
+  // Built from its end: "k  ", the size in 4 columns, two blanks, the count in 3.
+  char text[24];
+  char* end = text + sizeof text;
+  char* p = end - 3;
+  p[0] = 'k';
+  p[1] = ' ';
+  p[2] = ' ';
+  p = RightAligned(p, KilobytesOf(blocks), 4);
+  *--p = ' ';
+  *--p = ' ';
+  p = RightAligned(p, cts, 3);
+  auto size = static_cast<std::size_t>(end - p);
+  std::memcpy(out, p, size);
+  return size;
+}
 
 void AppendMiddlePart(std::string& out, const FileRecord& file) {
-  if (file.status & kOffline) {
-    out.append("  OFFLINE   ");
-  } else if (file.status & kResumeLater) {
-    out.append("  RESUME    ");
-  } else if (file.status & kUnvalid) {
-    out.append("  UNVALID   ");
-  } else {
-    // Built from its end: "k  ", the size in 4 columns, two blanks, the count in 3.
-    char text[40];
-    char* end = text + sizeof text;
-    char* p = end - 3;
-    p[0] = 'k';
-    p[1] = ' ';
-    p[2] = ' ';
-    p = RightAligned(p, KilobytesOf(file.blocks), 4);
-    *--p = ' ';
-    *--p = ' ';
-    p = RightAligned(p, file.cts, 3);
-    out.append(p, static_cast<std::size_t>(end - p));
-  }
+  char text[kMiddlePartMax];
+  out.append(text, MiddlePartInto(file.status, file.cts, file.blocks, text));
 }
 
-namespace {
-
-// Copies text to out without each occurrence of mark and the width - 1 characters behind it;
-// returns the length written.
-std::size_t WithoutCodes(std::string_view text, char mark, std::size_t width, char* out) {
-  std::size_t n = 0;
-  while (!text.empty()) {
-    std::size_t at = text.find(mark);
-    std::string_view kept = text.substr(0, at);
-    kept.copy(out + n, kept.size());
-    n += kept.size();
-    if (at == std::string_view::npos) break;
-    text.remove_prefix(std::min(text.size(), at + width));
+std::size_t StripInto(std::string_view text, char* out) {
+  text = text.substr(0, 255);
+  // Both removals in one pass: "|" takes the two characters behind it out of the text, and
+  // "^" takes the one that follows it among the characters the first removal leaves, which
+  // may come after a "|" code. Plain runs between marks are copied whole.
+  char* start = out;
+  bool dropNext = false;  // a "^" is waiting for the character it removes
+  std::size_t pipe = Next(text, '|', 0);
+  std::size_t caret = Next(text, '^', 0);
+  std::size_t at = 0;
+  while (at < text.size()) {
+    std::size_t mark = std::min(pipe, caret);
+    if (at < mark) {
+      if (dropNext) {
+        dropNext = false;
+        ++at;
+        continue;
+      }
+      std::memcpy(out, text.data() + at, mark - at);
+      out += mark - at;
+      at = mark;
+      continue;
+    }
+    if (at == pipe) {
+      at += 3;
+      pipe = Next(text, '|', at);
+      if (caret < at) caret = Next(text, '^', at);
+    } else {
+      // This "^" is either the character a "^" before it removes, or a code of its own.
+      dropNext = !dropNext;
+      ++at;
+      caret = Next(text, '^', at);
+    }
   }
-  return n;
+  return static_cast<std::size_t>(out - start);
 }
-
-}  // namespace
 
 void AppendStripped(std::string& out, std::string_view text) {
-  text = text.substr(0, 255);
-  if (text.find('|') == std::string_view::npos && text.find('^') == std::string_view::npos) {
-    out.append(text);
-    return;
-  }
-  // First every "|" with the two characters behind it, then every "^" with the one behind
-  // it, in what is left: the order matters where the two kinds of code meet.
-  char piped[255];
-  std::size_t n = WithoutCodes(text, '|', 3, piped);
   char stripped[255];
-  std::size_t m = WithoutCodes({piped, n}, '^', 2, stripped);
-  out.append(stripped, m);
+  out.append(stripped, StripInto(text, stripped));
 }
 
 void AppendListedDescription(std::string& out, std::string_view description) {

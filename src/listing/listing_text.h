@@ -18,7 +18,9 @@ std::string CentreToWidth(std::string_view text, std::size_t width);
 std::string TitleCentre(std::string_view text);
 
 // The size of a file in kilobytes: blocks of 128 bytes, halves rounded up.
-std::int32_t KilobytesOf(std::uint16_t blocks);
+inline std::int32_t KilobytesOf(std::uint16_t blocks) {
+  return (std::int32_t{blocks} + 4) / 8;
+}
 
 // The 12 characters between the file name and its description: the flag of a file that
 // cannot be had, else its count and size (wider only when those are).
@@ -38,6 +40,13 @@ void AppendExtendedLine(std::string& out, std::string_view line);
 // StripColorCodes of text appended to out: "|" and the two characters behind it go first,
 // then "^" and the one behind it.
 void AppendStripped(std::string& out, std::string_view text);
+
+// The same texts written to out, which has room for them; each returns the count written.
+// The middle part of a file of that status, count and size: at most kMiddlePartMax.
+constexpr std::size_t kMiddlePartMax = 16;
+std::size_t MiddlePartInto(std::uint8_t status, std::int16_t cts, std::uint16_t blocks, char* out);
+// StripColorCodes of text's first 255 characters: at most as many as text has.
+std::size_t StripInto(std::string_view text, char* out);
 
 // The area title line, before centring to 78.
 std::string AreaTitleText(std::string_view areaTitle);

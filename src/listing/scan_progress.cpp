@@ -300,6 +300,16 @@ bool AbortCheck(Door& door) {
   ReturnToBbs(door);
 }
 
+AbortPoll::AbortPoll(Door& door)
+    : door_(door), stopOnly_(door.state.SysOpMode && !door.platform.keyboard->CanHaveKeys()) {}
+
+void AbortPoll::StopOnly() {
+  untilStopLook_ = kStopEvery;
+  // No key can come and a SysOp run has no caller: a stop is the one thing left to answer.
+  if (door_.platform.process && door_.platform.process->StopRequested())
+    CloseDown(door_, "stopped by a signal");
+}
+
 void GuardedListingWrite(Door& door, std::string_view text, bool lineEnd) {
   TextWriter& listing = door.files.listing;
   DosError err = lineEnd ? listing.WriteLine(text) : listing.Write(text);

@@ -34,6 +34,27 @@ void NoFilesPrompt(Door& door);
 // deleted); the SysOp's Esc, a lost carrier and a request to stop end the program instead.
 bool AbortCheck(Door& door);
 
+// AbortCheck as a scan polls it, knowing from the start what a check can find in this run:
+// in a SysOp run without a keyboard, only a request to stop, which is then all it asks.
+class AbortPoll {
+ public:
+  explicit AbortPoll(Door& door);
+  // What AbortCheck answers.
+  bool operator()() {
+    if (!stopOnly_) return AbortCheck(door_);
+    // A stop is looked for at every kStopEvery-th poll: microseconds apart in a scan.
+    if (--untilStopLook_ == 0) StopOnly();
+    return false;
+  }
+
+ private:
+  static constexpr int kStopEvery = 16;
+  void StopOnly();
+  Door& door_;
+  bool stopOnly_;
+  int untilStopLook_ = 1;
+};
+
 // A write of the area totals block; a failure is the disk-full stop.
 void GuardedListingWrite(Door& door, std::string_view text, bool lineEnd);
 // The end of the area totals block: everything buffered goes to the disk, and a failure is

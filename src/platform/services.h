@@ -10,6 +10,9 @@ class Keyboard {
   virtual ~Keyboard() = default;
   // Whether a key waits; a keyboard that cannot be read has none.
   virtual bool KeyPressed() = 0;
+  // False once no key can ever come (no keyboard, or one that has gone, with nothing left
+  // unread): a long scan then need not ask for one.
+  virtual bool CanHaveKeys() = 0;
   // The next key; an extended key comes as 0 and then its code on the next call. A keyboard
   // that cannot be read gives 0.
   virtual std::uint8_t ReadKey() = 0;

@@ -1,6 +1,9 @@
 // The text file reader and writer over the DOS file services.
 #include "platform/text_files.h"
 
+#include <algorithm>
+#include <cstring>
+
 namespace tovran {
 
 namespace {
@@ -84,23 +87,34 @@ TextWriter::~TextWriter() {
 DosError TextWriter::Create(Files& files, std::string_view dosPath) {
   Abandon();
   files_ = &files;
-  buffer_.clear();
-  // Held for the whole file, so no write of a line allocates.
-  buffer_.reserve(kBlockSize + 256);
+  used_ = 0;
+  if (!buffer_) buffer_.reset(new char[kBlockSize + kRoom]);
   return files.Create(dosPath, handle_);
 }
 
 DosError TextWriter::Write(std::string_view text) {
   if (handle_ == kNoFile) return kDosFileNotOpen;
-  buffer_.append(text);
-  return buffer_.size() >= kBlockSize ? Flush() : kDosOk;
+  while (!text.empty()) {
+    std::size_t take = std::min(text.size(), kBlockSize + kRoom - used_);
+    std::memcpy(buffer_.get() + used_, text.data(), take);
+    text.remove_prefix(take);
+    if (DosError err = Commit(take); err != kDosOk) return err;
+  }
+  return kDosOk;
+}
+
+DosError TextWriter::WriteBlock() {
+  DosError err = files_->Write(handle_, buffer_.get(), kBlockSize);
+  used_ -= kBlockSize;
+  std::memmove(buffer_.get(), buffer_.get() + kBlockSize, used_);
+  return err;
 }
 
 DosError TextWriter::Flush() {
   if (handle_ == kNoFile) return kDosFileNotOpen;
-  if (buffer_.empty()) return kDosOk;
-  DosError err = files_->Write(handle_, buffer_.data(), buffer_.size());
-  buffer_.clear();
+  if (used_ == 0) return kDosOk;
+  DosError err = files_->Write(handle_, buffer_.get(), used_);
+  used_ = 0;
   return err;
 }
 
@@ -114,7 +128,7 @@ void TextWriter::Abandon() {
   // Abandoning is for a file that is being given up (and usually erased next).
   if (files_) CloseQuietly(*files_, handle_);
   handle_ = kNoFile;
-  buffer_.clear();
+  used_ = 0;
 }
 
 }  // namespace tovran

@@ -1,6 +1,7 @@
 // Text files over the DOS file services: lines read one by one, lines written with CR LF.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -40,12 +41,17 @@ class TextReader {
 };
 
 // Writes a text file in large blocks; every failure is reported by the call that sees it
-// (Write when a full block is written out, Flush, Close).
+// (Write or Commit when a full block is written out, Flush, Close).
 class TextWriter {
  public:
   // A listing of a large board goes out in writes of this size.
   static constexpr std::size_t kBlockSize = 128 * 1024;
+  // What Room always has: more than the longest line the door writes.
+  static constexpr std::size_t kRoom = 4096;
 
+  TextWriter() = default;
+  TextWriter(const TextWriter&) = delete;
+  TextWriter& operator=(const TextWriter&) = delete;
   ~TextWriter();
   DosError Create(Files& files, std::string_view dosPath);
   bool IsOpen() const { return handle_ != kNoFile; }
@@ -54,6 +60,14 @@ class TextWriter {
     DosError err = Write(text);
     return err != kDosOk ? err : Write("\r\n");
   }
+  // Where the next kRoom bytes may be put straight into the buffer; only what Commit then
+  // counts is written. Null when the file is not open.
+  char* Room() { return handle_ == kNoFile ? nullptr : buffer_.get() + used_; }
+  // Counts the next count bytes put at Room (at most kRoom) as written.
+  DosError Commit(std::size_t count) {
+    used_ += count;
+    return used_ >= kBlockSize ? WriteBlock() : kDosOk;
+  }
   DosError Flush();
   // Flushes and closes; the file is closed even when the flush fails.
   DosError Close();
@@ -61,9 +75,13 @@ class TextWriter {
   void Abandon();
 
  private:
+  // Writes one whole block and keeps what lies beyond it.
+  DosError WriteBlock();
   Files* files_ = nullptr;
   FileHandle handle_ = kNoFile;
-  std::string buffer_;
+  // kBlockSize + kRoom bytes, held for the whole file so that no write of a line allocates.
+  std::unique_ptr<char[]> buffer_;
+  std::size_t used_ = 0;
 };
 
 }  // namespace tovran

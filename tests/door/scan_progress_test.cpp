@@ -339,5 +339,33 @@ TEST(ListingAbort, RequestToStopEndsTheRun) {
   }
 }
 
+// A SysOp run without a keyboard looks only for a request to stop: it lists the same bytes
+// as with one, and a stop still ends it with the listing deleted.
+TEST(ListingAbort, SysOpRunWithoutKeyboardListsTheSameAndStillStops) {
+  std::string withKeyboard;
+  for (bool attached : {true, false}) {
+    ScanRig rig;
+    rig.WriteBbs(StandardBbs());
+    rig.SysOp("");
+    rig.fake.keyboard.attached = attached;
+    AreaScan(rig.door);
+    if (attached) {
+      withKeyboard = rig.Listing();
+    } else {
+      EXPECT_EQ(rig.Listing(), withKeyboard);
+    }
+  }
+  ASSERT_NE(withKeyboard.find("TOTAL of "), std::string::npos);
+  ScanRig rig;
+  rig.WriteBbs(StandardBbs());
+  rig.SysOp("");
+  rig.fake.keyboard.attached = false;
+  rig.fake.process.stopRequested = true;
+  EXPECT_THROW(AreaScan(rig.door), ProgramEnd);
+  EXPECT_FALSE(rig.ListingExists());
+  EXPECT_EQ(rig.fake.files.OpenCount(), 0u);
+  rig.ExpectBbsUnchanged();
+}
+
 }  // namespace
 }  // namespace tovran

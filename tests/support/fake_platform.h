@@ -47,8 +47,11 @@ class FakeKeyboard : public Keyboard {
   // Keys available now (or delayMs from now).
   void Type(std::string_view keys, std::int64_t delayMs = 0);
   bool KeyPressed() override;
+  bool CanHaveKeys() override { return attached || !keys_.empty(); }
   std::uint8_t ReadKey() override;
   std::size_t Pending() const { return keys_.size(); }
+  // False for a run without a local keyboard: only the keys typed already can come.
+  bool attached = true;
   std::int64_t NextAt() const { return keys_.empty() ? -1 : keys_.front().atMs; }
 
  private:

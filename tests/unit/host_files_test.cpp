@@ -20,6 +20,7 @@
 
 #include "platform/text_files.h"
 #include "support/fake_platform.h"
+#include "support/fault_files.h"
 
 namespace tovran {
 namespace {
@@ -396,6 +397,47 @@ TEST_F(HostFilesTest, TextWriterWritesCrLfLines) {
   EXPECT_EQ(ReadFileBytes(dir / "OUT.TXT"), "first\r\nsecond\r\n" + big);
   EXPECT_EQ(writer.Close(), kDosFileNotOpen);
   EXPECT_EQ(files.OpenCount(), 0u);
+}
+
+// Lines put straight into the buffer and lines written go out together, in writes of whole
+// blocks (a multiple of the page size) while the file grows, the rest at the close.
+TEST_F(HostFilesTest, TextWriterWritesWholeBlocksWhateverTheLinesLengths) {
+  static_assert(TextWriter::kBlockSize % 4096 == 0);
+  testing::FaultFiles logged(files);
+  TextWriter writer;
+  EXPECT_EQ(writer.Room(), nullptr);
+  ASSERT_EQ(writer.Create(logged, "OUT.TXT"), kDosOk);
+  std::string expected;
+  for (int i = 0; expected.size() < 3 * TextWriter::kBlockSize + 1000; ++i) {
+    std::string line =
+        "line " + std::to_string(i) + std::string(static_cast<std::size_t>(i % 97), '.');
+    if (i % 2) {
+      ASSERT_EQ(writer.WriteLine(line), kDosOk);
+    } else {
+      char* room = writer.Room();
+      ASSERT_NE(room, nullptr);
+      line.copy(room, line.size());
+      room[line.size()] = '\r';
+      room[line.size() + 1] = '\n';
+      ASSERT_EQ(writer.Commit(line.size() + 2), kDosOk);
+    }
+    expected += line + "\r\n";
+  }
+  // One text longer than a block goes out in blocks too.
+  std::string big(2 * TextWriter::kBlockSize + 5, 'b');
+  ASSERT_EQ(writer.Write(big), kDosOk);
+  expected += big;
+  ASSERT_EQ(writer.Close(), kDosOk);
+  EXPECT_TRUE(ReadFileBytes(dir / "OUT.TXT") == expected);
+  std::vector<std::size_t> writes;
+  for (const testing::FileCall& call : logged.calls) {
+    if (call.op == testing::FileOp::kWrite) writes.push_back(call.count);
+  }
+  ASSERT_FALSE(writes.empty());
+  for (std::size_t i = 0; i + 1 < writes.size(); ++i)
+    EXPECT_EQ(writes[i], TextWriter::kBlockSize) << i;
+  EXPECT_EQ(writes.size(), expected.size() / TextWriter::kBlockSize + 1);
+  EXPECT_EQ(writes.back(), expected.size() % TextWriter::kBlockSize);
 }
 
 TEST_F(HostFilesTest, TextWriterReportsAFullDisk) {

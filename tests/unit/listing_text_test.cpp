@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "util/text.h"
 
@@ -155,6 +156,56 @@ TEST(ListingText, TotalsLines) {
   EXPECT_EQ(AreaTotalsText(2147483647, 1), Blanks(4) + "2147483647k  in 1 file(s)");
   EXPECT_EQ(GrandTotalText(223, 10), "TOTAL of 223k in 10 file(s)");
   EXPECT_EQ(AreaTitleText("Games"), "FILE AREA: (Games)");
+}
+
+}  // namespace
+}  // namespace tovran
+
+namespace tovran {
+namespace {
+
+// Every text of up to seven characters of both marks and two plain ones: the removal in one
+// pass gives what StripColorCodes gives, however the codes meet, overlap or are cut short.
+TEST(ListingText, OnePassStrippingMatchesStripColorCodesOnEveryShortText) {
+  const char alphabet[] = {'|', '^', 'a', 'b'};
+  std::vector<std::string> texts{""};
+  for (std::size_t length = 1; length <= 7; ++length) {
+    std::vector<std::string> longer;
+    for (const std::string& text : texts) {
+      if (text.size() != length - 1) continue;
+      for (char c : alphabet) longer.push_back(text + c);
+    }
+    texts.insert(texts.end(), longer.begin(), longer.end());
+  }
+  ASSERT_EQ(texts.size(), 21845u);
+  char out[16];
+  for (const std::string& text : texts) {
+    std::size_t n = StripInto(text, out);
+    ASSERT_EQ(std::string(out, n), StripColorCodes(text)) << text;
+  }
+  // Beyond 255 characters nothing is looked at.
+  std::string longText = std::string(254, 'x') + "^yz";
+  char wide[300];
+  EXPECT_EQ(std::string(wide, StripInto(longText, wide)), std::string(254, 'x'));
+}
+
+// The middle part of every count and size around the widths of their columns, against the
+// documented form: the count right-aligned in 3, two blanks, the size in 4, "k  ".
+TEST(ListingText, MiddlePartOfCountsAndSizesAroundTheirColumnWidths) {
+  const std::int16_t counts[] = {-32768, -1000, -100, -99, -10, -9,   -1,   0,     1,
+                                 9,      10,    99,   100, 999, 1000, 9999, 10000, 32767};
+  const std::uint16_t sizes[] = {0, 3, 4, 11, 12, 75, 76, 795, 796, 7995, 7996, 65531, 65535};
+  for (std::int16_t cts : counts) {
+    for (std::uint16_t blocks : sizes) {
+      std::string expected =
+          RightAlign(IntToText(cts), 3) + "  " + RightAlign(IntToText((blocks + 4) / 8), 4) + "k  ";
+      char out[kMiddlePartMax];
+      std::size_t n = MiddlePartInto(0, cts, blocks, out);
+      EXPECT_EQ(std::string(out, n), expected) << cts << " " << blocks;
+    }
+  }
+  char out[kMiddlePartMax];
+  EXPECT_EQ(std::string(out, MiddlePartInto(kUnvalid | kResumeLater, 5, 8, out)), "  RESUME    ");
 }
 
 }  // namespace

@@ -281,5 +281,36 @@ TEST(Telnet, EscapedDataReadsBackUnchanged) {
   EXPECT_EQ(answers, "");
 }
 
+// A block is escaped as its bytes one by one are, and a write cut anywhere is told apart
+// into the bytes sent whole and an escape sent in part, with and without binary.
+TEST(Telnet, BlocksAreEscapedAsTheirBytesAndCutWritesAccountedFor) {
+  TelnetCodec nvt;
+  TelnetCodec binary;
+  std::vector<std::uint8_t> opening;
+  binary.Open(opening);
+  Feed(binary, {Bytes({IAC, DO, BINARY})}, true, nullptr);
+  std::string text = "ab" + Bytes({IAC, IAC, '\r', 0, '\r', '\n', 'c', IAC});
+  for (int b = 0; b < 256; ++b) text.push_back(static_cast<char>(b));
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
+  for (const TelnetCodec* codec : {&nvt, &binary}) {
+    std::vector<std::uint8_t> oneByOne;
+    for (char c : text) codec->Encode(static_cast<std::uint8_t>(c), oneByOne);
+    std::vector<std::uint8_t> block(2 * text.size());
+    std::size_t size = codec->EncodeBlock(bytes, text.size(), block.data());
+    block.resize(size);
+    ASSERT_EQ(block, oneByOne);
+    for (std::size_t written = 0; written <= size; ++written) {
+      // Worked out from the wire: the bytes whose whole escape lies within what was written.
+      std::size_t whole = 0;
+      std::size_t offset = 0;
+      while (whole < text.size() && offset + codec->EncodedSize(bytes[whole]) <= written)
+        offset += codec->EncodedSize(bytes[whole++]);
+      bool partial = true;
+      EXPECT_EQ(codec->SentWhole(bytes, text.size(), written, &partial), whole) << written;
+      EXPECT_EQ(partial, offset < written) << written;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace tovran::testing
