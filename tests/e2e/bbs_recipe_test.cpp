@@ -20,19 +20,10 @@
 #include "door/door_texts.h"
 #include "support/caller_line.h"
 #include "support/telnet_client.h"
+#include "support/tools_on_path.h"
 
 namespace tovran::testing {
 namespace {
-
-// The door finds the stand-in archiver on the search path, as a SysOp's archiver is found.
-void PutToolsOnPath() {
-  static bool done = false;
-  if (done) return;
-  const char* path = std::getenv("PATH");
-  std::string value = std::string(TOVRAN_BUILD_DIR) + ":" + (path ? path : "/usr/bin:/bin");
-  ::setenv("PATH", value.c_str(), 1);
-  done = true;
-}
 
 const std::string kArchive = "NEWFILES.RAW";
 constexpr long kArchiveSize = 30'000;

@@ -15,19 +15,10 @@
 #include "door/door_texts.h"
 #include "support/caller_line.h"
 #include "support/telnet_client.h"
+#include "support/tools_on_path.h"
 
 namespace tovran::testing {
 namespace {
-
-// The door finds the stand-in archiver on the search path, as a SysOp's archiver is found.
-void PutToolsOnPath() {
-  static bool done = false;
-  if (done) return;
-  const char* path = std::getenv("PATH");
-  std::string value = std::string(TOVRAN_BUILD_DIR) + ":" + (path ? path : "/usr/bin:/bin");
-  ::setenv("PATH", value.c_str(), 1);
-  done = true;
-}
 
 // DOOR32.SYS for JOHN SMITH: a telnet line (kind 2) on handle, and the node.
 std::string Door32(int handle, int node) {
