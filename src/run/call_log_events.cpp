@@ -24,6 +24,11 @@ void LogEvent(Door& door, std::string_view event) {
 void LogCallStart(Door& door) {
   if (!door.platform.log) return;
   const DoorState& s = door.state;
+  if (door.callLogged) {
+    LogEvent(door, "new pass: " + s.CallerName.Str());
+    return;
+  }
+  door.callLogged = true;
   std::string event =
       "call: " + s.CallerName.Str() + " (users.dat record " + std::to_string(s.UserNumber) + ")";
   if (s.ComPort == 0) {

@@ -10,7 +10,8 @@ namespace tovran {
 // Appends one event to the call log; does nothing without one.
 void LogEvent(Door& door, std::string_view event);
 
-// The call's start: the caller, his record and the node's line.
+// The call's start: the caller, his record and the node's line; on a later pass of the same
+// call, only that a new pass began.
 void LogCallStart(Door& door);
 // The listing made: files, kilobytes and areas, the date and the areas scanned.
 void LogListing(Door& door);

@@ -229,6 +229,9 @@ struct Door {
   SwapState swap;  // the child runner's swap layer
   CallerTerminal caller;
   ExitChain exits;
+  // The call's first pass has been logged: a pass started over (Rerun, Quit at a prompt) is the
+  // same call, logged as a new pass.
+  bool callLogged = false;
 };
 
 // Ways out of the normal flow, each caught in one place.

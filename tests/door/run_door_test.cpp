@@ -4,8 +4,12 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "door_texts.h"
+#include "platform/call_log.h"
 #include "support/door_run.h"
 
 namespace tovran::testing {
@@ -141,6 +145,32 @@ TEST(CallerPass, QuitAtDateAndAreaPromptsStartsNewPassWithoutStatusBar) {
   EXPECT_EQ(run.Sent(), expected);
   EXPECT_EQ(run.screen.CountWrites("TOVRAN v4.5"), 1);
   EXPECT_EQ(run.screen.CountWrites("Your User Info:"), 3);
+}
+
+// The call log's events, kept in memory.
+class MemoryLog : public CallLog {
+ public:
+  void Write(std::string_view event) override { events.emplace_back(event); }
+  std::vector<std::string> events;
+};
+
+TEST(CallerPass, ACallOfSeveralPassesIsLoggedOnceWithEachNewPass) {
+  DoorRun run;
+  FillJohn(run.fixture.bbs.users[0]);
+  MemoryLog log;
+  run.fake.Services().log = &log;
+  run.CallerTypes("MQ", 2000);
+  run.CallerTypes("MQ", 4000);
+  run.CallerTypes("Q", 6000);
+  EXPECT_EQ(run.Run(), 0);
+  std::vector<std::string> calls, passes;
+  for (const std::string& e : log.events) {
+    if (e.rfind("call: ", 0) == 0) calls.push_back(e);
+    if (e.rfind("new pass: ", 0) == 0) passes.push_back(e);
+  }
+  ASSERT_EQ(calls.size(), 1u) << ::testing::PrintToString(log.events);
+  EXPECT_EQ(calls[0].rfind("call: JOHN SMITH (users.dat record 1) on COM1", 0), 0u) << calls[0];
+  EXPECT_EQ(passes, (std::vector<std::string>{"new pass: JOHN SMITH", "new pass: JOHN SMITH"}));
 }
 
 TEST(CallerPass, LocalCallWithoutPortShowsEverythingLocally) {
