@@ -605,6 +605,8 @@ std::vector<std::string> HostArguments(const DosPaths& paths, std::string_view t
     a = paths.Resolve(a);
     if (bare) {
       a = std::filesystem::path(a).filename().string();
+      // A bare name the program would take for one of its switches is given from its folder.
+      if (!a.empty() && a.front() == '-') a = "./" + a;
     } else if (beside) {
       a = Absolute(a);
     }
