@@ -22,6 +22,7 @@
 #include "support/caller_line.h"
 #include "support/processes.h"
 #include "support/telnet_client.h"
+#include "support/tools_on_path.h"
 
 namespace tovran::testing {
 namespace {
@@ -284,12 +285,7 @@ TEST_P(ProtocolEnds, AHangUpReachesTheProgramAtOnce) {
 // The caller drops the call in the middle of a transfer, with sz writing as fast as the line
 // takes it: the door ends within moments.
 TEST_P(ProtocolEnds, AHangUpInTheMiddleOfATransferEndsItAtOnce) {
-  static const bool onPath = [] {
-    const char* path = std::getenv("PATH");
-    std::string value = std::string(TOVRAN_BUILD_DIR) + ":" + (path ? path : "/usr/bin:/bin");
-    return ::setenv("PATH", value.c_str(), 1) == 0;
-  }();
-  ASSERT_TRUE(onPath);
+  PutToolsOnPath();
   Call call(GetParam(), "#!/bin/sh\nexec sz \"$@\"\n", false, "R,RAW,rawpack -s 3000000");
   call.AnswerUpToTheTransfer();
   if (HasFatalFailure()) return;
