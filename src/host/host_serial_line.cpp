@@ -243,6 +243,11 @@ std::unique_ptr<HostSerialLine> HostSerialLine::Open(const std::string& fullSett
     }
     line->fd_ = *fd;
     line->owned_ = false;
+    // The BBS handed the descriptor to the door alone: an archiver or any other child of the
+    // door gets the caller's line only where the door gives it on purpose. (A standard stream
+    // is set up for every child anyway.)
+    const int descriptorFlags = *fd > 2 ? ::fcntl(*fd, F_GETFD) : -1;
+    if (descriptorFlags >= 0) ::fcntl(*fd, F_SETFD, descriptorFlags | FD_CLOEXEC);
   } else if (std::optional<ConnectBack> peer = ConnectBackSetting(setting)) {
     if (peer->kind == ConnectBack::kInvalid) {
       errno = EINVAL;

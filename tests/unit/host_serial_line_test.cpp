@@ -3,6 +3,7 @@
 // door connects back to, over TCP and a UNIX socket, and their settings.
 #include "host/host_serial_line.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -281,6 +282,7 @@ TEST(ConnectBackLine, MissingOrRefusingPeerIsALineThatCannotBeOpened) {
 
 // A descriptor handed over that is a file open for reading and writing (a drop file's stale
 // handle that happens to be one of the BBS's files) is no line: nothing is written into it.
+// A socket is, and stays the door's alone.
 TEST(DescriptorLine, AFileIsRefusedAndLeftAsItWas) {
   std::FILE* file = std::tmpfile();
   ASSERT_NE(file, nullptr);
@@ -308,6 +310,8 @@ TEST(DescriptorLine, AFileIsRefusedAndLeftAsItWas) {
   ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
   EXPECT_EQ(DescriptorAccessProblem("fd:" + std::to_string(pair[0])), "");
   EXPECT_NE(HostSerialLine::Open("fd:" + std::to_string(pair[0])), nullptr);
+  // The line handed over is the door's: no child inherits it unasked.
+  EXPECT_NE(::fcntl(pair[0], F_GETFD) & FD_CLOEXEC, 0);
   ::close(pair[0]);
   ::close(pair[1]);
 }
