@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -315,8 +316,15 @@ TEST(ProtocolEnds, AStopIsNotHeldByTheLastDrain) {
   Call call(Kind::kTelnet, "#!/bin/sh\nhead -c 150000 /dev/zero\necho \"pid=$$\" > LEFT\n", true);
   call.AnswerUpToTheTransfer();
   if (HasFatalFailure()) return;
-  ASSERT_GT(call.Left(), 0) << call.door->Log();
-  ::usleep(300'000);  // the relay is in its drain by now
+  const pid_t program = call.Left();
+  ASSERT_GT(program, 0) << call.door->Log();
+  // Once the door has reaped the program, the relay is in its drain.
+  bool reaped = false;
+  for (int i = 0; i < 1000 && !reaped; ++i) {
+    reaped = ::kill(program, 0) != 0 && errno == ESRCH;
+    if (!reaped) ::usleep(5'000);
+  }
+  ASSERT_TRUE(reaped) << call.door->Log();
   const auto sent = Clock::now();
   call.door->Signal(SIGTERM);
   std::optional<int> code = call.door->WaitForExit(8'000);
