@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "door/run_door.h"
+#include "listing/file_base.h"
 #include "run/call_log_events.h"
 #include "run/door_files.h"
 #include "terminal/output.h"
@@ -12,9 +13,6 @@
 
 namespace tovran {
 namespace {
-
-// The run-time's own error for a value outside its range (a count too large for its record).
-constexpr int kRangeErrorNumber = 201;
 
 std::string_view DosErrorText(int err) {
   switch (err) {
@@ -32,7 +30,7 @@ std::string_view DosErrorText(int err) {
       return "disk write error";
     case DosNumber(kDosFileNotOpen):
       return "file not open";
-    case kRangeErrorNumber:
+    case kRangeError:
       return "range check error";
     default:
       return "I/O error";

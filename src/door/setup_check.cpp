@@ -413,7 +413,8 @@ class Checker {
         Add(where, dir + " holds " +
                        std::to_string(size / static_cast<std::int64_t>(kFileRecordSize)) +
                        " file records, more than the " + std::to_string(kMaxFileRecords) +
-                       " an area can have: the scan stops there with exit code 201");
+                       " an area can have: the scan stops there with exit code " +
+                       std::to_string(kRangeError));
       } else if (size % static_cast<std::int64_t>(kFileRecordSize) != 0) {
         Add(where, dir + " ends in part of a record: the door reads the whole records only");
       }

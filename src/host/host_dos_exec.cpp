@@ -181,9 +181,6 @@ void CutOffLine(int lineFd) {
     ::shutdown(lineFd, SHUT_RDWR);
 }
 
-// Waits for the child. A stop request (SIGTERM) or a hang-up (SIGHUP, or the caller's line
-// gone) that comes meanwhile is passed on to the child's whole group, with SIGKILL after the
-// grace time, so that the door can end as the signal means. The status of waitpid, or -1.
 // A child's error stream read through a pipe of the door's: passed on to the door's own
 // standard error (unless that is the caller's line) and its last line kept for the log.
 class ErrorTap {
@@ -233,6 +230,9 @@ class ErrorTap {
   LastLine last_;
 };
 
+// Waits for the child. A stop request (SIGTERM) or a hang-up (SIGHUP, or the caller's line
+// gone) that comes meanwhile is passed on to the child's whole group, with SIGKILL after the
+// grace time, so that the door can end as the signal means. The status of waitpid, or -1.
 int WaitForChild(pid_t pid, int lineFd, ChildTerminal* terminal, ErrorTap* tap) {
   const int exitFd = OpenChildExitFd(pid);
   int forwarded = 0;
@@ -605,6 +605,8 @@ std::vector<std::string> HostArguments(const DosPaths& paths, std::string_view t
     a = paths.Resolve(a);
     if (bare) {
       a = std::filesystem::path(a).filename().string();
+      // A bare name the program would take for one of its switches is given from its folder.
+      if (!a.empty() && a.front() == '-') a = "./" + a;
     } else if (beside) {
       a = Absolute(a);
     }

@@ -211,7 +211,15 @@ std::string DescriptorAccessProblem(const std::string& fullSetting) {
   std::optional<int> fd = DescriptorSetting(ParseLineSetting(fullSetting).line);
   if (!fd || *fd < 0) return {};
   const int flags = ::fcntl(*fd, F_GETFL);
-  if (flags < 0 || (flags & O_ACCMODE) == O_RDWR) return {};
+  if (flags < 0) return {};
+  if ((flags & O_ACCMODE) == O_RDWR) {
+    // A descriptor that came by mistake (a drop file's stale handle, a number mistyped) may be
+    // one of the BBS's own files: the caller's screens would be written into it.
+    struct stat st {};
+    if (::fstat(*fd, &st) != 0) return {};
+    if (S_ISREG(st.st_mode)) return "descriptor " + std::to_string(*fd) + " is a file, not a line";
+    return {};
+  }
   return std::string("descriptor ") + std::to_string(*fd) + " is open for " +
          ((flags & O_ACCMODE) == O_RDONLY ? "reading" : "writing") +
          " only; a caller's line must be open for reading and writing";
@@ -228,8 +236,18 @@ std::unique_ptr<HostSerialLine> HostSerialLine::Open(const std::string& fullSett
       errno = EBADF;
       return nullptr;
     }
+    // Nor is a file: the door would write the caller's screens into it.
+    if (!DescriptorAccessProblem(setting).empty()) {
+      errno = ENOTTY;
+      return nullptr;
+    }
     line->fd_ = *fd;
     line->owned_ = false;
+    // The BBS handed the descriptor to the door alone: an archiver or any other child of the
+    // door gets the caller's line only where the door gives it on purpose. (A standard stream
+    // is set up for every child anyway.)
+    const int descriptorFlags = *fd > 2 ? ::fcntl(*fd, F_GETFD) : -1;
+    if (descriptorFlags >= 0) ::fcntl(*fd, F_SETFD, descriptorFlags | FD_CLOEXEC);
   } else if (std::optional<ConnectBack> peer = ConnectBackSetting(setting)) {
     if (peer->kind == ConnectBack::kInvalid) {
       errno = EINVAL;

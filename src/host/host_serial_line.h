@@ -45,7 +45,8 @@ std::optional<ConnectBack> ConnectBackSetting(const std::string& setting);
 bool SettingIsStandardStream(const std::string& setting, int stdinFd = 0, int stdoutFd = 1);
 
 // For a descriptor line (fd:N) that is open but not for both reading and writing, what it is
-// open for, as the SysOp is told it; empty for any other setting.
+// open for, as the SysOp is told it; for one that is a file, that it is no line;
+// empty for any other setting.
 std::string DescriptorAccessProblem(const std::string& setting);
 
 class HostSerialLine {

@@ -12,7 +12,8 @@ namespace {
 constexpr int kAnswerWaitMs = 1000;
 
 // The cursor position report ESC "[" row ";" column "R" within a second of asking. Bytes
-// around it are dropped: nothing has been asked of the caller yet.
+// around it are dropped: nothing has been asked of the caller yet. The second holds however
+// many bytes come in it.
 bool ReadCursorReport(Door& door, int& row, int& column) {
   enum class Stage { kEsc, kBracket, kRow, kColumn };
   Stage stage = Stage::kEsc;
@@ -21,10 +22,10 @@ bool ReadCursorReport(Door& door, int& row, int& column) {
   for (;;) {
     if (door.platform.process && door.platform.process->StopRequested()) return false;
     if (!ComCarrier(door.serial)) return false;
+    const std::int64_t waited = MsSince(door, asked);
+    if (waited >= kAnswerWaitMs) return false;
     const std::uint8_t b = ComReadChar(door.serial);
     if (b == 0) {
-      const std::int64_t waited = MsSince(door, asked);
-      if (waited >= kAnswerWaitMs) return false;
       const std::int64_t left = kAnswerWaitMs - waited;
       door.platform.idle->Wait(static_cast<int>(left < kIdleWaitMs ? left : kIdleWaitMs));
       continue;

@@ -292,6 +292,46 @@ TEST(CallerCharset, AutoAsksTheCallersTerminal) {
   }
 }
 
+// A line that never stops sending, the answer never among its bytes, is given its second
+// like a silent one: the bytes coming do not hold the question open.
+TEST(CallerCharset, AutoGivesAFloodingLineItsSecondOnly) {
+  class FloodingTerminal : public TerminalFossil {
+   public:
+    FloodingTerminal(ManualClock& clock, std::int64_t untilMs)
+        : TerminalFossil(clock, true, 0, 0), clock_(clock), untilMs_(untilMs) {}
+    std::uint16_t Status(std::uint8_t port) override {
+      return TerminalFossil::Status(port) | (Flooding() ? kFossilInputReady : 0);
+    }
+    std::uint16_t Peek(std::uint8_t port) override {
+      return Flooding() ? 'x' : TerminalFossil::Peek(port);
+    }
+    std::uint8_t Receive(std::uint8_t port) override {
+      if (!Flooding()) return TerminalFossil::Receive(port);
+      ++clock_.nowMs;  // a byte a millisecond, always one waiting
+      return 'x';
+    }
+
+   private:
+    bool Flooding() const {
+      return clock_.nowMs < untilMs_ && sent.find("\x1b[6n") != std::string::npos;
+    }
+    ManualClock& clock_;
+    std::int64_t untilMs_;
+  };
+  DoorRun run;
+  const std::int64_t start = run.fake.clock.nowMs;
+  FloodingTerminal terminal(run.fake.clock, start + 5000);
+  run.fake.Services().fossil = &terminal;
+  FakeIdle idle(run.fake.clock, run.fake.keyboard, terminal);
+  run.fake.Services().idle = &idle;
+  run.fake.Services().callerCharset = "auto";
+  EXPECT_EQ(run.Run(), 0);
+  EXPECT_FALSE(run.door().caller.utf8);
+  EXPECT_EQ(terminal.asked, 1);
+  EXPECT_GE(terminal.firstLineFeedMs - start, 1000);
+  EXPECT_LE(terminal.firstLineFeedMs - start, 1001);
+}
+
 // A call without a caller on the line asks nothing.
 TEST(CallerCharset, AutoOnALocalCallAsksNothing) {
   DoorRun run;

@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -22,6 +23,7 @@
 #include "support/caller_line.h"
 #include "support/processes.h"
 #include "support/telnet_client.h"
+#include "support/tools_on_path.h"
 
 namespace tovran::testing {
 namespace {
@@ -284,12 +286,7 @@ TEST_P(ProtocolEnds, AHangUpReachesTheProgramAtOnce) {
 // The caller drops the call in the middle of a transfer, with sz writing as fast as the line
 // takes it: the door ends within moments.
 TEST_P(ProtocolEnds, AHangUpInTheMiddleOfATransferEndsItAtOnce) {
-  static const bool onPath = [] {
-    const char* path = std::getenv("PATH");
-    std::string value = std::string(TOVRAN_BUILD_DIR) + ":" + (path ? path : "/usr/bin:/bin");
-    return ::setenv("PATH", value.c_str(), 1) == 0;
-  }();
-  ASSERT_TRUE(onPath);
+  PutToolsOnPath();
   Call call(GetParam(), "#!/bin/sh\nexec sz \"$@\"\n", false, "R,RAW,rawpack -s 3000000");
   call.AnswerUpToTheTransfer();
   if (HasFatalFailure()) return;
@@ -319,8 +316,15 @@ TEST(ProtocolEnds, AStopIsNotHeldByTheLastDrain) {
   Call call(Kind::kTelnet, "#!/bin/sh\nhead -c 150000 /dev/zero\necho \"pid=$$\" > LEFT\n", true);
   call.AnswerUpToTheTransfer();
   if (HasFatalFailure()) return;
-  ASSERT_GT(call.Left(), 0) << call.door->Log();
-  ::usleep(300'000);  // the relay is in its drain by now
+  const pid_t program = call.Left();
+  ASSERT_GT(program, 0) << call.door->Log();
+  // Once the door has reaped the program, the relay is in its drain.
+  bool reaped = false;
+  for (int i = 0; i < 1000 && !reaped; ++i) {
+    reaped = ::kill(program, 0) != 0 && errno == ESRCH;
+    if (!reaped) ::usleep(5'000);
+  }
+  ASSERT_TRUE(reaped) << call.door->Log();
   const auto sent = Clock::now();
   call.door->Signal(SIGTERM);
   std::optional<int> code = call.door->WaitForExit(8'000);

@@ -133,6 +133,11 @@ TEST(HostArguments, RunBesideAFileGivesItsBareNameAndTheRestWhole) {
   // The door's own folder, as the host spells it.
   EXPECT_EQ(ChildFolder(paths, own, "D:\\TEMP\\CUT.TX"), tmp / "cur/");
   EXPECT_EQ(ChildFolder(paths, own, ""), tmp / "cur/");
+
+  // A listing whose name begins with "-" is no switch of the archiver's.
+  const std::vector<std::string> dashed{"D:\\TEMP\\-R.TXT"};
+  EXPECT_EQ(HostArguments(paths, "-q D:\\TEMP\\-R.TXT", dashed, dashed[0]),
+            (std::vector<std::string>{"-q", "./-R.TXT"}));
 }
 
 TEST(FindProgram, DirectoriesPathSearchAndDosExtensions) {

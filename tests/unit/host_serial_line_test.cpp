@@ -3,12 +3,15 @@
 // door connects back to, over TCP and a UNIX socket, and their settings.
 #include "host/host_serial_line.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -275,6 +278,42 @@ TEST(ConnectBackLine, MissingOrRefusingPeerIsALineThatCannotBeOpened) {
               "COM1: TOVRAN_COM1=" + c.setting + " cannot be opened: " + c.reason);
     ::unsetenv("TOVRAN_COM1");
   }
+}
+
+// A descriptor handed over that is a file open for reading and writing (a drop file's stale
+// handle that happens to be one of the BBS's files) is no line: nothing is written into it.
+// A socket is, and stays the door's alone.
+TEST(DescriptorLine, AFileIsRefusedAndLeftAsItWas) {
+  std::FILE* file = std::tmpfile();
+  ASSERT_NE(file, nullptr);
+  ASSERT_GE(std::fputs("BBS record", file), 0);
+  ASSERT_EQ(std::fflush(file), 0);
+  const int fd = ::fileno(file);
+  const std::string setting = "fd:" + std::to_string(fd);
+  EXPECT_EQ(DescriptorAccessProblem(setting),
+            "descriptor " + std::to_string(fd) + " is a file, not a line");
+  EXPECT_EQ(HostSerialLine::Open(setting), nullptr);
+  {
+    FossilOn f(setting);
+    EXPECT_EQ(f.fossil.Initialize(0), 0);
+    EXPECT_NE(f.fossil.LastProblem().find("is a file, not a line"), std::string::npos)
+        << f.fossil.LastProblem();
+    std::uint8_t bytes[] = {'X', 'Y'};
+    f.fossil.WriteBlock(0, bytes, sizeof bytes);
+  }
+  struct stat st {};
+  ASSERT_EQ(::fstat(fd, &st), 0);
+  EXPECT_EQ(st.st_size, 10);
+  std::fclose(file);
+  // A socket stays a line.
+  int pair[2];
+  ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
+  EXPECT_EQ(DescriptorAccessProblem("fd:" + std::to_string(pair[0])), "");
+  EXPECT_NE(HostSerialLine::Open("fd:" + std::to_string(pair[0])), nullptr);
+  // The line handed over is the door's: no child inherits it unasked.
+  EXPECT_NE(::fcntl(pair[0], F_GETFD) & FD_CLOEXEC, 0);
+  ::close(pair[0]);
+  ::close(pair[1]);
 }
 
 }  // namespace
