@@ -86,6 +86,11 @@ bool FossilComPort::InputEmpty(SerialPort& port) const {
   return FossilOf(port).Peek(port.fossil.FossilPort) == 0xFFFF;
 }
 
+ComLineState FossilComPort::LineState(SerialPort& port) const {
+  const std::uint16_t status = FossilOf(port).Status(port.fossil.FossilPort);
+  return {(status & kFossilCarrier) != 0, (status & kFossilInputReady) != 0};
+}
+
 bool FossilComPort::OutputEmpty(SerialPort& port) const {
   return (FossilOf(port).Status(port.fossil.FossilPort) & kFossilOutputEmpty) != 0;
 }

@@ -28,6 +28,8 @@ class FossilComPort final : public ComPort {
   void WriteBlock(SerialPort& port, std::string_view bytes) const override;
   std::uint8_t ReadChar(SerialPort& port) const override;
   bool InputEmpty(SerialPort& port) const override;
+  // One function 03h: its status word carries both (AL bit 7, AH bit 0).
+  ComLineState LineState(SerialPort& port) const override;
   bool OutputEmpty(SerialPort& port) const override;
   void PurgeInput(SerialPort& port) const override;
   void PurgeOutput(SerialPort& port) const override;
