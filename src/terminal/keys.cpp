@@ -139,11 +139,6 @@ std::uint8_t ReadCallerByte(Door& door) {
   return ComReadChar(door.serial);
 }
 
-CallerLineLook LookAtCallerLine(Door& door) {
-  const ComLineState line = ComAskLine(door.serial);
-  return {door.caller.key.replay != 0 || line.inputWaiting, line.carrier};
-}
-
 std::uint8_t ReadCallerKey(Door& door) {
   CallerKeyState& k = door.caller.key;
   // A line that never stops sending the inside of a sequence still lets the caller's loop

@@ -37,7 +37,10 @@ struct CallerLineLook {
   bool byteWaiting = false;
   bool carrier = false;
 };
-CallerLineLook LookAtCallerLine(Door& door);
+inline CallerLineLook LookAtCallerLine(Door& door) {
+  const ComLineState line = ComAskLine(door.serial);
+  return {door.caller.key.replay != 0 || line.inputWaiting, line.carrier};
+}
 // Milliseconds until a key whose bytes are still coming is decided; -1 when none is.
 int CallerKeyWaitMs(Door& door);
 // Drops a key begun, as when the line's input is thrown away.
