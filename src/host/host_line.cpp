@@ -30,7 +30,7 @@ namespace {
 // going away, which nobody is left to answer.
 class HostProcess : public Process {
  public:
-  bool StopRequested() override { return StopSignalled() || HangupSignalled(); }
+  bool StopRequested() override { return StopOrHangupSignalled(); }
 };
 
 std::optional<std::string> Setting(const std::string& name) {

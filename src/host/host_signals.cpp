@@ -215,6 +215,10 @@ bool StopSignalled() {
   return gStop != 0;
 }
 
+bool StopOrHangupSignalled() {
+  return (gStop | gHangup) != 0;
+}
+
 int EraseOnFatalSignal(const std::string& hostPath) {
   if (hostPath.empty() || hostPath.size() >= sizeof gToErase[0].path) return -1;
   for (int slot = 0; slot < static_cast<int>(std::size(gToErase)); ++slot) {

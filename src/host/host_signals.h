@@ -28,6 +28,8 @@ bool TakeResizeSignal();
 // Sticky for the rest of the run once the signal has come.
 bool HangupSignalled();
 bool StopSignalled();
+// Either of them, in one call: asked several times per file of a scan.
+bool StopOrHangupSignalled();
 
 // The signals that end the door unless caught (SIGQUIT, SIGUSR1, SIGALRM, SIGSEGV, SIGABRT and
 // the rest), each of which is caught to put things back and then takes its course as before.

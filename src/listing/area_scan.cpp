@@ -176,38 +176,41 @@ bool Qualifies(const Door& door, std::string_view record, ScanDateNumber& date) 
   return since < 0 || std::int32_t{ReadU16(record, 129)} >= since;
 }
 
-// The record counter's digits are backed over with as many backspaces.
-constexpr std::string_view kBackspaces = "\b\b\b\b\b\b\b\b\b\b\b\b";
-
-// The record counter's text: the last one carried on by one when the number follows it.
+// The record counter's text, the digits followed by as many backspaces: the last one carried
+// on by one when the number follows it.
 class CounterText {
  public:
-  std::string_view Of(int value) {
+  void Set(int value) {
     if (last_ >= 0 && value == last_ + 1) {
       Increment();
     } else {
-      auto made = std::to_chars(digits_, digits_ + sizeof digits_, value);
-      length_ = static_cast<std::size_t>(made.ptr - digits_);
+      auto made = std::to_chars(text_, text_ + kDigitRoom, value);
+      length_ = static_cast<std::size_t>(made.ptr - text_);
+      std::memset(text_ + length_, '\b', length_);
     }
     last_ = value;
-    return {digits_, length_};
   }
+  std::string_view Digits() const { return {text_, length_}; }
+  std::string_view Backspaces() const { return {text_ + length_, length_}; }
+  std::string_view DigitsAndBackspaces() const { return {text_, 2 * length_}; }
 
  private:
   void Increment() {
     for (std::size_t i = length_; i-- > 0;) {
-      if (digits_[i] != '9') {
-        ++digits_[i];
+      if (text_[i] != '9') {
+        ++text_[i];
         return;
       }
-      digits_[i] = '0';
+      text_[i] = '0';
     }
-    // Every digit was a nine: one more digit.
-    digits_[0] = '1';
-    digits_[length_++] = '0';
+    // Every digit was a nine: one more digit, and one more backspace.
+    text_[0] = '1';
+    text_[length_++] = '0';
+    std::memset(text_ + length_, '\b', length_);
   }
 
-  char digits_[16] = {};
+  static constexpr std::size_t kDigitRoom = 12;
+  char text_[2 * kDigitRoom] = {};
   std::size_t length_ = 0;
   int last_ = -1;
 };
@@ -231,13 +234,17 @@ void ScanFiles(Door& door, std::string_view fileName, std::string_view acs, Abor
   const bool showCounter = !(s.SysOpMode && door.platform.headless);
   CounterText counterText;
   for (;;) {
-    std::string_view counter;
-    if (showCounter) {
-      counter = counterText.Of(s.RecordIndex + 1);
-      WriteText(door, counter);
+    if (!showCounter) {
+      PollAbort(poll);
+    } else if (counterText.Set(s.RecordIndex + 1); poll.Quiet()) {
+      // The check between the number and its backspaces would find nothing: both go as one
+      // text, the same bytes as around a check that found nothing.
+      WriteText(door, counterText.DigitsAndBackspaces());
+    } else {
+      WriteText(door, counterText.Digits());
+      PollAbort(poll);
+      WriteText(door, counterText.Backspaces());
     }
-    PollAbort(poll);
-    if (showCounter) WriteText(door, kBackspaces.substr(0, counter.size()));
     if (s.RecordIndex == -1) break;
     // An empty slot (or a record that could not be read) has no name, so no ".".
     std::string_view record = list.RecordBytes();

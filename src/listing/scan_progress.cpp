@@ -303,6 +303,16 @@ bool AbortCheck(Door& door) {
 AbortPoll::AbortPoll(Door& door)
     : door_(door), stopOnly_(door.state.SysOpMode && !door.platform.keyboard->CanHaveKeys()) {}
 
+bool AbortPoll::Quiet() {
+  if (stopOnly_) return false;
+  Door& door = door_;
+  if (door.platform.process && door.platform.process->StopRequested()) return false;
+  const CallerLineLook line = LookAtCallerLine(door);
+  if (line.byteWaiting) return false;
+  if (!door.state.SysOpMode && door.state.Remote && !line.carrier) return false;
+  return !door.platform.keyboard->KeyPressed();
+}
+
 void AbortPoll::StopOnly() {
   untilStopLook_ = kStopEvery;
   // No key can come and a SysOp run has no caller: a stop is the one thing left to answer.

@@ -41,11 +41,18 @@ class AbortPoll {
   explicit AbortPoll(Door& door);
   // What AbortCheck answers.
   bool operator()() {
-    if (!stopOnly_) return AbortCheck(door_);
+    // A check with nothing to find finds it in one look at the line: AbortCheck would answer
+    // false, having taken nothing.
+    if (!stopOnly_) return !Quiet() && AbortCheck(door_);
     // A stop is looked for at every kStopEvery-th poll: microseconds apart in a scan.
     if (--untilStopLook_ == 0) StopOnly();
     return false;
   }
+  // True when AbortCheck, asked now, would find nothing to act on: no request to stop, no
+  // local key, nothing from the caller and, for a remote caller, the carrier there. Takes
+  // nothing and ends nothing; a run that polls only for a stop answers false (the poll
+  // itself decides when to look).
+  bool Quiet();
 
  private:
   static constexpr int kStopEvery = 16;

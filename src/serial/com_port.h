@@ -25,6 +25,13 @@ enum ComOpenResult : std::uint16_t {
 
 struct SerialPort;
 
+// The carrier and whether a received byte waits, asked at once by a poll that wants both: what
+// Carrier and !InputEmpty answer at that moment.
+struct ComLineState {
+  bool carrier = false;
+  bool inputWaiting = false;
+};
+
 // What a port does, carried out once by the FOSSIL backend (FossilComPort) and once by the
 // door's own UART driver (UartComPort). Both keep their state in the SerialPort they are
 // handed, so the implementations themselves hold nothing; ComOpen picks one.
@@ -41,6 +48,7 @@ class ComPort {
   // 0 when nothing has come in.
   virtual std::uint8_t ReadChar(SerialPort& port) const = 0;
   virtual bool InputEmpty(SerialPort& port) const = 0;
+  virtual ComLineState LineState(SerialPort& port) const = 0;
   virtual bool OutputEmpty(SerialPort& port) const = 0;
   virtual void PurgeInput(SerialPort& port) const = 0;
   virtual void PurgeOutput(SerialPort& port) const = 0;

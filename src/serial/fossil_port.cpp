@@ -2,15 +2,6 @@
 #include "serial/fossil_port.h"
 
 namespace tovran {
-namespace {
-
-// Only reached once FossilComPort::Open found the FOSSIL.
-Fossil& FossilOf(SerialPort& port) {
-  return *port.platform->fossil;
-}
-
-}  // namespace
-
 std::uint8_t FossilLineCode(std::uint16_t rate) {
   switch (rate) {
     case 300:
@@ -58,15 +49,6 @@ void FossilComPort::SetBaud(SerialPort& port, std::uint16_t rate) const {
 // The framing goes with the rate in function 00h's line code.
 void FossilComPort::SetLine(SerialPort&, std::uint8_t, std::uint8_t) const {}
 
-bool FossilComPort::Carrier(SerialPort& port) const {
-  return (FossilOf(port).Status(port.fossil.FossilPort) & kFossilCarrier) != 0;
-}
-
-// Function 01h waits for room itself.
-bool FossilComPort::TxRoom(SerialPort&) const {
-  return true;
-}
-
 void FossilComPort::WriteChar(SerialPort& port, std::uint8_t byte) const {
   FossilOf(port).Send(port.fossil.FossilPort, byte);
 }
@@ -75,15 +57,6 @@ void FossilComPort::WriteBlock(SerialPort& port, std::string_view bytes) const {
   if (bytes.empty()) return;
   FossilOf(port).WriteBlock(port.fossil.FossilPort,
                             reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
-}
-
-std::uint8_t FossilComPort::ReadChar(SerialPort& port) const {
-  if (InputEmpty(port)) return 0;
-  return FossilOf(port).Receive(port.fossil.FossilPort);
-}
-
-bool FossilComPort::InputEmpty(SerialPort& port) const {
-  return FossilOf(port).Peek(port.fossil.FossilPort) == 0xFFFF;
 }
 
 bool FossilComPort::OutputEmpty(SerialPort& port) const {

@@ -28,12 +28,44 @@ class FossilComPort final : public ComPort {
   void WriteBlock(SerialPort& port, std::string_view bytes) const override;
   std::uint8_t ReadChar(SerialPort& port) const override;
   bool InputEmpty(SerialPort& port) const override;
+  // One function 03h: its status word carries both (AL bit 7, AH bit 0).
+  ComLineState LineState(SerialPort& port) const override;
   bool OutputEmpty(SerialPort& port) const override;
   void PurgeInput(SerialPort& port) const override;
   void PurgeOutput(SerialPort& port) const override;
   // A child program drives the FOSSIL's line itself: nothing to hold or give back.
   void HoldForChild(SerialPort& port) const override;
   void ReleaseAfterChild(SerialPort& port) const override;
+
+ private:
+  // Only reached once Open found the FOSSIL.
+  static Fossil& FossilOf(SerialPort& port) { return *port.platform->fossil; }
 };
+
+// The calls a scan makes several times per file are here, so that the serial layer's call of
+// them is the FOSSIL's call itself.
+
+inline bool FossilComPort::Carrier(SerialPort& port) const {
+  return (FossilOf(port).Status(port.fossil.FossilPort) & kFossilCarrier) != 0;
+}
+
+// Function 01h waits for room itself.
+inline bool FossilComPort::TxRoom(SerialPort&) const {
+  return true;
+}
+
+inline bool FossilComPort::InputEmpty(SerialPort& port) const {
+  return FossilOf(port).Peek(port.fossil.FossilPort) == 0xFFFF;
+}
+
+inline std::uint8_t FossilComPort::ReadChar(SerialPort& port) const {
+  if (InputEmpty(port)) return 0;
+  return FossilOf(port).Receive(port.fossil.FossilPort);
+}
+
+inline ComLineState FossilComPort::LineState(SerialPort& port) const {
+  const std::uint16_t status = FossilOf(port).Status(port.fossil.FossilPort);
+  return {(status & kFossilCarrier) != 0, (status & kFossilInputReady) != 0};
+}
 
 }  // namespace tovran

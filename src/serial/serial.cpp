@@ -23,6 +23,7 @@ class ClosedComPort final : public ComPort {
   void WriteBlock(SerialPort&, std::string_view) const override {}
   std::uint8_t ReadChar(SerialPort&) const override { return 0; }
   bool InputEmpty(SerialPort&) const override { return true; }
+  ComLineState LineState(SerialPort&) const override { return {}; }
   bool OutputEmpty(SerialPort&) const override { return true; }
   void PurgeInput(SerialPort&) const override {}
   void PurgeOutput(SerialPort&) const override {}
@@ -47,6 +48,12 @@ void SetBackend(SerialPort& port) {
 
 const ComPort& Backend(const SerialPort& port) {
   return port.backend ? *port.backend : kClosedComPort;
+}
+
+// The calls a scan makes several times per file go straight to the FOSSIL's when it has the
+// port: the same call, without the indirect one.
+bool FossilHasPort(const SerialPort& port) {
+  return port.backend == &kFossilComPort;
 }
 
 }  // namespace
@@ -82,10 +89,12 @@ void ComSetLine(SerialPort& port, std::uint8_t kind, std::uint8_t stopBits) {
 }
 
 bool ComCarrier(SerialPort& port) {
+  if (FossilHasPort(port)) return kFossilComPort.Carrier(port);
   return Backend(port).Carrier(port);
 }
 
 bool ComTxRoom(SerialPort& port) {
+  if (FossilHasPort(port)) return kFossilComPort.TxRoom(port);
   return Backend(port).TxRoom(port);
 }
 
@@ -93,7 +102,7 @@ namespace {
 
 // Only the FOSSIL's output is gathered: the UART driver paces every byte into its small ring.
 bool Gathers(const SerialPort& port) {
-  return port.gathering && &Backend(port) == &kFossilComPort;
+  return port.gathering && FossilHasPort(port);
 }
 
 }  // namespace
@@ -154,11 +163,17 @@ void ComGather(SerialPort& port, bool on) {
 }
 
 std::uint8_t ComReadChar(SerialPort& port) {
+  if (FossilHasPort(port)) return kFossilComPort.ReadChar(port);
   return Backend(port).ReadChar(port);
 }
 
 bool ComInputEmpty(SerialPort& port) {
   return Backend(port).InputEmpty(port);
+}
+
+ComLineState ComAskLine(SerialPort& port) {
+  if (FossilHasPort(port)) return kFossilComPort.LineState(port);
+  return Backend(port).LineState(port);
 }
 
 // Asked while output waits to leave: what was held back is sent first, so it can leave too.

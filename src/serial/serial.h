@@ -26,13 +26,16 @@ void ComWriteText(SerialPort& port, std::string_view text);
 // 0 when nothing has come in.
 std::uint8_t ComReadChar(SerialPort& port);
 bool ComInputEmpty(SerialPort& port);
+// ComCarrier and !ComInputEmpty in one question, for a poll that asks both many times a
+// second; nothing is taken from the line.
+ComLineState ComAskLine(SerialPort& port);
 bool ComOutputEmpty(SerialPort& port);
 void ComPurgeInput(SerialPort& port);
 void ComPurgeOutput(SerialPort& port);
 // While on, what is written for the caller through the FOSSIL is gathered and sent in large
 // blocks: when kGatherBytes have come, when the line is used in any other way than to write,
-// to ask for the carrier or to take a received byte, and when it is turned off. The caller
-// gets the same bytes in the same order.
+// to ask for the carrier or for waiting input or to take a received byte, and when it is turned
+// off. The caller gets the same bytes in the same order.
 constexpr std::size_t kGatherBytes = 4096;
 static_assert(SerialPort::kGatherRoom > kGatherBytes);
 void ComGather(SerialPort& port, bool on);

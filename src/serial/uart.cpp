@@ -192,6 +192,11 @@ bool UartComPort::InputEmpty(SerialPort& port) const {
   return port.uart.receiveCount == 0;
 }
 
+ComLineState UartComPort::LineState(SerialPort& port) const {
+  const bool carrier = Carrier(port);
+  return {carrier, !InputEmpty(port)};
+}
+
 bool UartComPort::OutputEmpty(SerialPort& port) const {
   PcBus& bus = Bus(port);
   InterruptsMasked masked(bus);

@@ -26,6 +26,8 @@ class UartComPort final : public ComPort {
   void WriteBlock(SerialPort& port, std::string_view bytes) const override;
   std::uint8_t ReadChar(SerialPort& port) const override;
   bool InputEmpty(SerialPort& port) const override;
+  // The modem status register's carrier, then the receive ring's count.
+  ComLineState LineState(SerialPort& port) const override;
   bool OutputEmpty(SerialPort& port) const override;
   void PurgeInput(SerialPort& port) const override;
   void PurgeOutput(SerialPort& port) const override;

@@ -31,6 +31,16 @@ constexpr int kKeySequenceWaitMs = 100;
 std::uint8_t ReadCallerKey(Door& door);
 // The caller's next byte as it came (0 when none), for a poll that looks at bytes, not keys.
 std::uint8_t ReadCallerByte(Door& door);
+// What a poll asks of the caller's line at once, taking nothing: whether ReadCallerByte has a
+// byte to give, and the carrier.
+struct CallerLineLook {
+  bool byteWaiting = false;
+  bool carrier = false;
+};
+inline CallerLineLook LookAtCallerLine(Door& door) {
+  const ComLineState line = ComAskLine(door.serial);
+  return {door.caller.key.replay != 0 || line.inputWaiting, line.carrier};
+}
 // Milliseconds until a key whose bytes are still coming is decided; -1 when none is.
 int CallerKeyWaitMs(Door& door);
 // Drops a key begun, as when the line's input is thrown away.

@@ -41,11 +41,19 @@ constexpr std::array<ColorCode, 16> kColorTable{{
 // byte from 80h up goes as the UTF-8 of its glyph, and ASCII as it is: the control codes, and with
 // them the ANSI sequences, are the terminal's and are never glyphs on the line. Only the door's own
 // text passes here; a protocol program's bytes reach the line without the door.
+[[gnu::noinline]] void QueueAsUtf8(Door& door, std::string_view text);
+
 void QueueForCaller(Door& door, std::string_view text) {
   if (!door.caller.utf8) {
     ComWriteText(door.serial, text);
     return;
   }
+  QueueAsUtf8(door, text);
+}
+
+// Apart from QueueForCaller, so that code page 437's texts, the scan's many, do not set up
+// the room for the glyphs.
+void QueueAsUtf8(Door& door, std::string_view text) {
   // Most of the door's texts are ASCII through and through, and go as they are.
   std::size_t ascii = 0;
   while (ascii < text.size() && static_cast<std::uint8_t>(text[ascii]) < 0x80) ++ascii;

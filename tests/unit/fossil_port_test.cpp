@@ -118,6 +118,29 @@ TEST(ComFossil, OperationsMapToTheirFunctions) {
   EXPECT_EQ(rig.fossil.calls, (std::vector<std::string>{"purge 0", "flush 0"}));
 }
 
+// The poll's one question is one function 03h, and answers what the two separate ones do
+// without taking the byte.
+TEST(ComFossil, AskLineAnswersAsCarrierAndInputEmpty) {
+  struct Case {
+    bool carrier;
+    std::string typed;
+  };
+  for (const Case& c : {Case{true, ""}, Case{true, "k"}, Case{false, ""}, Case{false, "k"}}) {
+    SCOPED_TRACE(std::string(c.carrier ? "carrier" : "no carrier") + ", typed \"" + c.typed + "\"");
+    FossilRig rig;
+    rig.Open(1);
+    rig.fossil.carrier = c.carrier;
+    rig.fossil.CallerTypes(c.typed);
+    const ComLineState line = ComAskLine(rig.port);
+    EXPECT_EQ(line.carrier, c.carrier);
+    EXPECT_EQ(line.inputWaiting, !c.typed.empty());
+    EXPECT_EQ(line.carrier, ComCarrier(rig.port));
+    EXPECT_EQ(line.inputWaiting, !ComInputEmpty(rig.port));
+    EXPECT_EQ(ComReadChar(rig.port), c.typed.empty() ? 0 : 'k');
+    EXPECT_TRUE(rig.fossil.calls.empty());
+  }
+}
+
 TEST(ComCloseFossil, ReleasesThePortAndAnswersAsClosedAfterwards) {
   FossilRig rig;
   rig.Open(3);
@@ -126,6 +149,7 @@ TEST(ComCloseFossil, ReleasesThePortAndAnswersAsClosedAfterwards) {
   EXPECT_EQ(rig.fossil.calls, std::vector<std::string>{"release 2"});
   rig.fossil.calls.clear();
   EXPECT_FALSE(ComCarrier(rig.port));
+  EXPECT_FALSE(ComAskLine(rig.port).carrier);
   ComWriteText(rig.port, "gone");
   EXPECT_EQ(rig.fossil.sent, "");
   ComHoldForChild(rig.port);
