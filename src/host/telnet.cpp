@@ -2,6 +2,8 @@
 // negotiation, and the escaping of data.
 #include "host/telnet.h"
 
+#include <cstring>
+
 namespace tovran {
 namespace {
 
@@ -171,6 +173,20 @@ std::size_t TelnetCodec::EncodeBlock(const std::uint8_t* bytes, std::size_t coun
                                      std::uint8_t* out) const {
   const bool crTakesTwo = us_[telnet::kBinary] == State::kNo;
   std::size_t size = 0;
+  if (!crTakesTwo) {
+    // In binary mode only IAC is doubled: the runs between them are copied whole.
+    std::size_t i = 0;
+    while (i < count) {
+      const void* hit = std::memchr(bytes + i, telnet::kIac, count - i);
+      const std::size_t stop =
+          hit ? static_cast<std::size_t>(static_cast<const std::uint8_t*>(hit) - bytes) + 1 : count;
+      std::memcpy(out + size, bytes + i, stop - i);
+      size += stop - i;
+      if (hit) out[size++] = telnet::kIac;
+      i = stop;
+    }
+    return size;
+  }
   // Without a branch on the data: an archive's bytes are escapes at random, which a branch
   // would guess wrong a quarter of the time. The second byte is always put, and kept only
   // behind a byte that takes two.
@@ -190,6 +206,26 @@ std::size_t TelnetCodec::SentWhole(const std::uint8_t* bytes, std::size_t count,
   const bool crTakesTwo = us_[telnet::kBinary] == State::kNo;
   std::size_t offset = 0;
   std::size_t i = 0;
+  if (!crTakesTwo) {
+    // Run by run, as EncodeBlock wrote them: a plain byte takes one, an IAC two.
+    *partial = false;
+    while (i < count) {
+      const void* hit = std::memchr(bytes + i, telnet::kIac, count - i);
+      const std::size_t iac =
+          hit ? static_cast<std::size_t>(static_cast<const std::uint8_t*>(hit) - bytes) : count;
+      if (offset + (iac - i) >= written) return i + (written - offset);
+      offset += iac - i;
+      i = iac;
+      if (i == count) break;
+      if (offset + 2 > written) {
+        *partial = offset < written;
+        return i;
+      }
+      offset += 2;
+      ++i;
+    }
+    return i;
+  }
   for (; i < count; ++i) {
     std::uint8_t b = bytes[i];
     std::size_t next = offset + ((b == telnet::kIac || (b == kCr && crTakesTwo)) ? 2 : 1);
