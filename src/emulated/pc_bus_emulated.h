@@ -23,17 +23,17 @@ class UartLine {
   virtual void Send(std::uint8_t byte) = 0;
   // False while the line cannot take another byte (a host peer that reads slowly); the
   // transmitter then holds its byte, as a line with hardware flow control would.
-  virtual bool ReadyToSend() { return true; }
+  virtual bool ReadyToSend() = 0;
   // After a run of Send calls, so a host line can write them in one go.
-  virtual void FlushSends() {}
+  virtual void FlushSends() = 0;
   virtual bool Carrier() = 0;
-  // Line status error bits (LSR bits 1 to 4) that arrived since the last call.
-  virtual std::uint8_t TakeLineErrors() { return 0; }
+  // Line status error bits (LSR bits 1 to 4) that arrived since the last call; 0 for none.
+  virtual std::uint8_t TakeLineErrors() = 0;
   // The programmed rate and framing, for a line that can carry them out.
-  virtual void Configure(std::uint32_t /*rate*/, std::uint8_t /*lcr*/) {}
-  virtual void SetModemControl(bool /*dtr*/, bool /*rts*/) {}
+  virtual void Configure(std::uint32_t rate, std::uint8_t lcr) = 0;
+  virtual void SetModemControl(bool dtr, bool rts) = 0;
   // The host descriptor behind the line, -1 for none.
-  virtual int Fd() const { return -1; }
+  virtual int Fd() const = 0;
 };
 
 // The emulation's sense of time, in nanoseconds.
@@ -44,7 +44,7 @@ class BusTime {
   // Waits until the time given, or until one of the descriptors has input.
   virtual void SleepUntil(std::int64_t until, const std::vector<int>& fds) = 0;
   // Asks for a wake-up of the platform's idle wait at the time given (-1: none needed).
-  virtual void WakeAt(std::int64_t /*when*/) {}
+  virtual void WakeAt(std::int64_t when) = 0;
 };
 
 constexpr std::uint8_t kPicCommandPort = 0x20;

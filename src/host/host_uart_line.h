@@ -23,6 +23,8 @@ class HostUartLine : public UartLine {
   bool ReadyToSend() override;
   void FlushSends() override;
   bool Carrier() override;
+  // A host line hands over bytes, not the framing errors a wire would show.
+  std::uint8_t TakeLineErrors() override { return 0; }
   void Configure(std::uint32_t rate, std::uint8_t lcr) override;
   void SetModemControl(bool dtr, bool rts) override;
   int Fd() const override { return line_->Fd(); }

@@ -26,7 +26,13 @@ class MemoryLine : public UartLine {
   }
   std::size_t Receive(std::uint8_t* buffer, std::size_t max) override;
   void Send(std::uint8_t byte) override { fromDoor.push_back(static_cast<char>(byte)); }
+  // Takes every byte at once; rate, framing and modem control change nothing in memory.
+  bool ReadyToSend() override { return true; }
+  void FlushSends() override {}
   bool Carrier() override { return carrier; }
+  void Configure(std::uint32_t, std::uint8_t) override {}
+  void SetModemControl(bool, bool) override {}
+  int Fd() const override { return -1; }
   std::uint8_t TakeLineErrors() override {
     std::uint8_t bits = lineErrors;
     lineErrors = 0;
@@ -44,6 +50,8 @@ class ManualBusTime : public BusTime {
     ++sleeps;
     if (until > now) now = until;
   }
+  // Nothing waits beside the emulation here.
+  void WakeAt(std::int64_t) override {}
 };
 
 }  // namespace tovran::testing
