@@ -13,10 +13,12 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <string_view>
 #include <vector>
 
+#include "host/host_clock.h"
 #include "host/host_signals.h"
 
 namespace tovran {
@@ -55,18 +57,32 @@ constexpr std::size_t kEncodeChunk = 16 * 1024;
 // answers at once, so a peer that does not is as good as missing.
 constexpr int kConnectTimeoutMs = 5'000;
 
-// Waits for a non-blocking connect to end; 0 when it has connected, else the error (errno
-// set too).
+// Waits for a non-blocking connect to end, at most kConnectTimeoutMs, and no longer than a
+// stop request or a hang-up signal (EINTR then); 0 when it has connected, else the error
+// (errno set too).
 int FinishConnect(int fd) {
-  pollfd p{fd, POLLOUT, 0};
-  int ready;
-  do {
-    ready = ::poll(&p, 1, kConnectTimeoutMs);
-  } while (ready < 0 && errno == EINTR);
+  const std::int64_t deadline = SteadyMs() + kConnectTimeoutMs;
   int error = ETIMEDOUT;
-  if (ready > 0) {
-    socklen_t size = sizeof error;
-    if (::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &size) != 0) error = errno;
+  for (;;) {
+    if (StopOrHangupSignalled()) {
+      error = EINTR;
+      break;
+    }
+    const std::int64_t left = deadline - SteadyMs();
+    if (left <= 0) break;
+    pollfd p[2] = {{fd, POLLOUT, 0}, {WakePipeFd(), POLLIN, 0}};
+    const nfds_t count = p[1].fd >= 0 ? 2 : 1;
+    const int ready = ::poll(p, count, static_cast<int>(left));
+    if (ready < 0 && errno != EINTR) {
+      error = errno;
+      break;
+    }
+    if (ready > 0 && count == 2 && (p[1].revents & POLLIN)) DrainWakePipe();
+    if (ready > 0 && p[0].revents) {
+      socklen_t size = sizeof error;
+      if (::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &size) != 0) error = errno;
+      break;
+    }
   }
   errno = error;
   return error;

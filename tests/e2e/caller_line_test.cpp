@@ -3,14 +3,19 @@
 // FOSSIL and through the door's own UART driver.
 #include "support/caller_line.h"
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "door/door_texts.h"
@@ -81,6 +86,42 @@ pid_t ReportPid(const std::string& report) {
       report.find('\n', at) == std::string::npos)
     return -1;
   return static_cast<pid_t>(std::stol(report.substr(at + 4)));
+}
+
+// A BBS that is to listen for the door but never answers (its queue is full, so the connect is
+// neither taken nor refused): a stop request ends the door's wait for it at once, not after the
+// wait's five seconds.
+TEST(ConnectBackWait, AStopRequestEndsTheWaitForAPeerThatNeverAnswers) {
+  int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  ASSERT_GE(listener, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t size = sizeof address;
+  ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), size), 0);
+  ASSERT_EQ(::listen(listener, 0), 0);
+  ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &size), 0);
+  // The one connection the queue holds, never accepted.
+  int filler = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  ASSERT_EQ(::connect(filler, reinterpret_cast<sockaddr*>(&address), size), 0);
+
+  TempDir dir;
+  FixtureSet fixture = CallerFixture();
+  WriteFixtureSet(fixture, dir.path());
+  std::map<std::string, std::string> settings = DriveSettings(fixture, dir.path());
+  settings["TOVRAN_COM1"] = "tcp:127.0.0.1:" + std::to_string(ntohs(address.sin_port));
+  DoorProcess door(TOVRAN_BINARY, dir.path(), settings);
+  // Whether the request comes before the connect or during it, the wait must not outlast it.
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  const auto asked = std::chrono::steady_clock::now();
+  door.Signal(SIGTERM);
+  std::optional<int> code = door.WaitForExit(10'000);
+  const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(
+      std::chrono::steady_clock::now() - asked);
+  ASSERT_TRUE(code.has_value()) << door.Log();
+  EXPECT_LT(took.count(), 2'500) << door.Log();
+  ::close(filler);
+  ::close(listener);
 }
 
 class CallerLine : public ::testing::TestWithParam<Driver> {};
