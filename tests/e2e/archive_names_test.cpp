@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "support/caller_line.h"
@@ -75,13 +76,9 @@ TEST(ArchiveNames, TheCallersArchiveHoldsTheBareName) {
   std::map<std::string, std::string> settings = DriveSettings(set, dir.path());
   settings["TOVRAN_COM1"] = pty.slavePath();
   DoorProcess door(TOVRAN_BINARY, dir.path(), settings);
-  ASSERT_NE(pty.ReadUntil("uit to BBS :").find("uit to BBS :"), std::string::npos) << door.Log();
-  pty.Type("M");
-  ASSERT_NE(pty.ReadUntil("to Quit :").find("to Quit :"), std::string::npos);
-  pty.Type("A");
-  ASSERT_NE(pty.ReadUntil("to Quit :").find("to Quit :"), std::string::npos);
-  pty.Type("A");
-  const std::string shown = pty.ReadUntil("uit to BBS :");
+  const std::optional<std::string> pass = ListEverything(pty);
+  ASSERT_TRUE(pass.has_value()) << door.Log();
+  const std::string& shown = *pass;
   ASSERT_NE(shown.find("uit to BBS :"), std::string::npos) << shown << door.Log();
   pty.HangUp();
   EXPECT_EQ(door.WaitForExit(), 0);

@@ -12,6 +12,7 @@
 #include "door/listing_fixture.h"
 #include "support/caller_line.h"
 #include "support/captured_run.h"
+#include "support/with_dir.h"
 
 namespace tovran::testing {
 namespace {
@@ -44,18 +45,6 @@ struct CheckCase {
   std::vector<std::string> says;  // whole lines of standard output; "DIR" the board's folder
   std::map<std::string, std::string> settings = {};  // more of the run's; "DIR" the folder
 };
-
-std::string WithDir(std::string text, const std::string& dir) {
-  for (std::size_t at = text.find("DIR"); at != std::string::npos; at = text.find("DIR", at)) {
-    if (at > 0 && text[at - 1] == '.') {
-      at += 3;
-      continue;
-    }
-    text.replace(at, 3, dir);
-    at += dir.size();
-  }
-  return text;
-}
 
 TEST(SetupCheck, EachMistakeIsToldWithWhatTheDoorDoes) {
   const CheckCase kCases[] = {

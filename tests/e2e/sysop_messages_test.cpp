@@ -6,12 +6,14 @@
 #include <csignal>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "support/caller_line.h"
 #include "support/captured_run.h"
 #include "support/fake_platform.h"
+#include "support/with_dir.h"
 
 namespace tovran {
 namespace {
@@ -53,19 +55,6 @@ std::function<void(FixtureSet&)> SysOpListing() {
     sysop.bbsPath = "RG\\";
     f.sysopConfig = sysop;
   };
-}
-
-// "DIR" stands for the board's folder, except as a file's extension (".DIR").
-std::string WithDir(std::string text, const std::string& dir) {
-  for (std::size_t at = text.find("DIR"); at != std::string::npos; at = text.find("DIR", at)) {
-    if (at > 0 && text[at - 1] == '.') {
-      at += 3;
-      continue;
-    }
-    text.replace(at, 3, dir);
-    at += dir.size();
-  }
-  return text;
 }
 
 // The call on COM1 (the table's other calls are local ones).
@@ -321,13 +310,9 @@ TEST(SysOpMessages, MissingProtocolIsNamedAndTheTransferFails) {
   std::map<std::string, std::string> settings = DriveSettings(set, dir.path());
   settings["TOVRAN_COM1"] = pty.slavePath();
   DoorProcess door(TOVRAN_BINARY, dir.path(), settings);
-  ASSERT_NE(pty.ReadUntil("uit to BBS :").find("uit to BBS :"), std::string::npos) << door.Log();
-  pty.Type("M");
-  ASSERT_NE(pty.ReadUntil("to Quit :").find("to Quit :"), std::string::npos);
-  pty.Type("A");
-  ASSERT_NE(pty.ReadUntil("to Quit :").find("to Quit :"), std::string::npos);
-  pty.Type("A");
-  std::string shown = pty.ReadUntil("uit to BBS :");
+  std::optional<std::string> pass = ListEverything(pty);
+  ASSERT_TRUE(pass.has_value()) << door.Log();
+  const std::string& shown = *pass;
   EXPECT_NE(shown.find(" Transfer Failed..."), std::string::npos) << shown;
   EXPECT_NE(shown.find("ry Transfer of "), std::string::npos) << shown;
   pty.HangUp();
@@ -352,13 +337,9 @@ TEST(SysOpMessages, AFailingProtocolsLastWordsGoToTheLog) {
   settings["TOVRAN_COM1"] = pty.slavePath();
   settings["TOVRAN_LOG"] = root + "/calls.log";
   DoorProcess door(TOVRAN_BINARY, root, settings);
-  ASSERT_NE(pty.ReadUntil("uit to BBS :").find("uit to BBS :"), std::string::npos) << door.Log();
-  pty.Type("M");
-  ASSERT_NE(pty.ReadUntil("to Quit :").find("to Quit :"), std::string::npos);
-  pty.Type("A");
-  ASSERT_NE(pty.ReadUntil("to Quit :").find("to Quit :"), std::string::npos);
-  pty.Type("A");
-  std::string shown = pty.ReadUntil("uit to BBS :");
+  std::optional<std::string> pass = ListEverything(pty);
+  ASSERT_TRUE(pass.has_value()) << door.Log();
+  const std::string& shown = *pass;
   EXPECT_NE(shown.find(" Transfer Failed..."), std::string::npos) << shown;
   pty.HangUp();
   EXPECT_EQ(door.WaitForExit(), 0);

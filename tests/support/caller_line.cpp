@@ -212,4 +212,16 @@ std::string DoorProcess::Log() const {
   return ReadFileBytes(logPath_);
 }
 
+std::optional<std::string> ListEverything(PtyPair& pty) {
+  const std::string menu = "uit to BBS :";
+  const std::string prompt = "to Quit :";
+  if (pty.ReadUntil(menu).find(menu) == std::string::npos) return std::nullopt;
+  pty.Type("M");
+  if (pty.ReadUntil(prompt).find(prompt) == std::string::npos) return std::nullopt;
+  pty.Type("A");
+  if (pty.ReadUntil(prompt).find(prompt) == std::string::npos) return std::nullopt;
+  pty.Type("A");
+  return pty.ReadUntil(menu);
+}
+
 }  // namespace tovran::testing

@@ -39,6 +39,11 @@ class PtyPair {
   std::string slavePath_;
 };
 
+// The caller answers a whole pass: at the first menu Make, then All files and All areas (the
+// BBS's one archiver and one protocol are taken without a question). What the door showed after
+// the last key, up to the first menu of the next pass; nullopt when a prompt never came.
+std::optional<std::string> ListEverything(PtyPair& pty);
+
 // The default caller's BBS: JOHN SMITH (record 1, ANSI) on COM1 at 38400, the BBS in RG\ with
 // its data in RG\DATA\, one area with one file, one archiver and one protocol.
 FixtureSet CallerFixture();
