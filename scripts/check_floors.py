@@ -18,6 +18,8 @@ FLOORS = [
     ["run"],
     ["terminal"],
     ["config", "listing", "transfer"],
+    ["boards"],
+    ["boards/*"],
     ["door"],
 ]
 REACHED_ONLY_FROM = {
@@ -30,10 +32,19 @@ INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
 
 
 def floor_of(folder):
+    # Each board's own folder, boards/NAME, sits on the floor of boards/*.
+    key = "boards/*" if folder.startswith("boards/") else folder
     for level, folders in enumerate(FLOORS):
-        if folder in folders:
+        if key in folders:
             return level
     return None
+
+
+def folder_of_parts(parts):
+    """The folder of a path's parts below src/: boards/NAME for a board's own files."""
+    if len(parts) > 2 and parts[0] == "boards":
+        return "boards/" + parts[1]
+    return parts[0] if len(parts) > 1 else None
 
 
 def module_of(path):
@@ -48,13 +59,13 @@ def main():
         if path.suffix not in (".h", ".cpp"):
             continue
         rel = path.relative_to(root)
-        folder = rel.parts[0] if len(rel.parts) > 1 else None
+        folder = folder_of_parts(rel.parts)
         for target in INCLUDE.findall(path.read_text(errors="replace")):
             parts = target.split("/")
-            if len(parts) != 2:
+            if len(parts) != 2 and not (len(parts) == 3 and parts[0] == "boards"):
                 problems.append(f"{rel}: include \"{target}\" is not folder/file")
                 continue
-            to_folder = parts[0]
+            to_folder = folder_of_parts(parts)
             to_level = floor_of(to_folder)
             if to_level is None:
                 problems.append(f"{rel}: include \"{target}\": folder {to_folder} is on no floor")
@@ -70,6 +81,10 @@ def main():
             if allowed is not None and folder not in allowed:
                 problems.append(f"{rel}: include \"{target}\": {to_folder}/ is reached only "
                                 f"from {', '.join(sorted(allowed))} and {MAIN}")
+            elif (folder.startswith("boards/") and to_folder.startswith("boards/")
+                  and folder != to_folder):
+                problems.append(f"{rel}: include \"{target}\": one board's folder never "
+                                f"includes another's ({to_folder}/)")
             elif to_level > floor_of(folder):
                 problems.append(f"{rel}: include \"{target}\" runs up from {folder}/ to "
                                 f"{to_folder}/")
