@@ -7,14 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "support/text_pieces.h"
 #include "util/text.h"
 
 namespace tovran {
 namespace {
 
-std::string Blanks(std::size_t n) {
-  return std::string(n, ' ');
-}
+using tovran::testing::Blanks;
 
 TEST(ListingText, CentringToAWidth) {
   struct Case {
