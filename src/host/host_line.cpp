@@ -30,7 +30,7 @@ class HostProcess : public Process {
   bool StopRequested() override { return StopOrHangupSignalled(); }
 };
 
-// The lines the FOSSIL gets, as the settings room chooses them, with the descriptor the drop
+// The lines the FOSSIL gets, as ChooseLine picks them, with the descriptor the drop
 // file names once it is read; none for a port handed to the emulated UART.
 class HandedLines : public LineHandoff {
  public:
