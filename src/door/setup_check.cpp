@@ -17,7 +17,6 @@
 #include "platform/text_files.h"
 #include "run/call_log_events.h"
 #include "run/door_files.h"
-#include "terminal/caller_charset.h"
 #include "terminal/output.h"
 #include "util/text.h"
 
@@ -74,10 +73,8 @@ class Checker {
               "the door stops there, before the caller sees anything,"))
         return Done();
       DoorConfigLines();
-      CharsetSetting charset = CharsetSetting::kCp437;
-      if (!ParseCharsetSetting(door_.platform.callerCharset, charset))
-        Add("TOVRAN_CHARSET", Quoted(door_.platform.callerCharset) +
-                                  " is not cp437, utf8 or auto: the caller gets code page 437");
+      if (const std::string& finding = door_.platform.callerCharset.finding; !finding.empty())
+        Add("", finding);
       if (!DropFile()) return Done();
     }
     if (!Step(

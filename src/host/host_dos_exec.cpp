@@ -380,9 +380,10 @@ ChildStreams WireChildStreams(posix_spawn_file_actions_t& actions, ChildStdio st
 
 class HostDosExec : public DosExec {
  public:
-  HostDosExec(const DosPaths& paths, std::function<int()> callerLineFd,
+  HostDosExec(const DosPaths& paths, std::string searchPath, std::function<int()> callerLineFd,
               std::function<HostSerialLine*()> relayedLine, ChildTerminal* terminal)
       : paths_(paths),
+        searchPath_(std::move(searchPath)),
         callerLineFd_(std::move(callerLineFd)),
         relayedLine_(std::move(relayedLine)),
         terminal_(terminal) {}
@@ -412,6 +413,7 @@ class HostDosExec : public DosExec {
   }
 
   const DosPaths& paths_;
+  const std::string searchPath_;
   std::function<int()> callerLineFd_;
   std::function<HostSerialLine*()> relayedLine_;
   ChildTerminal* terminal_;
@@ -439,16 +441,14 @@ std::string LookupProblem(const DosPaths& paths, std::string_view program, int e
 }
 
 std::string HostDosExec::ProgramProblem(std::string_view program) const {
-  const char* pathVariable = std::getenv("PATH");
-  const std::string_view searchPath = pathVariable ? pathVariable : "/bin:/usr/bin";
+  const std::string_view searchPath = searchPath_;
   ProgramLookup found = FindProgram(paths_, program, searchPath);
   return found.error == 0 ? "" : LookupProblem(paths_, program, found.error, searchPath);
 }
 
 int HostDosExec::Execute(std::string_view program, std::string_view commandTail, ChildStdio stdio,
                          const std::vector<std::string>& ownPaths, const std::string& runBeside) {
-  const char* pathVariable = std::getenv("PATH");
-  const std::string_view searchPath = pathVariable ? pathVariable : "/bin:/usr/bin";
+  const std::string_view searchPath = searchPath_;
   problem_.clear();
   command_.clear();
   outputLine_.clear();
@@ -661,12 +661,13 @@ ProgramLookup FindProgram(const DosPaths& paths, std::string_view program,
   return {"", DosNumber(sawUnrunnable ? kDosAccessDenied : kDosFileNotFound)};
 }
 
-std::unique_ptr<DosExec> CreateHostDosExec(const DosPaths& paths, std::function<int()> callerLineFd,
+std::unique_ptr<DosExec> CreateHostDosExec(const DosPaths& paths, std::string searchPath,
+                                           std::function<int()> callerLineFd,
                                            std::function<HostSerialLine*()> relayedLine,
                                            ChildTerminal* terminal) {
   AdoptOrphans();
-  return std::make_unique<HostDosExec>(paths, std::move(callerLineFd), std::move(relayedLine),
-                                       terminal);
+  return std::make_unique<HostDosExec>(paths, std::move(searchPath), std::move(callerLineFd),
+                                       std::move(relayedLine), terminal);
 }
 
 }  // namespace tovran
