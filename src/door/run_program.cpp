@@ -3,8 +3,8 @@
 
 #include <cstdio>
 
+#include "boards/renegade/file_base.h"
 #include "door/run_door.h"
-#include "listing/file_base.h"
 #include "run/call_log_events.h"
 #include "run/door_files.h"
 #include "terminal/output.h"

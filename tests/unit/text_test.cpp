@@ -7,6 +7,7 @@
 #include <random>
 #include <string>
 
+#include "util/color_codes.h"
 #include "util/dates.h"
 
 namespace tovran {
