@@ -2,6 +2,7 @@
 // which files are new enough, and writes the listing.
 #include "listing/area_scan.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstring>
 #include <string>
@@ -24,6 +25,10 @@ namespace tovran {
 namespace {
 
 constexpr std::uint8_t kYellow = 14;
+// The file name's column of a file line; a longer name is cut at kLongNameLimit, well inside
+// the room a line has in the listing's buffer.
+constexpr std::size_t kNameColumns = 12;
+constexpr std::size_t kLongNameLimit = 255;
 
 // The caller's abort leaves the scan at once; the door starts over.
 void PollAbort(AbortPoll& poll) {
@@ -124,8 +129,20 @@ void WriteFileLine(Door& door, Board& board, const BoardFile& file, AbortPoll& p
   const ColorDialect codes = board.Codes();
   // The line counts once it is whole: an abort half-way deletes the listing anyway.
   char* line = ListingLineRoom(door);
-  std::memcpy(line, file.name.data(), file.name.size());
-  std::size_t length = file.name.size();
+  std::size_t length = 0;
+  if (file.name.size() > kNameColumns) {
+    // A name wider than its column stands whole on a line of its own; the rest of the file
+    // line follows below, under the middle part's column.
+    length = std::min(file.name.size(), kLongNameLimit);
+    std::memcpy(line, file.name.data(), length);
+    ListingCommitLine(door, line, length);
+    line = ListingLineRoom(door);
+    std::memset(line, ' ', kNameColumns);
+    length = kNameColumns;
+  } else {
+    std::memcpy(line, file.name.data(), file.name.size());
+    length = file.name.size();
+  }
   line[length++] = ' ';
   s.AreaKilobytes += file.kilobytes;
   s.AreaFiles += 1;
@@ -133,6 +150,7 @@ void WriteFileLine(Door& door, Board& board, const BoardFile& file, AbortPoll& p
   PollAbort(poll);
   length += StripColorCodesInto(codes, file.description.substr(0, 50), line + length);
   ListingCommitLine(door, line, length);
+  if (!file.extended) return;
   for (std::string_view extended; board.NextExtendedLine(extended);) {
     line = ListingLineRoom(door);
     std::memset(line, ' ', 25);

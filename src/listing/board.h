@@ -34,6 +34,7 @@ struct BoardFile {
   std::int32_t kilobytes = 0;  // (bytes + 512) / 1024, or what the board's blocks round to
   std::int32_t dayNumber = 0;  // days since 01/01/85, as DateToDayNumber counts them
   std::uint8_t status = 0;     // FileStatus bits
+  bool extended = false;       // extended lines to ask for with NextExtendedLine
 };
 
 // A board's file base and user base. The scan asks area by area and file by file, polling for
@@ -69,7 +70,8 @@ class Board {
   // File i, 0 <= i < the count.
   virtual const BoardFile& ReadFile(std::int32_t i) = 0;
   // The next line of the file read last's extended description; false after its last. Asked
-  // only for the files the scan lists, so a board reads them only for those.
+  // only for the files the scan lists whose BoardFile::extended is set, so a board reads
+  // them only for those.
   virtual bool NextExtendedLine(std::string_view& line) = 0;
   virtual void CloseFiles() = 0;
   // The scan left the area by an abort or a stop: what the board holds for it goes, quietly.

@@ -22,19 +22,6 @@ void ListingWriteLine(Door& door, std::string_view text) {
     ListingWriteFailed(door, err);
 }
 
-char* ListingLineRoom(Door& door) {
-  char* room = door.files.listing.Room();
-  if (!room) ListingWriteFailed(door, kDosFileNotOpen);
-  return room;
-}
-
-void ListingCommitLine(Door& door, char* line, std::size_t length) {
-  line[length++] = '\r';
-  line[length++] = '\n';
-  if (DosError err = door.files.listing.Commit(length); err != kDosOk)
-    ListingWriteFailed(door, err);
-}
-
 void GuardedListingWrite(Door& door, std::string_view text, bool lineEnd) {
   TextWriter& listing = door.files.listing;
   DosError err = lineEnd ? listing.WriteLine(text) : listing.Write(text);

@@ -13,9 +13,10 @@ namespace tovran {
 void ListingWriteLine(Door& door, std::string_view text);
 // Room in the listing's buffer for one line (TextWriter::kRoom bytes with its line end),
 // written in place and then committed; a listing that is not open is the I/O stop.
-char* ListingLineRoom(Door& door);
+// Inline: the scan writes a line for every file.
+inline char* ListingLineRoom(Door& door);
 // The line of length characters in the room, its line end added; a failure is the I/O stop.
-void ListingCommitLine(Door& door, char* line, std::size_t length);
+inline void ListingCommitLine(Door& door, char* line, std::size_t length);
 
 // A write of the area totals block; a failure is the disk-full stop.
 void GuardedListingWrite(Door& door, std::string_view text, bool lineEnd);
@@ -28,5 +29,18 @@ void GuardedListingFlush(Door& door);
 [[noreturn]] void ListingWriteFailed(Door& door, DosError err);
 // Out of space: the listing and the archive deleted, the message, back to the BBS.
 [[noreturn]] void DiskFullStop(Door& door);
+
+char* ListingLineRoom(Door& door) {
+  char* room = door.files.listing.Room();
+  if (!room) ListingWriteFailed(door, kDosFileNotOpen);
+  return room;
+}
+
+void ListingCommitLine(Door& door, char* line, std::size_t length) {
+  line[length++] = '\r';
+  line[length++] = '\n';
+  if (DosError err = door.files.listing.Commit(length); err != kDosOk)
+    ListingWriteFailed(door, err);
+}
 
 }  // namespace tovran

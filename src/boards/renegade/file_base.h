@@ -34,16 +34,33 @@ struct FileBaseRecord {
 };
 
 // One record of an area's .DIR file, read where it lies: the one place its offsets are
-// written. Its texts are views into the record's bytes.
+// written. It holds a whole record's bytes or none (an empty slot, which reads as zeros and
+// empty texts); its texts are views into those bytes.
 struct FileRecordView {
-  std::string_view bytes;  // empty for an empty slot
-  std::string_view FileName() const { return ReadCounted(bytes, 0, 12); }      // no "." when empty
-  std::string_view Description() const { return ReadCounted(bytes, 13, 60); }  // colour codes
-  std::int16_t Cts() const { return ReadS16(bytes, 74); }
-  std::uint16_t Blocks() const { return ReadU16(bytes, 79); }         // 128-byte blocks
-  std::uint16_t DateNumber() const { return ReadU16(bytes, 129); }    // days since 01/01/85
-  std::int32_t ExtendedIndex() const { return ReadS32(bytes, 131); }  // -1 for none
-  std::uint8_t Status() const { return ReadU8(bytes, 135); }          // FileStatus bits
+  std::string_view bytes;
+  std::string_view FileName() const { return Counted(0, 12); }      // no "." marks an empty slot
+  std::string_view Description() const { return Counted(13, 60); }  // may hold colour codes
+  std::int16_t Cts() const { return static_cast<std::int16_t>(U16(74)); }
+  std::uint16_t Blocks() const { return U16(79); }       // 128-byte blocks
+  std::uint16_t DateNumber() const { return U16(129); }  // days since 01/01/85
+  std::int32_t ExtendedIndex() const { return static_cast<std::int32_t>(U32(131)); }  // -1: none
+  std::uint8_t Status() const { return Whole() ? Byte(135) : 0; }  // FileStatus bits
+
+ private:
+  bool Whole() const { return bytes.size() == kFileRecordSize; }
+  std::uint8_t Byte(std::size_t at) const { return static_cast<std::uint8_t>(bytes[at]); }
+  std::uint16_t U16(std::size_t at) const {
+    return Whole() ? static_cast<std::uint16_t>(Byte(at) | Byte(at + 1) << 8) : 0;
+  }
+  std::uint32_t U32(std::size_t at) const {
+    return Whole() ? std::uint32_t{U16(at)} | std::uint32_t{U16(at + 2)} << 16 : 0;
+  }
+  // A length byte, and as many of the characters behind it as the capacity holds.
+  std::string_view Counted(std::size_t at, std::size_t capacity) const {
+    if (!Whole()) return {};
+    std::size_t length = Byte(at) < capacity ? Byte(at) : capacity;
+    return bytes.substr(at + 1, length);
+  }
 };
 
 // The size of a file in kilobytes: blocks of 128 bytes, halves rounded up.

@@ -98,17 +98,20 @@ std::int32_t RenegadeBoard::OpenFiles() {
 
 const BoardFile& RenegadeBoard::ReadFile(std::int32_t i) {
   list_.ReadFileRecord(static_cast<std::int16_t>(i));
-  record_.bytes = list_.RecordBytes();
+  // Read through a copy the stores below cannot touch.
+  const FileRecordView record{list_.RecordBytes()};
+  record_ = record;
   extendedLine_ = -1;
-  file_.name = record_.FileName();
+  file_.name = record.FileName();
   // An empty slot (or a record that could not be read) has no name, so no ".".
   file_.present = file_.name.find('.') != std::string_view::npos;
   if (file_.present) {
-    file_.description = record_.Description();
-    file_.downloads = record_.Cts();
-    file_.kilobytes = KilobytesOf(record_.Blocks());
-    file_.dayNumber = record_.DateNumber();
-    file_.status = record_.Status();
+    file_.description = record.Description();
+    file_.downloads = record.Cts();
+    file_.kilobytes = KilobytesOf(record.Blocks());
+    file_.dayNumber = record.DateNumber();
+    file_.status = record.Status();
+    file_.extended = record.ExtendedIndex() != -1;
   }
   return file_;
 }
