@@ -18,9 +18,5 @@ enum class ColorDialect : unsigned char {
 std::size_t StripColorCodesInto(ColorDialect dialect, std::string_view text, char* out);
 // The same as a string, for texts that are kept (an area's title).
 std::string StripColorCodes(ColorDialect dialect, std::string_view text);
-// Renegade's dialect, which every text of the door's own files is in.
-inline std::string StripColorCodes(std::string_view text) {
-  return StripColorCodes(ColorDialect::kRenegade, text);
-}
 
 }  // namespace tovran

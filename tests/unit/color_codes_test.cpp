@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,30 @@ std::string RemovedOneByOne(std::string_view text) {
 std::string Stripped(std::string_view text) {
   char out[256];
   return std::string(out, StripColorCodesInto(ColorDialect::kRenegade, text, out));
+}
+
+TEST(ColorCodes, RenegadeRemovesPipesThenCarets) {
+  struct Case {
+    std::string text;
+    std::string stripped;
+  };
+  const Case cases[] = {
+      {"|09Files", "Files"}, {"^3Word", "Word"}, {"a|b", "a"}, {"text^", "text"},
+      {"||12ab", "2ab"},     {"plain", "plain"}, {"|1", ""},   {"^|12x", ""},
+      {"a^b|03c", "ac"},     {"|^5x", "x"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(StripColorCodes(ColorDialect::kRenegade, c.text), c.stripped) << c.text;
+}
+
+// Arbitrary bytes give a defined result of at most 255 characters.
+TEST(ColorCodes, ArbitraryTextsGiveDefinedResults) {
+  std::mt19937 random(1234);
+  for (int round = 0; round < 2000; ++round) {
+    std::string text(random() % 256, '\0');
+    for (char& c : text) c = static_cast<char>(random() % 256);
+    EXPECT_LE(StripColorCodes(ColorDialect::kRenegade, text).size(), 255u);
+  }
 }
 
 TEST(ColorCodes, RenegadeCodesHoweverTheyMeet) {
@@ -45,7 +70,7 @@ TEST(ColorCodes, RenegadeCodesHoweverTheyMeet) {
   };
   for (const std::string& text : texts) {
     EXPECT_EQ(Stripped(text), RemovedOneByOne(text)) << text;
-    EXPECT_EQ(StripColorCodes(text), RemovedOneByOne(text)) << text;
+    EXPECT_EQ(StripColorCodes(ColorDialect::kRenegade, text), RemovedOneByOne(text)) << text;
   }
   // A description is cut to 50 before its codes go, as the listing does.
   const std::string seventy =
