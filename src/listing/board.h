@@ -67,14 +67,15 @@ class Board {
   // Opens the area read last and returns how many files it has. A board that does not store
   // the count counts its list first: the scan shows the count before the first file.
   virtual std::int32_t OpenFiles() = 0;
-  // File i, 0 <= i < the count.
+  // File i, 0 <= i < the count. Of a file not present only name and present are set.
   virtual const BoardFile& ReadFile(std::int32_t i) = 0;
   // The next line of the file read last's extended description; false after its last. Asked
   // only for the files the scan lists whose BoardFile::extended is set, so a board reads
   // them only for those.
   virtual bool NextExtendedLine(std::string_view& line) = 0;
   virtual void CloseFiles() = 0;
-  // The scan left the area by an abort or a stop: what the board holds for it goes, quietly.
+  // On every way out of an area's files, an abort or a stop among them and after CloseFiles:
+  // what the board still holds for them goes, quietly.
   virtual void LeaveFiles() noexcept = 0;
 
   // The caller by his name (compared with a user's first 40 characters), the drop file's user
