@@ -1,11 +1,11 @@
-// Reading the BBS's records about the caller and showing them to him.
+// The drop file's lines about the caller, his record asked of the board, and showing it to him.
 #include "door/caller.h"
 
 #include <array>
-#include <limits>
 #include <optional>
 
 #include "config/door_config.h"
+#include "listing/board.h"
 #include "run/door_files.h"
 #include "terminal/ending.h"
 #include "terminal/output.h"
@@ -15,20 +15,6 @@ namespace tovran {
 namespace {
 
 constexpr std::string_view kEscBracket = "\x1b[";
-constexpr std::int64_t kMaxUserNumber = std::numeric_limits<std::int32_t>::max();
-constexpr std::int64_t kStopCheckRecords = 4096;
-
-// Reads record n of users.dat into the caller's record: open, seek, read, close, each checked.
-std::string ReadUserRecord(Door& door, const std::string& path, std::int64_t n,
-                           FileHandle& handle) {
-  std::string buffer(kUserRecordSize, '\0');
-  CheckIo(ReadRecord(*door.platform.files, handle, n, kUserRecordSize, buffer.data()), path);
-  return buffer;
-}
-
-std::string UsersPath(const Door& door) {
-  return door.state.DataPath.Str() + "users.dat";
-}
 
 // A number of a drop file's line (a handle, a node, a record number): digits with blanks
 // around them at most; nullopt for anything else.
@@ -131,37 +117,6 @@ void ReadDoor32Name(Door& door, TextReader& drop) {
   TakeCallerName(door, realName, alias);
 }
 
-// users.dat from record 1 on, up to the first record of CallerName. No end test of its own: a
-// name that is not there ends in the read past the last record. A record number UserNumber
-// cannot hold ends the same way, never as another user.
-void SearchUsers(Door& door, const std::string& path, FileHandle& handle) {
-  DoorState& s = door.state;
-  for (std::int64_t n = 1;; ++n) {
-    if (n > kMaxUserNumber) throw IoStop{DosNumber(kDosReadPastEnd), path};
-    // A users.dat of millions of records takes a while: a request to stop is answered.
-    if (n % kStopCheckRecords == 0 && door.platform.process &&
-        door.platform.process->StopRequested())
-      CloseDown(door, "stopped by a signal");
-    s.CallerRecord = DecodeUserRecord(ReadUserRecord(door, path, n, handle));
-    if (s.CallerRecord.userName.View().substr(0, 40) == s.CallerName.View()) {
-      s.UserNumber = static_cast<std::int32_t>(n);
-      return;
-    }
-  }
-}
-
-// Record n of users.dat, when it is the caller's: the drop file's record number is only a
-// shortcut, since the BBS that wrote the file may number its users otherwise.
-bool RecordIsCaller(Door& door, FileHandle& handle, std::int64_t n) {
-  std::string buffer(kUserRecordSize, '\0');
-  if (ReadRecord(*door.platform.files, handle, n, kUserRecordSize, buffer.data()) != kDosOk)
-    return false;
-  UserRecord record = DecodeUserRecord(buffer);
-  if (record.userName.View().substr(0, 40) != door.state.CallerName.View()) return false;
-  door.state.CallerRecord = std::move(record);
-  return true;
-}
-
 }  // namespace
 
 std::uint8_t ComPortFromLine(std::string_view portLine) {
@@ -176,17 +131,6 @@ CountedString<40> CallerNameFrom(std::string_view firstName, std::string_view la
     name.append(lastName);
   }
   return CountedString<40>(UpperText(CountedString<40>(name)));
-}
-
-void ReadSystemRecord(Door& door) {
-  std::string path = door.config.BbsPath.Str() + "renegade.dat";
-  FileHandle& handle = door.files.renegadeDat;
-  CheckIo(OpenRecordFile(door, path, handle), path);
-  std::string buffer(kSystemRecordSize, '\0');
-  CheckIo(ReadRecord(*door.platform.files, handle, 0, kSystemRecordSize, buffer.data()), path);
-  CheckIo(CloseChecked(*door.platform.files, handle), path);
-  door.state.System = DecodeSystemRecord(buffer);
-  door.state.DataPath = door.state.System.dataDirectory.View();
 }
 
 DropFileKind DropFileKindOf(std::string_view path) {
@@ -233,22 +177,7 @@ void ReadDropFile(Door& door, DropFilePart part) {
 
 void FindCaller(Door& door) {
   DoorState& s = door.state;
-  std::string path = UsersPath(door);
-  FileHandle& handle = door.files.usersDat;
-  CheckIo(OpenRecordFile(door, path, handle), path);
-  // Record 0 is never the caller's.
-  const std::int64_t named = s.DropUserNumber;
-  try {
-    if (named > 0 && RecordIsCaller(door, handle, named)) {
-      s.UserNumber = static_cast<std::int32_t>(named);
-    } else {
-      SearchUsers(door, path, handle);
-    }
-  } catch (IoStop& stop) {
-    if (stop.errorNumber == DosNumber(kDosReadPastEnd))
-      stop.hint = "caller " + s.CallerName.Str() + " is not in users.dat";
-    throw;
-  }
+  s.UserNumber = door.board->FindCaller(s.CallerName.View(), s.DropUserNumber, s.CallerRecord);
   s.BirthDate = s.CallerRecord.birthDate.View();
   s.LastOnDate = s.CallerRecord.lastOnDate.View();
   if (SetHas(s.CallerRecord.flags, 15) || SetHas(s.CallerRecord.flags, 12)) {
@@ -257,16 +186,11 @@ void FindCaller(Door& door) {
     s.AnsiPrefix.Clear();
     ClearColorSlots(door);
   }
-  CheckIo(CloseChecked(*door.platform.files, handle), path);
 }
 
 void ShowCallerInfo(Door& door) {
   DoorState& s = door.state;
-  std::string path = UsersPath(door);
-  FileHandle& handle = door.files.usersDat;
-  CheckIo(OpenRecordFile(door, path, handle), path);
-  s.CallerRecord = DecodeUserRecord(ReadUserRecord(door, path, s.UserNumber, handle));
-  CheckIo(CloseChecked(*door.platform.files, handle), path);
+  door.board->ReadCaller(s.UserNumber, s.CallerRecord);
 
   const UserRecord& u = s.CallerRecord;
   SelectColor(door, ColorRole::kInfoHeading);

@@ -1,13 +1,11 @@
-// The caller's identity: the drop file, renegade.dat's main record, the caller's users.dat
-// record, and the "Your User Info:" screen.
+// The caller's identity: the drop file, the caller's record as the board gives it, and the
+// "Your User Info:" screen.
 #pragma once
 
 #include "run/context.h"
 
 namespace tovran {
 
-// renegade.dat from BbsPath: keeps the main record and sets DataPath.
-void ReadSystemRecord(Door& door);
 // The drop file opened by OpenDropFile, in two parts around the opening of the caller's line:
 // the lines of the port, the rate and (DOOR32.SYS) the line's handle, then the lines of the
 // name, the node and the caller's record number; the second part closes the file.
@@ -18,7 +16,7 @@ void ReadDropFile(Door& door, DropFilePart part);
 // 52-line layout), and DORINFOn.DEF for every other name.
 enum class DropFileKind { kDorInfo, kDoorSys, kDoor32 };
 DropFileKind DropFileKindOf(std::string_view path);
-// Searches users.dat for CallerName; sets the caller's fields and AnsiPrefix.
+// Asks the board for CallerName's record; sets the caller's fields and AnsiPrefix.
 void FindCaller(Door& door);
 void ShowCallerInfo(Door& door);
 

@@ -5,6 +5,7 @@
 #include "config/command_line.h"
 #include "config/door_config.h"
 #include "config/sysop_config.h"
+#include "door/board_choice.h"
 #include "door/caller.h"
 #include "door/menu_flow.h"
 #include "listing/area_scan.h"
@@ -43,6 +44,7 @@ void ReadCommandLine(Door& door) {
 
 void RunDoor(Door& door) {
   DoorState& s = door.state;
+  ChosenBoard board(door);
   s.TypingDate = false;
   door.platform.screen->ClearWindow();
   s.StatusBarShown = false;

@@ -8,11 +8,11 @@
 
 #include "config/door_config.h"
 #include "config/sysop_config.h"
+#include "door/board_choice.h"
 #include "door/caller.h"
 #include "door/run_door.h"
 #include "door/run_program.h"
 #include "listing/area_scan.h"
-#include "listing/file_base.h"
 #include "platform/dos_exec.h"
 #include "platform/text_files.h"
 #include "run/call_log_events.h"
@@ -486,6 +486,7 @@ class Checker {
 }  // namespace
 
 std::vector<std::string> CheckSetup(Door& door, const SetupHostChecks& host) {
+  ChosenBoard board(door);
   return Checker(door, host).Run();
 }
 

@@ -87,13 +87,6 @@ std::string UpperText(std::string_view text) {
   return out;
 }
 
-std::string StripColorCodes(std::string_view text) {
-  std::string s(text.substr(0, kMaxText));
-  for (std::size_t p; (p = s.find('|')) != std::string::npos;) s.erase(p, 3);
-  for (std::size_t p; (p = s.find('^')) != std::string::npos;) s.erase(p, 2);
-  return s;
-}
-
 std::string RightAlign(std::string_view text, std::size_t n) {
   std::string out;
   if (text.size() < n) out.assign(n - text.size(), ' ');

@@ -21,9 +21,6 @@ std::int32_t StrictTextToInt(std::string_view text);
 // The first 80 characters of the text with "a" to "z" upper-cased.
 std::string UpperText(std::string_view text);
 
-// Removes "|" with its next two characters, then "^" with its next one (first 255 read).
-std::string StripColorCodes(std::string_view text);
-
 // Right-aligns text in n columns with blanks in front; a longer text stays as it is.
 std::string RightAlign(std::string_view text, std::size_t n);
 
