@@ -1,12 +1,7 @@
 // The top level of a run: exit actions, the door, and every way out caught in one place.
 #include "door/run_program.h"
 
-<<<<<<< HEAD
-=======
-#include <cstdio>
-
 #include "boards/renegade/file_base.h"
->>>>>>> seam
 #include "door/run_door.h"
 #include "run/call_log_events.h"
 #include "run/door_files.h"
