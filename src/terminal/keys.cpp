@@ -6,6 +6,7 @@
 #include "util/ascii.h"
 #include "util/cp437.h"
 #include "util/text.h"
+#include "util/utf8.h"
 
 namespace tovran {
 namespace {
@@ -24,20 +25,10 @@ std::int64_t SinceLastByte(Door& door) {
   return MsSince(door, door.caller.key.lastByteMs);
 }
 
-// The length of the UTF-8 character a byte begins, 0 when it begins none.
-std::uint8_t Utf8Length(std::uint8_t lead) {
-  if (lead >= 0xC2 && lead <= 0xDF) return 2;
-  if (lead >= 0xE0 && lead <= 0xEF) return 3;
-  if (lead >= 0xF0 && lead <= 0xF4) return 4;
-  return 0;
-}
-
 // A whole UTF-8 character's code page 437 key; 0 when the PC has no such character or the
 // bytes are an overlong form or a surrogate.
 std::uint8_t Utf8Key(const CallerKeyState& k) {
-  constexpr char32_t kShortest[5] = {0, 0, 0x80, 0x800, 0x10000};
-  if (k.codePoint < kShortest[k.utf8Length]) return 0;
-  if (k.codePoint >= 0xD800 && k.codePoint <= 0xDFFF) return 0;
+  if (!Utf8IsCharacter(k.codePoint, k.utf8Length)) return 0;
   const int ch = Cp437FromUnicode(k.codePoint);
   return ch > 0 ? static_cast<std::uint8_t>(ch) : 0;
 }
@@ -84,11 +75,11 @@ bool TakeIntoKey(Door& door, std::uint8_t b, std::uint8_t& key) {
       k.stage = Stage::kNone;
       return b >= 0x20 && b <= 0x7E;
     case Stage::kUtf8:
-      if ((b & 0xC0) != 0x80) {
+      if (!IsUtf8Continuation(b)) {
         k.stage = Stage::kNone;
         return false;
       }
-      k.codePoint = (k.codePoint << 6) | (b & 0x3F);
+      k.codePoint = Utf8Continue(k.codePoint, b);
       if (--k.utf8Left == 0) {
         k.stage = Stage::kNone;
         key = Utf8Key(k);
@@ -111,7 +102,7 @@ bool BeginKey(Door& door, std::uint8_t b) {
     k.stage = CallerKeyState::Stage::kUtf8;
     k.utf8Length = length;
     k.utf8Left = static_cast<std::uint8_t>(length - 1);
-    k.codePoint = b & (0x7F >> length);
+    k.codePoint = Utf8LeadBits(b, length);
     return true;
   }
   return false;
