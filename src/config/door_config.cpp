@@ -118,6 +118,20 @@ ProtocolEntry ParseProtocolLine(std::string_view line) {
   return entry;
 }
 
+std::string_view CommandParts::Name() const {
+  return !program.empty() && program.back() == ' ' ? program.substr(0, program.size() - 1)
+                                                   : program;
+}
+
+CommandParts SplitCommand(std::string_view command, ProgramBlank rule) {
+  const std::size_t comma = command.find(',');
+  const std::size_t start = comma == std::string_view::npos ? 0 : comma + 1;
+  const std::size_t blank = command.find(' ', rule == ProgramBlank::kFirstAfterComma ? start : 0);
+  if (blank == std::string_view::npos) return {command.substr(start), {}};
+  if (blank < start) return {{}, command.substr(blank + 1)};
+  return {command.substr(start, blank - start + 1), command.substr(blank + 1)};
+}
+
 std::array<CountedString<50>, kColorSlots + 1> SplitColorLine(std::string_view line) {
   std::array<CountedString<50>, kColorSlots + 1> slots{};
   std::string rest(line);

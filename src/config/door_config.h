@@ -31,6 +31,21 @@ void UpperCaseExtensions(Door& door);
 // The pieces of one configuration line, as LoadConfig stores them.
 ArchiverEntry ParseArchiverLine(std::string_view line);
 ProtocolEntry ParseProtocolLine(std::string_view line);
+// Where the blank that ends a Command's program is looked for: an archiver's anywhere in its
+// Command (a blank before the comma leaves no program), a protocol's only after the comma that
+// ends its name, so that a name may hold blanks.
+enum class ProgramBlank { kFirstOfCommand, kFirstAfterComma };
+// A Command as the door runs it: the program from after its first comma (its first character
+// when it has none) up to and including the blank that ends it, and the tail after that
+// blank. With no such blank the program is the rest of the Command and the tail is empty.
+struct CommandParts {
+  std::string_view program;
+  std::string_view tail;
+  // The program without the blank that ends it.
+  std::string_view Name() const;
+};
+CommandParts SplitCommand(std::string_view command, ProgramBlank blank);
+
 // Nine colour numbers split off the colour line; element 0 unused.
 std::array<CountedString<50>, kColorSlots + 1> SplitColorLine(std::string_view line);
 // An excluded area name as the scan compares it: upper-cased, ".DIR" appended, cut to 12.

@@ -36,14 +36,7 @@ std::optional<std::int32_t> DropNumber(std::string_view text) {
   std::size_t first = text.find_first_not_of(' ');
   if (first == std::string_view::npos) return std::nullopt;
   std::size_t last = text.find_last_not_of(' ');
-  std::string_view digits = text.substr(first, last - first + 1);
-  if (digits.size() > 9) return std::nullopt;
-  std::int32_t value = 0;
-  for (char c : digits) {
-    if (c < '0' || c > '9') return std::nullopt;
-    value = value * 10 + (c - '0');
-  }
-  return value;
+  return WholeNumber(text.substr(first, last - first + 1));
 }
 
 bool IsBlank(std::string_view text) {
