@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "config/door_config.h"
+#include "config/drop_file.h"
 #include "config/sysop_config.h"
 #include "door/caller.h"
 #include "door/run_door.h"
@@ -292,7 +293,12 @@ class Checker {
     std::string path = DropFileInUse(door_);
     std::string where = path.empty() ? LineOf(kDoorConfig, 5) : path;
     if (!Step(
-            where, [this] { OpenDropFile(door_); }, "the door stops there"))
+            where,
+            [this] {
+              UpperCaseWorkPaths(door_);
+              OpenDropFile(door_);
+            },
+            "the door stops there"))
       return false;
     // Open, its path is the one the call reads: -D's, or line 5's with *N filled in.
     path = DropFileInUse(door_);

@@ -9,6 +9,7 @@
 #include "platform/dos_exec.h"
 #include "run/call_log_events.h"
 #include "run/door_files.h"
+#include "terminal/caller_line.h"
 #include "terminal/ending.h"
 #include "terminal/keys.h"
 #include "terminal/output.h"

@@ -7,6 +7,7 @@
 #include "listing/file_base.h"
 #include "run/records.h"
 #include "serial/serial.h"
+#include "terminal/caller_line.h"
 #include "terminal/keys.h"
 #include "terminal/output.h"
 
