@@ -35,7 +35,7 @@ enum class DropField {
   kUserName,  // the whole name
   kAlias,     // taken in place of the name where it is not blank
 };
-// The part of the file a field is read in.
+// The part of the file a field is read in: the line's fields first, every other with the caller.
 constexpr DropFilePart PartOf(DropField field) {
   switch (field) {
     case DropField::kComPort:

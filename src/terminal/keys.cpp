@@ -5,7 +5,6 @@
 #include "terminal/output.h"
 #include "util/ascii.h"
 #include "util/cp437.h"
-#include "util/text.h"
 #include "util/utf8.h"
 
 namespace tovran {
