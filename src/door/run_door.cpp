@@ -4,6 +4,7 @@
 
 #include "config/command_line.h"
 #include "config/door_config.h"
+#include "config/drop_file.h"
 #include "config/sysop_config.h"
 #include "door/board_choice.h"
 #include "door/caller.h"
@@ -12,6 +13,7 @@
 #include "run/call_log_events.h"
 #include "run/door_files.h"
 #include "terminal/caller_charset.h"
+#include "terminal/caller_line.h"
 #include "terminal/ending.h"
 #include "terminal/keys.h"
 #include "terminal/output.h"
@@ -78,6 +80,7 @@ void StartPass(Door& door) {
   LoadConfig(door);
   MapColorSlots(door);
   if (s.SysOpMode) LoadSysOpConfig(door);
+  UpperCaseWorkPaths(door);
   OpenDropFile(door);
   ReadSystemRecord(door);
 }

@@ -9,7 +9,6 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
-#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -149,19 +148,6 @@ class InteractiveSignalsIgnored {
   struct sigaction savedQuit_ {};
 };
 
-// A descriptor that becomes readable when the child ends, where the system has them; -1 makes
-// the wait look again every few milliseconds instead.
-int OpenChildExitFd(pid_t pid) {
-#ifdef SYS_pidfd_open
-  int fd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
-  if (fd >= 0) ::fcntl(fd, F_SETFD, FD_CLOEXEC);
-  return fd;
-#else
-  (void)pid;
-  return -1;
-#endif
-}
-
 // The caller's side of the line is gone: a pseudo-terminal's far end closed, a socket's peer
 // shut down, a serial line hung up. Only hang-up events are asked for, so what the child has
 // yet to read stays where it is.
@@ -233,6 +219,7 @@ class ErrorTap {
 // Waits for the child. A stop request (SIGTERM) or a hang-up (SIGHUP, or the caller's line
 // gone) that comes meanwhile is passed on to the child's whole group, with SIGKILL after the
 // grace time, so that the door can end as the signal means. The status of waitpid, or -1.
+// Without a descriptor for the child's end the wait looks again every few milliseconds.
 int WaitForChild(pid_t pid, int lineFd, ChildTerminal* terminal, ErrorTap* tap) {
   const int exitFd = OpenChildExitFd(pid);
   int forwarded = 0;

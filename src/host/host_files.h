@@ -21,7 +21,6 @@ class HostDosPaths : public DosPaths {
   std::string Resolve(std::string_view dosPath) const override;
   std::optional<std::string> DriveFolder(char letter) const override;
   std::string DriveSetting(char letter) const override;
-  const std::string& CurrentDirectory() const { return current_; }
   // Each path is looked up on the disk once and then kept, its directories too, until this.
   // At most kMaxResolved paths are kept, so a board of many areas costs no more memory than a
   // small one: more start the store over (the folders and extended.dat are looked up again).

@@ -2,6 +2,7 @@
 #include "listing/abort_poll.h"
 
 #include "run/door_files.h"
+#include "terminal/caller_line.h"
 #include "terminal/ending.h"
 #include "terminal/keys.h"
 #include "terminal/output.h"

@@ -97,8 +97,10 @@ struct DoorState {
   std::uint8_t TransferResult = 0;
   bool AutoQuit = false;
   bool CompressListing = true;
-  // The drop file's rate line (line 5, first 10 characters); OpenCallerLine sets its rate.
+  // The drop file's rate line as written (first 10 characters), and the rate it gives (0 for
+  // none), which OpenCallerLine sets.
   CountedString<10> LineRateText;
+  std::uint16_t LineRate = 0;
 
   // The command line's options, read at every pass: the drop file in place of tovran.cfg's
   // line 5 (empty: none) and the node number (0: none).

@@ -79,6 +79,16 @@ std::int32_t StrictTextToInt(std::string_view text) {
   return 0;
 }
 
+std::optional<std::int32_t> WholeNumber(std::string_view text) {
+  if (text.empty() || text.size() > 9) return std::nullopt;
+  std::int32_t value = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    value = value * 10 + (c - '0');
+  }
+  return value;
+}
+
 std::string UpperText(std::string_view text) {
   std::string out(text.substr(0, 80));
   for (char& c : out) {

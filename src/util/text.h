@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -17,6 +18,10 @@ std::int32_t TextToInt(std::string_view text);
 // Strict reading used for the configuration's count lines: the whole text must be one number
 // (leading blanks allowed, no trailing characters). Anything else gives 0.
 std::int32_t StrictTextToInt(std::string_view text);
+
+// A whole decimal number of one to nine digits and nothing else (no sign, no blank); nullopt
+// for any other text.
+std::optional<std::int32_t> WholeNumber(std::string_view text);
 
 // The first 80 characters of the text with "a" to "z" upper-cased.
 std::string UpperText(std::string_view text);

@@ -8,6 +8,7 @@
 #include "listing/area_scan.h"
 #include "run/records.h"
 #include "serial/serial.h"
+#include "terminal/caller_line.h"
 #include "terminal/keys.h"
 #include "terminal/output.h"
 

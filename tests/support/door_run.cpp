@@ -4,6 +4,7 @@
 #include "config/door_config.h"
 #include "door/run_program.h"
 #include "support/default_caller.h"
+#include "terminal/caller_line.h"
 #include "terminal/keys.h"
 #include "terminal/output.h"
 
