@@ -30,7 +30,7 @@ bootstrap:
 configure = @[ -f $(1)/CMakeCache.txt ] || cmake -S . -B $(1) $(CMAKE_FLAGS) $(2)
 # Configures it again, keeping its cache, so that a test library installed since is found.
 reconfigure = @if [ -f $(1)/CMakeCache.txt ]; then cmake -S . -B $(1) >/dev/null; \
-  else cmake -S . -B $(1) $(CMAKE_FLAGS) $(2); fi
+  else cmake -S . -B $(1) $(CMAKE_FLAGS) $(2) >/dev/null; fi
 # Stops with what `make test` needs when the build folder has no tests.
 tests_built = @grep -q '^TOVRAN_HAVE_GTEST:INTERNAL=ON' $(1)/CMakeCache.txt || { \
   echo "make test needs GoogleTest (the header gtest/gtest.h and its library; Debian package" \
@@ -48,15 +48,13 @@ test:
 	@sh scripts/bootstrap.sh test
 	$(call reconfigure,build)
 	$(call tests_built,build)
-	cmake --build build -j $(JOBS)
-	cd build && ctest --output-on-failure -j $(JOBS)
+	@sh scripts/run_tests.sh build $(JOBS)
 
 test-asan:
 	@sh scripts/bootstrap.sh test
 	$(call reconfigure,build-asan,-DTOVRAN_SANITIZE=ON)
 	$(call tests_built,build-asan)
-	cmake --build build-asan -j $(JOBS)
-	cd build-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j $(JOBS)
+	@ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 sh scripts/run_tests.sh build-asan $(JOBS)
 
 # What a reviewer checks by eye: includes run down the floors only, and the tree is formatted.
 FORMAT_FILES = $(shell find src tests tools bench -name '*.h' -o -name '*.cpp' | sort)
@@ -90,16 +88,21 @@ bench: bootstrap
 fuzz:
 	@JOBS=$(JOBS) sh scripts/fuzz.sh
 
+# What the demo runs: the door and the scripted call (which writes the board itself); the
+# tests, fuzz targets and benchmarks are left for `make test` and `make bench`.
+DEMO_TARGETS = tovran democall
+demo_build = $(call configure,build) >/dev/null && cmake --build build -j $(JOBS) --target $(DEMO_TARGETS)
+
 # One whole call of a scripted caller on the demo board; the last line names the archive.
 demo:
-	@sh scripts/bootstrap.sh test
-	@$(MAKE) --no-print-directory compile
+	@sh scripts/bootstrap.sh demo
+	@$(demo_build)
 	@build/democall examples/demo build/demo build/tovran
 
 # The demo board as a local call on this terminal; the listing is copied, not sent.
 demo-call:
-	@sh scripts/bootstrap.sh test
-	@$(MAKE) --no-print-directory compile
+	@sh scripts/bootstrap.sh demo
+	@$(demo_build)
 	@build/democall --local examples/demo build/demo-call build/tovran
 
 # The README's pictures (doc/console.png, doc/caller.png) from real runs in tmux.

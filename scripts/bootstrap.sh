@@ -2,7 +2,7 @@
 # Makes sure the tools and headers a make target needs are there, by looking for them (not
 # for packages), so it works on systems without dpkg too.
 #
-#   bootstrap.sh build|test|check|pictures|fuzz|deb|deb-check
+#   bootstrap.sh build|demo|test|check|pictures|fuzz|deb|deb-check
 #
 # What is missing is named with its Debian package. As root, where apt-get is there, the
 # build and test targets install what is missing; every other case only names it. A target
@@ -58,6 +58,12 @@ compiler() {
 case "$target" in
   build)
     compiler ;;
+  demo)
+    # The demo call's own needs: the door's protocol and archiver, the caller's rz.
+    compiler
+    need tool sz lrzsz
+    need tool rz lrzsz
+    need tool zip zip ;;
   test)
     compiler
     need header gtest/gtest.h libgtest-dev
@@ -110,7 +116,7 @@ esac
 
 [ -z "$packages" ] && exit 0
 # Only the targets that build or test install anything, and only as root.
-case "$target" in build | test | check | pictures | fuzz | deb | deb-check) may_install=yes ;; *) may_install=no ;; esac
+case "$target" in build | demo | test | check | pictures | fuzz | deb | deb-check) may_install=yes ;; *) may_install=no ;; esac
 if [ "$may_install" = yes ] && [ "$(id -u)" = "0" ] && command -v apt-get >/dev/null 2>&1; then
   # shellcheck disable=SC2086
   packages=$(printf '%s\n' $packages | sort -u | tr '\n' ' ')
