@@ -72,6 +72,7 @@ case "$target" in
     need tool zip zip
     need tool unzip unzip
     want tool man man-db
+    want tool systemd-analyze systemd
     want header vterm.h libvterm-dev
     want header benchmark/benchmark.h libbenchmark-dev ;;
   check)
