@@ -125,8 +125,11 @@ install:
 	    > $(MADE_FOLDERS).new && mv $(MADE_FOLDERS).new $(MADE_FOLDERS); fi
 	install -m 755 $(BUILD_DIR)/tovran $(BINDIR)/tovran
 	install -m 755 $(BUILD_DIR)/bbsfixture $(BINDIR)/bbsfixture
-	install -m 644 doc/tovran.1 doc/bbsfixture.1 $(MAN1DIR)
-	sh scripts/installed_readme.sh README.md doc/README.installed.md > $(DOCDIR)/README.md
+	@# The pages name the door and the examples where this install puts them.
+	for page in tovran bbsfixture; do \
+	  sed -e 's|/usr/local/bin/|$(PREFIX)/bin/|g' -e 's|/usr/share/doc/tovran/|$(PREFIX)/share/doc/tovran/|g' \
+	    doc/$$page.1 > $(MAN1DIR)/$$page.1 && chmod 644 $(MAN1DIR)/$$page.1 || exit 1; done
+	sh scripts/installed_readme.sh README.md doc/README.installed.md $(PREFIX)/share/doc/tovran > $(DOCDIR)/README.md
 	chmod 644 $(DOCDIR)/README.md
 	install -m 644 doc/caller.png doc/console.png $(DOCDIR)
 	cd examples && find . -type f ! -name '.*' | sort | while read -r f; do \

@@ -3,7 +3,9 @@
 # tovran is not installed otherwise):
 #   1. make deb builds it and lintian finds no error and no warning;
 #   2. dpkg -i installs it; the installed door names its version, the installed README
-#      points at nothing of the source tree and has its pictures, the units are sound;
+#      points at nothing of the source tree and has its pictures, its board to try the door
+#      on is made and checked by its own commands run from the root folder, the units are
+#      sound, the log folder is made;
 #   3. the installed demo (examples/demo/run-demo.sh) writes the demo board into a
 #      temporary folder and lists it with the installed door, logging to /var/log/tovran;
 #   4. dpkg --purge leaves the file system as it was before the install, the call logs
@@ -50,6 +52,8 @@ snapshot() {
 snapshot >"$work/before.txt"
 
 echo "deb-check: dpkg -i"
+# The package makes the log folder when there is none; the purge is to take it away again.
+[ -e /var/log/tovran ] || logs=yes
 installed=yes
 dpkg -i "$deb" >"$work/dpkg-install.txt" 2>&1 || { cat "$work/dpkg-install.txt"; fail "dpkg -i failed"; }
 [ "$(/usr/bin/tovran --version | head -n 1 | cut -d' ' -f1-2)" = "tovran $(dpkg-query -W -f='${Version}' tovran)" ] ||
@@ -58,11 +62,26 @@ dpkg -i "$deb" >"$work/dpkg-install.txt" 2>&1 || { cat "$work/dpkg-install.txt";
 for page in tovran bbsfixture; do
   [ -f /usr/share/man/man1/$page.1.gz ] || fail "no manual page $page(1)"
 done
+# The installed page names the door where the package put it.
+zcat /usr/share/man/man1/tovran.1.gz | grep -n '/usr/local/bin' && fail "tovran(1) names /usr/local/bin, not /usr/bin"
+zcat /usr/share/man/man1/tovran.1.gz | grep -q '/usr/bin/tovran /S' || fail "tovran(1)'s crontab names no /usr/bin/tovran"
 doc=/usr/share/doc/tovran
 grep -n 'make demo\|build/' $doc/README.md && fail "the installed README points at the source tree"
 for picture in $(sed -n 's/.*](\([^)]*\.png\)).*/\1/p' $doc/README.md); do
   [ -f "$doc/$picture" ] || fail "the installed README shows $picture, which is not installed"
 done
+if [ "$logs" = yes ]; then
+  [ "$(stat -c '%U %a %F' /var/log/tovran)" = "root 755 directory" ] ||
+    fail "the package made no log folder /var/log/tovran, root's, mode 755"
+fi
+# The installed README's board to try the door on, by its own commands, from another folder:
+# from "A board to try it on" the command lines down to its --check.
+awk '/^\*\*A board to try it on\.\*\*/ { on = 1; next }
+  on && /^    / { sub(/^    /, ""); print; if ($0 ~ /--check/) exit }' $doc/README.md |
+  sed "s|/srv/tryout|$work/tryout|g" >"$work/tryout.sh"
+grep -q -- --check "$work/tryout.sh" || fail "the installed README has no board to try the door on"
+(cd / && sh -e "$work/tryout.sh") >"$work/tryout.txt" 2>&1 ||
+  { cat "$work/tryout.sh" "$work/tryout.txt"; fail "the installed README's board to try the door on fails"; }
 if command -v systemd-analyze >/dev/null 2>&1; then
   # A template is checked as one of its instances.
   mkdir -p "$work/units" "$work/board"
@@ -76,9 +95,9 @@ fi
 
 echo "deb-check: the installed demo"
 # The call log in the package's log folder, which the purge is to take away with it.
-if [ ! -e /var/log/tovran ]; then
-  logs=yes
-  mkdir /var/log/tovran
+if [ "$logs" = yes ]; then
+  # As the README sets it up for the board's user (root here, whom the demo runs as).
+  install -d -o root -g root /var/log/tovran
   echo "an older call log" >/var/log/tovran/calls.log.1
 fi
 if [ "$logs" = yes ]; then log=/var/log/tovran/calls.log; else log=$work/calls.log; fi

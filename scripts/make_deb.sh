@@ -2,7 +2,7 @@
 # Builds the Debian package build-deb/tovran_VERSION_ARCH.deb from a staged tree, without
 # debhelper: the door and bbsfixture built Release with Debian's hardening flags and
 # stripped, installed by `make install` below /usr, then the package's own files (copyright,
-# changelog, the logrotate file, the maintainer script) and its control data.
+# changelog, the logrotate file, the maintainer scripts) and its control data.
 # The version is the one `tovran --version` names. Prints the package's path last.
 set -eu
 cd "$(dirname "$0")/.."
@@ -45,6 +45,7 @@ chmod 644 $stage/usr/share/doc/tovran/changelog.gz
 install -D -m 644 packaging/logrotate $stage/etc/logrotate.d/tovran
 
 install -d $stage/DEBIAN
+install -m 755 packaging/postinst $stage/DEBIAN/postinst
 install -m 755 packaging/postrm $stage/DEBIAN/postrm
 echo /etc/logrotate.d/tovran >$stage/DEBIAN/conffiles
 (cd $stage && find usr -type f | LC_ALL=C sort | xargs md5sum) >$stage/DEBIAN/md5sums

@@ -121,6 +121,11 @@ TEST(Examples, TheInstalledReadmePointsAtNothingOfTheSourceTree) {
   EXPECT_FALSE(Holds(run.out, "build/"));
   EXPECT_TRUE(Holds(run.out, "run-demo.sh"));
   EXPECT_TRUE(Holds(run.out, "## Running it"));
+  // Its commands name the examples where they are installed, so they work from any folder.
+  EXPECT_TRUE(
+      Holds(run.out, "    bbsfixture /usr/share/doc/tovran/examples/demo/board.txt /srv/tryout\n"));
+  EXPECT_TRUE(Holds(run.out, "    cp /usr/share/doc/tovran/examples/demo/header.txt "));
+  EXPECT_FALSE(Holds(run.out, " examples/demo/board.txt"));
   // The pictures it shows are installed beside it from doc/.
   for (const char* picture : {"](caller.png)", "](console.png)"}) {
     EXPECT_TRUE(Holds(run.out, picture)) << picture;
