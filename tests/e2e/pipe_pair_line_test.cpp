@@ -25,16 +25,19 @@ using SteadyClock = std::chrono::steady_clock;
 
 const std::string kArchive = "NEWFILES.RAW";
 
+// Which of the door's two drivers carries the line.
+enum class Driver { kFossil, kUart };
+
 // The caller's ends of the two pipes, and the door started on the other ends.
 class PipeCall {
  public:
-  explicit PipeCall(long archiveSize) {
+  PipeCall(long archiveSize, Driver driver) {
     PutToolsOnPath();
     fixture.config.archivers = {"R,RAW,rawpack -s " + std::to_string(archiveSize)};
     fixture.config.protocols = {"Z,Zmodem,sz %F"};
     WriteFixtureSet(fixture, dir.path());
     std::map<std::string, std::string> settings = DriveSettings(fixture, dir.path());
-    settings["TOVRAN_COM1"] = "stdio";
+    settings[driver == Driver::kFossil ? "TOVRAN_COM1" : "TOVRAN_UART1"] = "stdio";
     int toDoor[2];
     int fromDoor[2];
     if (::pipe2(toDoor, O_CLOEXEC) != 0 || ::pipe2(fromDoor, O_CLOEXEC) != 0)
@@ -135,8 +138,10 @@ class PipeCall {
   int screens_ = -1;
 };
 
-TEST(PipePairLine, RzReceivesTheArchiveByteForByte) {
-  PipeCall call(200'000);
+class PipePairLine : public ::testing::TestWithParam<Driver> {};
+
+TEST_P(PipePairLine, RzReceivesTheArchiveByteForByte) {
+  PipeCall call(200'000, GetParam());
   ASSERT_TRUE(call.AnswerUpToTheSend()) << call.door->Log();
   const std::string archive = ReadFileBytes(call.dir / kArchive);
   ASSERT_EQ(archive.size(), 200'000u);
@@ -148,7 +153,11 @@ TEST(PipePairLine, RzReceivesTheArchiveByteForByte) {
   EXPECT_TRUE(got == archive) << "the received archive differs from the door's";
 
   EXPECT_TRUE(call.Saw("Zmodem" + kSlot2 + " Transfer was Successful...")) << call.door->Log();
-  EXPECT_TRUE(call.Saw("uit to BBS :"));
+  // The UART driver's emptying of the line right after the prompt throws away what its
+  // transmit ring still holds of it, as on any line it drives.
+  if (GetParam() == Driver::kFossil) {
+    EXPECT_TRUE(call.Saw("uit to BBS :"));
+  }
   // A key typed right after the prompt may be emptied from the line with its input: typed
   // again until the door is gone.
   std::optional<int> code;
@@ -161,14 +170,14 @@ TEST(PipePairLine, RzReceivesTheArchiveByteForByte) {
   EXPECT_FALSE(call.PassFilesLeft());
 }
 
-TEST(PipePairLine, TheInputsEndIsTheCarrierLost) {
+TEST_P(PipePairLine, TheInputsEndIsTheCarrierLost) {
   struct Case {
     const char* name;
     bool inTheTransfer;
   };
   for (const Case c : {Case{"at the first menu", false}, Case{"while sz waits", true}}) {
     SCOPED_TRACE(c.name);
-    PipeCall call(20'000);
+    PipeCall call(20'000, GetParam());
     if (c.inTheTransfer) {
       ASSERT_TRUE(call.AnswerUpToTheSend()) << call.door->Log();
     } else {
@@ -182,6 +191,11 @@ TEST(PipePairLine, TheInputsEndIsTheCarrierLost) {
     EXPECT_FALSE(call.PassFilesLeft());
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Drivers, PipePairLine, ::testing::Values(Driver::kFossil, Driver::kUart),
+                         [](const ::testing::TestParamInfo<Driver>& info) {
+                           return info.param == Driver::kFossil ? "FOSSIL" : "UART";
+                         });
 
 }  // namespace
 }  // namespace tovran::testing
