@@ -10,29 +10,31 @@ namespace tovran {
 namespace {
 
 // DORINFOn.DEF: line 4 the port (COM1), line 5 the rate (38400 BAUD,N,8,1), lines 7 and 8 the
-// first and last name.
+// first and last name, line 12 the minutes left.
 constexpr std::array kDorInfoLayout{
-    DropLine{4, DropField::kComPort, 10},
-    DropLine{5, DropField::kRate, 10},
-    DropLine{7, DropField::kFirstName, 40},
-    DropLine{8, DropField::kLastName, 40},
+    DropLine{4, DropField::kComPort, 10},      DropLine{5, DropField::kRate, 10},
+    DropLine{7, DropField::kFirstName, 40},    DropLine{8, DropField::kLastName, 40},
+    DropLine{12, DropField::kMinutesLeft, 10},
 };
 
 // DOOR.SYS: line 1 the port (COM1:, COM0: for a local call), line 2 the rate, line 4 the
-// node, line 10 the user's full name, line 26 his record number, line 36 his alias.
+// node, line 10 the user's full name, lines 18 and 19 the seconds and the minutes left, line
+// 26 his record number, line 36 his alias.
 constexpr std::array kDoorSysLayout{
-    DropLine{1, DropField::kComPort, 10},     DropLine{2, DropField::kRate, 10},
-    DropLine{4, DropField::kNode, 10},        DropLine{10, DropField::kUserName, 40},
-    DropLine{26, DropField::kUserNumber, 10}, DropLine{36, DropField::kAlias, 40},
+    DropLine{1, DropField::kComPort, 10},      DropLine{2, DropField::kRate, 10},
+    DropLine{4, DropField::kNode, 10},         DropLine{10, DropField::kUserName, 40},
+    DropLine{18, DropField::kSecondsLeft, 10}, DropLine{19, DropField::kMinutesLeft, 10},
+    DropLine{26, DropField::kUserNumber, 10},  DropLine{36, DropField::kAlias, 40},
 };
 
 // DOOR32.SYS: line 1 the line's kind, line 2 its handle, line 3 the rate, line 5 the user's
-// record number, line 6 his real name, line 7 his alias, line 11 the node.
+// record number, line 6 his real name, line 7 his alias, line 9 the minutes left, line 11 the
+// node.
 constexpr std::array kDoor32Layout{
-    DropLine{1, DropField::kLineKind, 10}, DropLine{2, DropField::kLineHandle, 10},
-    DropLine{3, DropField::kRate, 10},     DropLine{5, DropField::kUserNumber, 10},
-    DropLine{6, DropField::kUserName, 40}, DropLine{7, DropField::kAlias, 40},
-    DropLine{11, DropField::kNode, 10},
+    DropLine{1, DropField::kLineKind, 10},    DropLine{2, DropField::kLineHandle, 10},
+    DropLine{3, DropField::kRate, 10},        DropLine{5, DropField::kUserNumber, 10},
+    DropLine{6, DropField::kUserName, 40},    DropLine{7, DropField::kAlias, 40},
+    DropLine{9, DropField::kMinutesLeft, 10}, DropLine{11, DropField::kNode, 10},
 };
 
 // Each layout goes down the file and reads its first part before its second, which the
@@ -57,6 +59,10 @@ std::optional<std::int32_t> DropNumber(std::string_view text) {
   std::size_t last = text.find_last_not_of(' ');
   return WholeNumber(text.substr(first, last - first + 1));
 }
+
+// A day of minutes and more is the BBS's way of saying "no limit" as often as a real limit;
+// beyond this many the door takes none (and the seconds cannot overflow).
+constexpr std::int32_t kMaxMinutesLeft = 10'000'000;
 
 bool IsBlank(std::string_view text) {
   return text.find_first_not_of(' ') == std::string_view::npos;
@@ -88,7 +94,18 @@ void TakeLine(DropFileFacts& facts, NameLines& name, DropField field, std::strin
     case DropField::kRate:
       facts.rateText = line;
       facts.rate = LineRateFromText(facts.rateText.View());
+      facts.bitsPerSecond = BitsPerSecondFromText(facts.rateText.View());
       break;
+    case DropField::kSecondsLeft:
+      // A line that is no number leaves the time to the minutes' line.
+      if (std::optional<std::int32_t> seconds = DropNumber(line)) facts.secondsLeft = *seconds;
+      break;
+    case DropField::kMinutesLeft: {
+      std::optional<std::int32_t> minutes = DropNumber(line);
+      if (minutes && !facts.secondsLeft && *minutes <= kMaxMinutesLeft)
+        facts.secondsLeft = *minutes * 60;
+      break;
+    }
     case DropField::kNode: {
       std::optional<std::int32_t> node = DropNumber(line);
       facts.node = node && *node > 0 ? *node : 0;
@@ -192,13 +209,18 @@ std::uint8_t ComPortFromLine(std::string_view portLine) {
   return static_cast<std::uint8_t>(portLine[3] - '0');
 }
 
-std::uint16_t LineRateFromText(std::string_view rateLine) {
+std::int32_t BitsPerSecondFromText(std::string_view rateLine) {
   // The number the line begins with is the rate.
   std::size_t first = rateLine.find_first_not_of(' ');
   if (first == std::string_view::npos) return 0;
   std::size_t end = rateLine.find_first_not_of("0123456789", first);
-  std::int32_t rate = TextToInt(
+  const std::int32_t rate = TextToInt(
       rateLine.substr(first, end == std::string_view::npos ? std::string_view::npos : end - first));
+  return rate > 0 ? rate : 0;
+}
+
+std::uint16_t LineRateFromText(std::string_view rateLine) {
+  const std::int32_t rate = BitsPerSecondFromText(rateLine);
   switch (rate) {
     case 300:
     case 600:

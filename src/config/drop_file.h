@@ -32,8 +32,10 @@ enum class DropField {
   kUserNumber,  // the caller's record number in users.dat, where the BBS numbers alike
   kFirstName,
   kLastName,
-  kUserName,  // the whole name
-  kAlias,     // taken in place of the name where it is not blank
+  kUserName,     // the whole name
+  kAlias,        // taken in place of the name where it is not blank
+  kMinutesLeft,  // the caller's time left for the call
+  kSecondsLeft,  // the same in seconds (DOOR.SYS), taken before the minutes
 };
 // The part of the file a field is read in: the line's fields first, every other with the caller.
 constexpr DropFilePart PartOf(DropField field) {
@@ -60,12 +62,15 @@ std::span<const DropLine> DropFileLayout(DropFileKind kind);
 // The facts of a drop file, each set by the part that reads it.
 struct DropFileFacts {
   std::uint8_t comPort = 0;
-  CountedString<10> rateText;  // as written
-  std::uint16_t rate = 0;      // 0: none the line can be set to
+  CountedString<10> rateText;      // as written
+  std::uint16_t rate = 0;          // 0: none the line can be set to
+  std::int32_t bitsPerSecond = 0;  // the number the rate line begins with, any; 0: none
   std::optional<std::int32_t> lineHandle;
   std::int32_t node = 0;        // 0: none
   std::int32_t userNumber = 0;  // 0: none
   CountedString<40> callerName;
+  // The caller's time left for the call, in seconds; none where the file does not say.
+  std::optional<std::int32_t> secondsLeft;
 };
 // Reads one part's lines from the open file by the layout's table; the first part from the
 // file's first line, the second from the line after the first part's last.
@@ -85,6 +90,8 @@ void CloseDropFile(Door& door);
 std::uint8_t ComPortFromLine(std::string_view portLine);
 // The rate a rate line gives the line, 0 for none.
 std::uint16_t LineRateFromText(std::string_view rateLine);
+// The number a rate line begins with, whatever rate it is (115200 too); 0 for none.
+std::int32_t BitsPerSecondFromText(std::string_view rateLine);
 // First name, a blank and last name (the first name alone without a last name), cut to 40
 // and upper-cased.
 CountedString<40> CallerNameFrom(std::string_view firstName, std::string_view lastName);

@@ -7,6 +7,7 @@
 #include "config/drop_file.h"
 #include "listing/board.h"
 #include "run/door_files.h"
+#include "terminal/call_time.h"
 #include "terminal/ending.h"
 #include "terminal/output.h"
 #include "util/text.h"
@@ -23,6 +24,7 @@ void TakePortAndRate(Door& door, const DropFileFacts& drop) {
   s.ComPort = drop.comPort;
   s.LineRateText = drop.rateText;
   s.LineRate = drop.rate;
+  s.CallerBitsPerSecond = drop.bitsPerSecond;
   if (s.ComPort == 0 || !drop.lineHandle) return;
   s.DropLineHandle = *drop.lineHandle;
   if (door.platform.handoff)
@@ -34,6 +36,7 @@ void TakeCaller(Door& door, const DropFileFacts& drop) {
   s.DropNode = drop.node;
   s.DropUserNumber = drop.userNumber;
   s.CallerName = drop.callerName;
+  TakeCallTime(door, drop.secondsLeft);
 }
 
 }  // namespace

@@ -67,7 +67,8 @@ bool AnyLineOnStandardStreams(const Settings& settings, const HostLineOptions& o
   return false;
 }
 
-// telnetLines collects the lines that carry telnet; the bus owns them.
+// telnetLines collects the lines a protocol program is relayed through (telnet, a pipe pair);
+// the bus owns them.
 std::unique_ptr<EmulatedPcBus> CreateUartBus(FdWatch& watch, const Settings& settings,
                                              std::vector<HostSerialLine*>& telnetLines) {
   std::unique_ptr<EmulatedPcBus> bus;
@@ -84,7 +85,7 @@ std::unique_ptr<EmulatedPcBus> CreateUartBus(FdWatch& watch, const Settings& set
       continue;
     }
     if (!bus) bus = std::make_unique<EmulatedPcBus>(std::make_unique<HostBusTime>(&watch));
-    if (line->IsTelnet()) telnetLines.push_back(line.get());
+    if (line->IsTelnet() || line->IsPipePair()) telnetLines.push_back(line.get());
     bus->AttachUart(com, std::make_unique<HostUartLine>(std::move(line)));
   }
   if (!bus) return nullptr;
@@ -107,6 +108,7 @@ namespace {
 // Why the line (as a line setting gives it) would not serve; empty when it looks usable.
 std::string WhyNoLine(const std::string& setting) {
   const std::string line = ParseLineSetting(setting).line;
+  if (line == kStdioLine) return StdioProblem();
   if (std::optional<int> fd = DescriptorSetting(line)) {
     if (*fd < 0) return "fd: takes a descriptor number";
     if (::fcntl(*fd, F_GETFD) < 0) return "descriptor " + std::to_string(*fd) + " is not open";
@@ -163,7 +165,8 @@ HostLine CreateHostLine(FdWatch& watch, const Settings& settings, const HostLine
       // read them yet (the "OO" that ends a Zmodem session, so that the caller's rz then waits
       // and takes the door's next screen for itself). A real port sends them first.
       bool pseudoTerminal = active->IsTerminal() && !active->HasModemStatus();
-      return active->IsTelnet() || pseudoTerminal ? active : nullptr;
+      // A pipe pair is two descriptors, where the program expects one line on both streams.
+      return active->IsTelnet() || pseudoTerminal || active->IsPipePair() ? active : nullptr;
     }
     int fd = busRaw ? busRaw->ActiveLineFd() : -1;
     for (HostSerialLine* l : uartTelnetLines) {

@@ -123,8 +123,15 @@ int ChildLineRelay::RunUntilExit(HostSerialLine& line, pid_t pid, int sideFd,
 
     std::vector<pollfd> fds;
     short lineEvents = POLLRDHUP;
+    short outEvents = 0;
     if (toChild.size() < kHeld && !line.HasPendingOutput()) lineEvents |= POLLIN;
-    if (!toCaller.empty() || line.HasPendingOutput()) lineEvents |= POLLOUT;
+    if (!toCaller.empty() || line.HasPendingOutput()) outEvents |= POLLOUT;
+    // A pipe pair is written on a descriptor of its own.
+    if (line.OutFd() == line.Fd()) {
+      lineEvents |= outEvents;
+    } else if (outEvents) {
+      fds.push_back({line.OutFd(), outEvents, 0});
+    }
     fds.push_back({line.Fd(), lineEvents, 0});
     short childEvents = 0;
     if (childWrites && toCaller.size() < kHeld) childEvents |= POLLIN;

@@ -1,6 +1,7 @@
-// A protocol program on a telnet line: the program gets one end of a socket pair as its line,
-// and the door moves the bytes between the other end and the caller's line, through the
-// line's telnet layer, until the program ends. sz and rz then work unchanged.
+// A protocol program on a telnet line, a pseudo-terminal or a pipe pair: the program gets one
+// end of a socket pair as its line, and the door moves the bytes between the other end and the
+// caller's line, through the line's telnet layer, until the program ends. sz and rz then work
+// unchanged.
 #pragma once
 
 #include <sys/types.h>

@@ -208,8 +208,27 @@ std::optional<ConnectBack> ConnectBackSetting(const std::string& setting) {
   return peer;
 }
 
+bool IsStdioSetting(const std::string& setting) {
+  return ParseLineSetting(setting).line == kStdioLine;
+}
+
+std::string StdioProblem() {
+  const int in = ::fcntl(0, F_GETFL);
+  const int out = ::fcntl(1, F_GETFL);
+  if (in < 0) return "standard input is not open";
+  if (out < 0) return "standard output is not open";
+  if ((in & O_ACCMODE) == O_WRONLY) return "standard input is open for writing only";
+  if ((out & O_ACCMODE) == O_RDONLY) return "standard output is open for reading only";
+  // The caller's screens would go into a file, and the keys would come from one.
+  struct stat st {};
+  if (::fstat(0, &st) == 0 && S_ISREG(st.st_mode)) return "standard input is a file, not a line";
+  if (::fstat(1, &st) == 0 && S_ISREG(st.st_mode)) return "standard output is a file, not a line";
+  return {};
+}
+
 bool SettingIsStandardStream(const std::string& fullSetting, int stdinFd, int stdoutFd) {
   std::string setting = ParseLineSetting(fullSetting).line;
+  if (setting == kStdioLine) return true;
   // A socket the door connects itself is never one of its standard streams.
   if (ConnectBackSetting(setting)) return false;
   if (std::optional<int> fd = DescriptorSetting(setting)) {
@@ -245,7 +264,19 @@ std::unique_ptr<HostSerialLine> HostSerialLine::Open(const std::string& fullSett
   LineSetting parsed = ParseLineSetting(fullSetting);
   const std::string& setting = parsed.line;
   std::unique_ptr<HostSerialLine> line(new HostSerialLine);
-  if (std::optional<int> fd = DescriptorSetting(setting)) {
+  if (setting == kStdioLine) {
+    if (!StdioProblem().empty()) {
+      errno = EBADF;
+      return nullptr;
+    }
+    // Both are the BBS's (or the launcher's): the door borrows them and gives them back.
+    line->fd_ = 0;
+    line->outFd_ = 1;
+    line->owned_ = false;
+    line->savedOutFlags_ = ::fcntl(1, F_GETFL);
+    if (line->savedOutFlags_ < 0) return nullptr;
+    ::fcntl(1, F_SETFL, line->savedOutFlags_ | O_NONBLOCK);
+  } else if (std::optional<int> fd = DescriptorSetting(setting)) {
     if (*fd < 0 || ::fcntl(*fd, F_GETFD) < 0) return nullptr;
     // A line the door can only read (or only write) would read as a caller gone at once.
     if ((::fcntl(*fd, F_GETFL) & O_ACCMODE) != O_RDWR) {
@@ -311,6 +342,8 @@ std::unique_ptr<HostSerialLine> HostSerialLine::Open(const std::string& fullSett
   // A door killed by a signal still gives the BBS the line back as it found it.
   line->fatalSignalSlot_ = RestoreOnFatalSignal(
       fd, line->savedTermiosValid_ ? &line->savedTermios_ : nullptr, line->savedFlags_);
+  if (line->outFd_ >= 0)
+    line->outSignalSlot_ = RestoreOnFatalSignal(line->outFd_, nullptr, line->savedOutFlags_);
   if (parsed.telnet) {
     line->telnet_ = std::make_unique<TelnetCodec>();
     line->telnet_->Open(line->pending_);
@@ -321,11 +354,13 @@ std::unique_ptr<HostSerialLine> HostSerialLine::Open(const std::string& fullSett
 
 HostSerialLine::~HostSerialLine() {
   ForgetOnFatalSignal(fatalSignalSlot_);
+  ForgetOnFatalSignal(outSignalSlot_);
   if (fd_ < 0) return;
   // As found: the BBS gets the line back in its own modes. TCSANOW, since output a dead line
   // will never send must not hold the exit.
   if (savedTermiosValid_) ::tcsetattr(fd_, TCSANOW, &savedTermios_);
   if (savedFlags_ >= 0) ::fcntl(fd_, F_SETFL, savedFlags_);
+  if (outFd_ >= 0 && savedOutFlags_ >= 0) ::fcntl(outFd_, F_SETFL, savedOutFlags_);
   if (owned_) ::close(fd_);
 }
 
@@ -362,6 +397,9 @@ bool HostSerialLine::Carrier() {
   pollfd p{fd_, POLLRDHUP, 0};
   if (::poll(&p, 1, 0) > 0 && (p.revents & (POLLHUP | POLLERR | POLLRDHUP | POLLNVAL)))
     gone_ = true;
+  // On a pipe pair the input's end is the hang-up; an output nobody reads any more is too.
+  pollfd out{outFd_, 0, 0};
+  if (outFd_ >= 0 && ::poll(&out, 1, 0) > 0 && (out.revents & (POLLERR | POLLNVAL))) gone_ = true;
   return !gone_;
 }
 
@@ -415,7 +453,7 @@ std::size_t HostSerialLine::WriteTelnet(const std::uint8_t* bytes, std::size_t c
 
 std::size_t HostSerialLine::WriteRaw(const std::uint8_t* bytes, std::size_t count) {
   if (gone_ || count == 0) return 0;
-  ssize_t n = ::write(fd_, bytes, count);
+  ssize_t n = ::write(OutFd(), bytes, count);
   if (n >= 0) return static_cast<std::size_t>(n);
   if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) NoteError(errno);
   return 0;
@@ -424,12 +462,13 @@ std::size_t HostSerialLine::WriteRaw(const std::uint8_t* bytes, std::size_t coun
 bool HostSerialLine::Writable() {
   if (gone_) return false;
   if (telnet_ && !FlushPending()) return false;
-  pollfd p{fd_, POLLOUT, 0};
+  pollfd p{OutFd(), POLLOUT, 0};
   return ::poll(&p, 1, 0) > 0 && (p.revents & POLLOUT) && !(p.revents & (POLLERR | POLLHUP));
 }
 
 void HostSerialLine::WaitFor(bool output, int maxMilliseconds) {
-  std::vector<pollfd> fds{{fd_, static_cast<short>(output ? POLLOUT : POLLIN), 0}};
+  std::vector<pollfd> fds{
+      {output ? OutFd() : fd_, static_cast<short>(output ? POLLOUT : POLLIN), 0}};
   int wake = WakePipeFd();
   if (wake >= 0) fds.push_back({wake, POLLIN, 0});
   if (::poll(fds.data(), fds.size(), maxMilliseconds) > 0 && fds.size() > 1 &&
@@ -442,7 +481,7 @@ std::size_t HostSerialLine::OutputQueued() {
   std::size_t unsent = pending_.size();
   if (!terminal_ || gone_) return unsent;
   int queued = 0;
-  if (::ioctl(fd_, TIOCOUTQ, &queued) != 0 || queued < 0) return unsent;
+  if (::ioctl(OutFd(), TIOCOUTQ, &queued) != 0 || queued < 0) return unsent;
   return unsent + static_cast<std::size_t>(queued);
 }
 
@@ -459,7 +498,7 @@ void HostSerialLine::DiscardInput() {
 }
 
 void HostSerialLine::DiscardOutput() {
-  if (terminal_) ::tcflush(fd_, TCOFLUSH);
+  if (terminal_) ::tcflush(OutFd(), TCOFLUSH);
 }
 
 void HostSerialLine::SetFraming(std::uint32_t rate, int dataBits, char parity, int stopBits) {

@@ -1,6 +1,7 @@
 // One POSIX line to the caller: a serial port, a pseudo-terminal's slave, a socket or a pipe,
-// opened from a setting (a device path, "fd:N", or a socket the door connects to itself,
-// "tcp:HOST:PORT" or "unix:PATH"; any of them with ",telnet" when the line carries telnet). Reads
+// opened from a setting (a device path, "fd:N", a socket the door connects to itself,
+// "tcp:HOST:PORT" or "unix:PATH", or "stdio", the door's standard input and output as the two
+// halves of one line; any of them with ",telnet" when the line carries telnet). Reads
 // and writes never block, and the carrier is the modem status on a real port, the peer's presence
 // on anything else.
 #pragma once
@@ -40,6 +41,14 @@ struct ConnectBack {
 // nullopt when the setting is of neither kind.
 std::optional<ConnectBack> ConnectBackSetting(const std::string& setting);
 
+// The pipe pair line: the caller read from standard input, written to standard output, for a
+// BBS (or socat EXEC:, an inetd-style launcher) that runs the door with the caller on them.
+constexpr char kStdioLine[] = "stdio";
+bool IsStdioSetting(const std::string& setting);
+// Why standard input and output cannot be the caller's line (one of them not open, or not
+// open the way round the line needs it); empty when they can.
+std::string StdioProblem();
+
 // True when the setting names the door's own standard input or output: fd:0, fd:1, or a path
 // that is the same file as one of them (",telnet" or not).
 bool SettingIsStandardStream(const std::string& setting, int stdinFd = 0, int stdoutFd = 1);
@@ -60,7 +69,11 @@ class HostSerialLine {
   HostSerialLine(const HostSerialLine&) = delete;
   HostSerialLine& operator=(const HostSerialLine&) = delete;
 
+  // The descriptor read from; OutFd the one written to, another one on a pipe pair line.
   int Fd() const { return fd_; }
+  int OutFd() const { return outFd_ >= 0 ? outFd_ : fd_; }
+  // Standard input and output as the line ("stdio"): the carrier is the input's end.
+  bool IsPipePair() const { return outFd_ >= 0; }
   bool IsTerminal() const { return terminal_; }
   // A real serial port, whose carrier is the modem's DCD.
   bool HasModemStatus() const { return modem_; }
@@ -110,6 +123,8 @@ class HostSerialLine {
   std::size_t WriteRaw(const std::uint8_t* bytes, std::size_t count);
 
   int fd_ = -1;
+  int outFd_ = -1;  // a pipe pair's output; -1 when fd_ is written to as well
+  int savedOutFlags_ = -1;
   bool owned_ = false;
   bool terminal_ = false;
   bool modem_ = false;
@@ -118,6 +133,7 @@ class HostSerialLine {
   bool savedTermiosValid_ = false;
   termios savedTermios_{};
   int fatalSignalSlot_ = -1;  // the modes and flags a fatal signal puts back
+  int outSignalSlot_ = -1;    // and a pipe pair output's flags
   std::unique_ptr<TelnetCodec> telnet_;
   bool childAttached_ = false;
   std::vector<std::uint8_t> pending_;

@@ -67,6 +67,14 @@ std::optional<std::uint16_t> DecodeEmsPages(const std::string& text) {
   return static_cast<std::uint16_t>(pages);
 }
 
+// "off" in any case; every other value, and none, leaves the setting on.
+bool IsOff(const std::optional<std::string>& value) {
+  if (!value || value->size() != 3) return false;
+  std::string lower = *value;
+  for (char& c : lower) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  return lower == "off";
+}
+
 const char* OrNull(const Environment& env, std::string_view name) {
   auto it = env.find(name);
   return it == env.end() ? nullptr : it->second.c_str();
@@ -86,6 +94,7 @@ Settings Decode(const Environment& env) {
   settings.console = NonEmpty(env, std::string(kPrefix) + "CONSOLE");
   settings.logPath = NonEmpty(env, std::string(kPrefix) + "LOG");
   settings.callerCharset = DecodeCharset(Value(env, kCharset));
+  settings.callerTimeLimit = !IsOff(Value(env, std::string(kPrefix) + "TIME_LIMIT"));
   settings.emsPages = DecodeEmsPages(NonEmpty(env, std::string(kPrefix) + "EMS_PAGES"));
   if (std::optional<std::string> path = Value(env, "PATH")) settings.searchPath = *path;
   settings.consoleUtf8 =
@@ -113,13 +122,16 @@ const char kHandleAsSetting[] = "TOVRAN_COM<n>=fd:FD";
 const char kSettingsHelp[] =
     "  TOVRAN_DRIVE_<L>=DIR   host folder for DOS drive L: (unset: the host's root)\n"
     "  TOVRAN_COM<n>=DEV      the caller's line for COMn: a device, fd:N,\n"
-    "                         tcp:HOST:PORT or unix:PATH; ,telnet after it when\n"
-    "                         the line carries telnet\n"
+    "                         tcp:HOST:PORT, unix:PATH, or stdio (read from\n"
+    "                         standard input, written to standard output); ,telnet\n"
+    "                         after it when the line carries telnet\n"
     "  TOVRAN_UART<n>=DEV     the same, through the door's own UART driver\n"
     "  TOVRAN_CONSOLE=TTY     terminal for the local console\n"
     "  TOVRAN_CHARSET=SET     the caller's terminal: cp437 (default), utf8 or auto\n"
     "  TOVRAN_EMS_PAGES=N     expanded memory pages for the swap while a child runs\n"
-    "  TOVRAN_LOG=FILE        append a line per event of the call to FILE\n";
+    "  TOVRAN_LOG=FILE        append a line per event of the call to FILE\n"
+    "  TOVRAN_TIME_LIMIT=off  the caller's time left in the drop file does not\n"
+    "                         limit the call\n";
 
 Settings ReadSettings(char* const* environment) {
   Environment env;

@@ -33,6 +33,8 @@ struct Settings {
   // The call log's file; empty for none.
   std::string logPath;
   CallerCharsetChoice callerCharset;
+  // The caller's time left in the drop file limits the call, unless TOVRAN_TIME_LIMIT is off.
+  bool callerTimeLimit = true;
   // Expanded memory pages (0 to 2048); none when not asked for, or asked for with a value that
   // is no such number.
   std::optional<std::uint16_t> emsPages;

@@ -49,6 +49,9 @@ struct Platform {
   // the end stays there, and is not said on standard error a second time.
   bool errorsOnConsole = false;
   CallerCharsetChoice callerCharset;
+  // The caller's time left, as the drop file gives it, limits the call; false when the SysOp
+  // has turned that off.
+  bool callerTimeLimit = true;
 };
 
 }  // namespace tovran

@@ -31,6 +31,16 @@ struct TimeOfDay {
   int hundredths = 0;
 };
 
+constexpr std::int64_t kDayMs = 24LL * 3600 * 1000;
+// The time of day in milliseconds since midnight.
+constexpr std::int64_t MsOfDay(const TimeOfDay& t) {
+  return ((t.hour * 60LL + t.minute) * 60 + t.second) * 1000 + t.hundredths * 10LL;
+}
+// The milliseconds from one time of day to a later one, across midnight.
+constexpr std::int64_t MsBetween(std::int64_t from, std::int64_t to) {
+  return ((to - from) % kDayMs + kDayMs) % kDayMs;
+}
+
 class Clock {
  public:
   virtual ~Clock() = default;

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -101,6 +102,9 @@ struct DoorState {
   // none), which OpenCallerLine sets.
   CountedString<10> LineRateText;
   std::uint16_t LineRate = 0;
+  // The number the rate line begins with, any rate (0: none): a transfer's time is reckoned
+  // from it.
+  std::int32_t CallerBitsPerSecond = 0;
 
   // The command line's options, read at every pass: the drop file in place of tovran.cfg's
   // line 5 (empty: none) and the node number (0: none).
@@ -200,6 +204,16 @@ struct CallerTerminal {
   CallerKeyState key;
 };
 
+// The caller's time for the call, as the drop file gives it: taken once per run, so a pass
+// started over does not give the caller his time anew.
+struct CallTime {
+  bool taken = false;
+  std::optional<std::int64_t> leftMs;  // none: no limit (none given, or the SysOp's is off)
+  std::int64_t countedAtMs = 0;        // the time of day leftMs was counted at
+  bool warned = false;
+  std::int64_t shownMinutes = -1;  // on the status bar; -1: none shown
+};
+
 // The exit actions, run once at every end of the program, the last registered first.
 class ExitChain {
  public:
@@ -234,6 +248,7 @@ struct Door {
   SerialPort serial;
   SwapState swap;  // the child runner's swap layer
   CallerTerminal caller;
+  CallTime callTime;
   Board* board = nullptr;  // the chosen board, set by the driver for the run
   ExitChain exits;
   // The call's first pass has been logged: a pass started over (Rerun, Quit at a prompt) is the

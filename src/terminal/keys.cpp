@@ -1,8 +1,10 @@
 // Hot-key input and call supervision.
 #include "terminal/keys.h"
 
+#include "terminal/call_time.h"
 #include "terminal/ending.h"
 #include "terminal/output.h"
+#include "terminal/status_bar.h"
 #include "util/ascii.h"
 #include "util/cp437.h"
 #include "util/utf8.h"
@@ -110,13 +112,11 @@ bool BeginKey(Door& door, std::uint8_t b) {
 }  // namespace
 
 std::int64_t ClockMs(Door& door) {
-  const TimeOfDay t = door.platform.clock->Time();
-  return ((t.hour * 60LL + t.minute) * 60 + t.second) * 1000 + t.hundredths * 10LL;
+  return MsOfDay(door.platform.clock->Time());
 }
 
 std::int64_t MsSince(Door& door, std::int64_t then) {
-  constexpr std::int64_t kDayMs = 24LL * 3600 * 1000;
-  return ((ClockMs(door) - then) % kDayMs + kDayMs) % kDayMs;
+  return MsBetween(then, ClockMs(door));
 }
 
 std::uint8_t ReadCallerByte(Door& door) {
@@ -188,6 +188,8 @@ void CheckCall(Door& door) {
   if (door.platform.process && door.platform.process->StopRequested())
     CloseDown(door, "stopped by a signal");
   if (s.Remote && !ComCarrier(door.serial)) CloseDown(door, "carrier lost");
+  WatchCallTime(door);
+  ShowTimeLeftChanged(door);
   int minute = now.minute;
   int second = now.second;
   if (s.KeyTimerMinute < 59 && minute > s.KeyTimerMinute && second == s.KeyTimerSecond)

@@ -1,11 +1,20 @@
 // The SysOp's status bar on the bottom two rows of the local screen.
 #include "terminal/status_bar.h"
 
+#include <string>
+
 #include "run/door_files.h"
+#include "terminal/call_time.h"
 #include "util/dates.h"
 #include "util/text.h"
 
 namespace tovran {
+namespace {
+
+// The field's room on row 24 right of the banner: "Time left=" and up to eight digits.
+constexpr std::size_t kTimeFieldWidth = 19;
+
+}  // namespace
 
 void ShowStatusBar(Door& door) {
   TextScreen& screen = *door.platform.screen;
@@ -35,9 +44,38 @@ void ShowStatusBar(Door& door) {
   screen.Write("SL=" + IntToText(user.sl));
   screen.GotoXY(72, 25);
   screen.Write("DSL=" + IntToText(user.dsl));
+  door.callTime.shownMinutes = -1;
+  ShowTimeLeft(door);
   screen.SetAttribute(7);
   screen.SetWindow(1, 1, kScreenColumns, 23);
   screen.GotoXY(1, 23);
+}
+
+void ShowTimeLeft(Door& door) {
+  const std::optional<std::int64_t> left = CallTimeLeftMs(door);
+  if (!left) return;
+  TextScreen& screen = *door.platform.screen;
+  const int column = screen.WhereX();
+  const int row = screen.WhereY();
+  const std::uint8_t attribute = screen.Attribute();
+  const std::int64_t minutes = MinutesBegun(*left);
+  door.callTime.shownMinutes = minutes;
+  // Right-aligned up to the last column, blanks in front where the number got shorter.
+  std::string field = "Time left=" + std::to_string(minutes) + "m";
+  field.insert(0, kTimeFieldWidth > field.size() ? kTimeFieldWidth - field.size() : 0, ' ');
+  screen.SetWindow(1, 1, kScreenColumns, kScreenRows);
+  screen.GotoXY(kScreenColumns - static_cast<int>(field.size()), 24);
+  screen.SetAttribute(127);
+  screen.Write(field);
+  screen.SetWindow(1, 1, kScreenColumns, 23);
+  screen.GotoXY(column, row);
+  screen.SetAttribute(attribute);
+}
+
+void ShowTimeLeftChanged(Door& door) {
+  if (!door.state.StatusBarShown) return;
+  const std::optional<std::int64_t> left = CallTimeLeftMs(door);
+  if (left && MinutesBegun(*left) != door.callTime.shownMinutes) ShowTimeLeft(door);
 }
 
 }  // namespace tovran

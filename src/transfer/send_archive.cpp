@@ -9,6 +9,7 @@
 #include "platform/dos_exec.h"
 #include "run/call_log_events.h"
 #include "run/door_files.h"
+#include "terminal/call_time.h"
 #include "terminal/caller_line.h"
 #include "terminal/ending.h"
 #include "terminal/keys.h"
@@ -82,11 +83,8 @@ void WriteTransferOutcome(Door& door, std::string_view outcome) {
   RerunOrQuit(door, door.state.LastKey == 'R', PassMade::kListingAndArchive);
 }
 
-// Returns when the caller asked to try again.
-void ShowFailure(Door& door) {
-  ClearLineIfCarrier(door);
-  Pause(door, 500);
-  WriteTransferOutcome(door, " Transfer Failed...");
+// The failure's choices; returns when the caller asked to try again.
+void AskAfterFailure(Door& door) {
   WriteHotKeyPrompt(door, "({R})erun TOVRAN, Re[{T}]ry Transfer of ");
   SelectColor(door, ColorRole::kValue);
   WriteText(door, ArchiveDisplayName(door));
@@ -96,6 +94,14 @@ void ShowFailure(Door& door) {
   // Enter and T retry.
   if (key == 'R' || key == 'Q' || key == kEsc)
     RerunOrQuit(door, key == 'R', PassMade::kListingAndArchive);
+}
+
+// Returns when the caller asked to try again.
+void ShowFailure(Door& door) {
+  ClearLineIfCarrier(door);
+  Pause(door, 500);
+  WriteTransferOutcome(door, " Transfer Failed...");
+  AskAfterFailure(door);
 }
 
 // One attempt: returns when the caller asked for a retry.
@@ -131,6 +137,11 @@ void SendAttempt(Door& door) {
 
   // A caller who hung up meanwhile is not sent anything: the run ends as at a prompt.
   if (s.Remote && !ComCarrier(door.serial)) CloseDown(door, "carrier lost");
+  // A transfer the caller's time cannot hold is not begun: once begun it would not be cut.
+  if (TransferOutlastsTime(door)) {
+    AskAfterFailure(door);
+    return;
+  }
   SplitProtocolCommand(door);
   door.platform.screen->ClearWindow();
   RunChild(door, s.ProgramText, s.ArgumentText, ChildStdio::kCallerLine, {ArchivePath(door)});

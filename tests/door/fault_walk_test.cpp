@@ -318,9 +318,6 @@ const Deviation kDeviations[] = {
     {"TOVRANNO.CFG",
      FileOp::kClose,
      {Outcome::kCompleted, 0, "close of a file only read: not checked"}},
-    {"DORINFO1.DEF",
-     FileOp::kClose,
-     {Outcome::kCompleted, 0, "close of a file only read: not checked"}},
 };
 
 Expected Deviated(const FileCall& call, Expected expected) {

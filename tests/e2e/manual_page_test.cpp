@@ -44,6 +44,7 @@ TEST(ManualPage, RendersWithEverySectionASysOpNeeds) {
                            "TOVRAN_CHARSET=SET",
                            "TOVRAN_EMS_PAGES=N",
                            "TOVRAN_LOG=FILE",
+                           "TOVRAN_TIME_LIMIT=off",
                            "tovran.cfg",
                            "tovranno.cfg",
                            "SIGHUP",

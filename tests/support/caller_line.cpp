@@ -127,7 +127,8 @@ std::map<std::string, std::string> DriveSettings(const FixtureSet& set, const st
 
 DoorProcess::DoorProcess(const std::string& binary, const std::string& dir,
                          const std::map<std::string, std::string>& settings,
-                         const std::vector<std::string>& args, int standardStreams) {
+                         const std::vector<std::string>& args, int standardStreams,
+                         int standardOutput) {
   logPath_ = dir + "/door.log";
   // Everything the child needs is made before the fork.
   std::vector<std::string> env;
@@ -151,7 +152,7 @@ DoorProcess::DoorProcess(const std::string& binary, const std::string& dir,
   if (pid_ == 0) {
     if (::chdir(dir.c_str()) != 0) ::_exit(126);
     ::dup2(standardStreams >= 0 ? standardStreams : null, 0);
-    ::dup2(standardStreams >= 0 ? standardStreams : log, 1);
+    ::dup2(standardOutput >= 0 ? standardOutput : standardStreams >= 0 ? standardStreams : log, 1);
     ::dup2(log, 2);
     // Without a controlling terminal, as a door started by a BBS daemon runs; or, on a BBS's
     // pseudo-terminal, with that one as its controlling terminal, as forkpty(3) makes it.

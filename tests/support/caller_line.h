@@ -55,10 +55,12 @@ class DoorProcess {
  public:
   // standardStreams, when not -1, is the door's standard input and output (a BBS's
   // pseudo-terminal for the door, say, which then becomes its controlling terminal) in place
-  // of /dev/null and the log file.
+  // of /dev/null and the log file; standardOutput, when not -1, is its standard output in
+  // place of that (two pipes, one each way).
   DoorProcess(const std::string& binary, const std::string& dir,
               const std::map<std::string, std::string>& settings,
-              const std::vector<std::string>& args = {}, int standardStreams = -1);
+              const std::vector<std::string>& args = {}, int standardStreams = -1,
+              int standardOutput = -1);
   ~DoorProcess();
   DoorProcess(const DoorProcess&) = delete;
 

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "host/host_line.h"
+#include "host/host_serial_line.h"
 #include "host/host_signals.h"
 #include "platform/platform.h"
 #include "serial/serial.h"
@@ -324,6 +325,51 @@ TEST(HostFossil, SendToAPeerThatReadsNothingGivesUpInsteadOfHanging) {
   ::close(pair[1]);
 }
 
+// What standard input and output must be for the pipe pair line: the door's own are swapped
+// for each case's and put back before anything is said.
+TEST(HostLineSettings, StandardStreamsAsAPipePair) {
+  int pipeIn[2];
+  int pipeOut[2];
+  ASSERT_EQ(::pipe(pipeIn), 0);
+  ASSERT_EQ(::pipe(pipeOut), 0);
+  TempDir dir;
+  WriteFileBytes(dir / "file", "x");
+  const int file = ::open((dir / "file").c_str(), O_RDWR);
+  const struct {
+    const char* name;
+    int in;
+    int out;
+    std::string problem;
+  } kCases[] = {
+      {"two pipes", pipeIn[0], pipeOut[1], ""},
+      {"the pipes the wrong way round", pipeOut[1], pipeIn[0],
+       "standard input is open for writing only"},
+      {"input the wrong way round", pipeOut[1], pipeOut[1],
+       "standard input is open for writing only"},
+      {"output the wrong way round", pipeIn[0], pipeIn[0],
+       "standard output is open for reading only"},
+      {"a file for input", file, pipeOut[1], "standard input is a file, not a line"},
+      {"a file for output", pipeIn[0], file, "standard output is a file, not a line"},
+  };
+  const int savedIn = ::dup(0);
+  const int savedOut = ::dup(1);
+  std::vector<std::string> found;
+  for (const auto& c : kCases) {
+    ::dup2(c.in, 0);
+    ::dup2(c.out, 1);
+    found.push_back(StdioProblem());
+  }
+  ::close(1);
+  found.push_back(StdioProblem());
+  ::dup2(savedIn, 0);
+  ::dup2(savedOut, 1);
+  for (int fd : {savedIn, savedOut, pipeIn[0], pipeIn[1], pipeOut[0], pipeOut[1], file})
+    ::close(fd);
+  for (std::size_t i = 0; i < std::size(kCases); ++i)
+    EXPECT_EQ(found[i], kCases[i].problem) << kCases[i].name;
+  EXPECT_EQ(found.back(), "standard output is not open");
+}
+
 TEST(HostLineSettings, StandardStreamsAreRecognised) {
   PtyPair pty;
   EXPECT_TRUE(SettingIsStandardStream("fd:0", 0, 1));
@@ -336,6 +382,10 @@ TEST(HostLineSettings, StandardStreamsAreRecognised) {
   int copy = ::dup(slave);
   EXPECT_TRUE(SettingIsStandardStream("fd:" + std::to_string(copy), slave, 1));
   EXPECT_FALSE(SettingIsStandardStream("/nonexistent", slave, 1));
+  // The pipe pair line is the standard streams themselves.
+  EXPECT_TRUE(SettingIsStandardStream("stdio", slave, 1));
+  EXPECT_TRUE(SettingIsStandardStream("stdio,telnet", slave, 1));
+  EXPECT_FALSE(SettingIsStandardStream("stdio2", slave, 1));
   ::close(copy);
   ::close(slave);
 }

@@ -23,6 +23,22 @@ TEST(Settings, NothingSetIsTheDefaults) {
   EXPECT_EQ(s.emsPages, std::nullopt);
   EXPECT_EQ(s.searchPath, "/bin:/usr/bin");
   EXPECT_FALSE(s.consoleUtf8);
+  EXPECT_TRUE(s.callerTimeLimit);
+}
+
+TEST(Settings, TheCallersTimeLimitIsTurnedOffByOffAlone) {
+  const struct {
+    std::vector<std::string> env;
+    bool on;
+  } kCases[] = {
+      {{"TOVRAN_TIME_LIMIT=off"}, false}, {{"TOVRAN_TIME_LIMIT=OFF"}, false},
+      {{"TOVRAN_TIME_LIMIT=on"}, true},   {{"TOVRAN_TIME_LIMIT="}, true},
+      {{"TOVRAN_TIME_LIMIT=offf"}, true}, {{"TOVRAN_TIME_LIMIT= off"}, true},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.env.front());
+    EXPECT_EQ(ReadSettings(c.env).callerTimeLimit, c.on);
+  }
 }
 
 TEST(Settings, EachSettingDecoded) {

@@ -163,7 +163,8 @@ void WriteDropFile(const DropFile& d, const std::string& hostPath, int node) {
     // security, minutes left, emulation (1 ANSI), node.
     WriteFileBytes(
         hostPath, CrLfLines({local ? "0" : "2", local ? "0" : d.handle, d.rateLine, "BBS NAME", "0",
-                             fullName, fullName, "50", "60", "1", std::to_string(node)}));
+                             fullName, fullName, "50", d.minutesLeft.empty() ? "60" : d.minutesLeft,
+                             "1", std::to_string(node)}));
     return;
   }
   if (name == "DOOR.SYS") {
@@ -174,15 +175,22 @@ void WriteDropFile(const DropFile& d, const std::string& hostPath, int node) {
     lines[3] = std::to_string(node);
     for (int i = 4; i <= 7; ++i) lines[i] = "Y";
     lines[9] = fullName;
-    lines[14] = "50";      // security level
+    lines[14] = "50";  // security level
+    lines[17] = d.secondsLeft;
+    lines[18] = d.minutesLeft;
     lines[19] = "GR";      // ANSI graphics
     lines[25] = "0";       // user record: none, the name is looked for
     lines[35] = fullName;  // alias
     WriteFileBytes(hostPath, CrLfLines(lines));
     return;
   }
-  WriteFileBytes(hostPath, CrLfLines({"1", "BBS NAME", "SYSOP", d.portLine, d.rateLine, "0",
-                                      d.firstName, d.lastName}));
+  std::vector<std::string> lines{"1",        "BBS NAME", "SYSOP",     d.portLine,
+                                 d.rateLine, "0",        d.firstName, d.lastName};
+  if (!d.minutesLeft.empty()) {
+    // town, graphics (1 ANSI), security level, minutes left, and the -1 that ends the file.
+    lines.insert(lines.end(), {"TOWN", "1", "50", d.minutesLeft, "-1"});
+  }
+  WriteFileBytes(hostPath, CrLfLines(lines));
 }
 
 std::string DoorCfgText(const DoorCfg& c) {

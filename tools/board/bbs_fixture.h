@@ -104,6 +104,11 @@ struct DropFile {
   std::string firstName;
   std::string lastName;
   std::string handle = "0";
+  // The caller's time left, on the lines of the file's layout: DOOR32.SYS line 9 (empty:
+  // "60"), DOOR.SYS lines 18 (seconds) and 19, DORINFOn.DEF line 12 (empty: the file ends at
+  // line 8).
+  std::string minutesLeft;
+  std::string secondsLeft;
   // The nodes whose drop files are written when the drop file's path holds *N.
   std::vector<int> nodes = {1};
 };
