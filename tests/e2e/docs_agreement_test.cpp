@@ -151,8 +151,8 @@ TEST(DocsAgreement, EveryReadmeRecipeAsksForTheCallersCharacterSet) {
                 block.find("TOVRAN_CHARSET: \"auto\"") != std::string::npos)
         << block;
   }
-  // Synchronet's two, ENiGMA's two, Magicka's script, WWIV's three.
-  EXPECT_EQ(recipes, 8u);
+  // Synchronet's two, ENiGMA's two, Magicka's script, WWIV's three, and the two pipes behind socat.
+  EXPECT_EQ(recipes, 9u);
 }
 
 TEST(DocsAgreement, TheExamplesAndTheManualPagesGiveTheReadmesRecipes) {
