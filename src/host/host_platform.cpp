@@ -75,8 +75,8 @@ class ConsoleChildExec : public DosExec {
         afterChild_(std::move(afterChild)) {}
 
   int Execute(std::string_view program, std::string_view commandTail, ChildStdio stdio,
-              const std::vector<std::string>& ownPaths, const std::string& runBeside) override {
-    const int result = Run(program, commandTail, stdio, ownPaths, runBeside);
+              const std::vector<std::string>& ownPaths, const std::string& bareName) override {
+    const int result = Run(program, commandTail, stdio, ownPaths, bareName);
     // The child may have run for long: what the line's answers kept from before it (a carrier
     // present) is stale, and a caller who hung up meanwhile must be seen at the next look.
     if (afterChild_) afterChild_();
@@ -97,11 +97,11 @@ class ConsoleChildExec : public DosExec {
 
  private:
   int Run(std::string_view program, std::string_view commandTail, ChildStdio stdio,
-          const std::vector<std::string>& ownPaths, const std::string& runBeside) {
+          const std::vector<std::string>& ownPaths, const std::string& bareName) {
     // A console child prints on the door's own screen through its terminal: the SysOp's
     // terminal stays the door's.
     if (stdio == ChildStdio::kConsole && hasChildTerminal_)
-      return inner_->Execute(program, commandTail, stdio, ownPaths, runBeside);
+      return inner_->Execute(program, commandTail, stdio, ownPaths, bareName);
     screen_.Present();
     const bool wasRaw = raw_;
     // Leaving raw mode puts back the modes found when the door started; the child gets those,
@@ -113,7 +113,7 @@ class ConsoleChildExec : public DosExec {
       LeaveRawMode();
       haveFound = ::tcgetattr(console_.keyboardFd, &found) == 0;
     }
-    int result = inner_->Execute(program, commandTail, stdio, ownPaths, runBeside);
+    int result = inner_->Execute(program, commandTail, stdio, ownPaths, bareName);
     if (haveFound) ::tcsetattr(console_.keyboardFd, TCSADRAIN, &found);
     if (wasRaw) raw_ = EnterRawMode(console_.keyboardFd, console_.screenFd);
     screen_.Invalidate();

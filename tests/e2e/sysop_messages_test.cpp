@@ -147,10 +147,10 @@ TEST(SysOpMessages, SayWhatToFix) {
        {},
        2,
        {"Runtime error 2 (file not found): ALL.ZIP\nthe archiver made no archive: DIR/fail.sh -q "
-        "DIR/ALL.ZIP NEWFILES.TXT, exit code 12; it said: zip error: Nothing to do!\n"},
+        "ALL.ZIP NEWFILES.TXT, exit code 12; it said: zip error: Nothing to do!\n"},
        true,
        {"/S"},
-       {"archiver: DIR/fail.sh -q DIR/ALL.ZIP NEWFILES.TXT, exit code 12; it said: zip error: "
+       {"archiver: DIR/fail.sh -q ALL.ZIP NEWFILES.TXT, exit code 12; it said: zip error: "
         "Nothing to do!"}},
       // The date parameter: one leading character, then MM/DD/YY. Anything else is used as it
       // stands (the run goes on, exit 0), and the SysOp is told.
@@ -345,7 +345,7 @@ TEST(SysOpMessages, AFailingProtocolsLastWordsGoToTheLog) {
   EXPECT_EQ(door.WaitForExit(), 0);
   const std::string log = ReadFileBytes(root + "/calls.log");
   EXPECT_NE(log.find("protocol Zmodem: " + root +
-                     "/failsz.sh ./NEWFILES.ZIP, exit code 3; it said: sz: caller cancelled\n"),
+                     "/failsz.sh NEWFILES.ZIP, exit code 3; it said: sz: caller cancelled\n"),
             std::string::npos)
       << log;
   EXPECT_NE(door.Log().find("sz: caller cancelled\n"), std::string::npos) << door.Log();
