@@ -158,34 +158,33 @@ TEST(SysOpMessages, SayWhatToFix) {
        SysOpListing(),
        {},
        0,
-       {"tovran: /S date \"06/15/94\" is not -MM/DD/YY (its first character is taken for the "
-        "leading -): files are compared with \"6/15/94\" as it stands, and may all or none be "
-        "listed\n"},
+       {"tovran: /S date \"12/15/94\" has no leading -: the door drops the \"1\" and lists from "
+        "02/15/94\n"},
        true,
-       {"/S", "06/15/94"},
-       {"/S date \"06/15/94\" is not -MM/DD/YY"}},
+       {"/S", "12/15/94"},
+       {"/S date \"12/15/94\" has no leading -"}},
       {"/S date with no such month or day",
        SysOpListing(),
        {},
        0,
-       {"tovran: /S date \"-13/45/94\" is not -MM/DD/YY: files are compared with \"13/45/94\" "
-        "as it stands, and may all or none be listed\n"},
+       {"tovran: /S date \"-13/45/94\" is not -MM/DD/YY: the door reads \"13/45/94\", no date: "
+        "all or no files may be listed\n"},
        true,
        {"/S", "-13/45/94"}},
       {"/S date with a four-digit year",
        SysOpListing(),
        {},
        0,
-       {"tovran: /S date \"-06/15/1994\" is not -MM/DD/YY: files are compared with "
-        "\"06/15/1994\" as it stands"},
+       {"tovran: /S date \"-06/15/1994\" is not -MM/DD/YY: the door reads \"06/15/1994\", no "
+        "date"},
        true,
        {"/S", "-06/15/1994"}},
       {"/S date written year first",
        SysOpListing(),
        {},
        0,
-       {"tovran: /S date \"-2024-06-15\" is not -MM/DD/YY: files are compared with "
-        "\"2024-06-15\" as it stands"},
+       {"tovran: /S date \"-2024-06-15\" is not -MM/DD/YY: the door reads \"2024-06-15\", no "
+        "date"},
        true,
        {"/S", "-2024-06-15"}},
       {"/S that finds no file",
