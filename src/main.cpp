@@ -3,6 +3,7 @@
 #include <fcntl.h>
 
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -71,7 +72,7 @@ tovran::HostLineOptions LineOptionsOf(const tovran::CommandLine& commandLine) {
   return options;
 }
 
-// "--check": the findings on standard output, one a line; exit 1 when there are any.
+// "--check": the findings on standard output, one a line; exit 1 when a mistake is among them.
 int CheckSetupAndSay(std::vector<std::string> args) {
   args.erase(args.begin());
   const tovran::CommandLine commandLine = tovran::ParseCommandLine(args);
@@ -83,22 +84,26 @@ int CheckSetupAndSay(std::vector<std::string> args) {
   auto host = tovran::CreateCheckPlatform(settings);
   tovran::SetupHostChecks hostChecks;
   const tovran::HostLineOptions lineOptions = LineOptionsOf(commandLine);
-  hostChecks.lineProblem = [&settings, &lineOptions](int com) {
-    return tovran::LineProblemFound(settings, lineOptions, com);
+  hostChecks.lineProblem = [&settings, &lineOptions](int com, std::optional<int> handle) {
+    return tovran::LineProblemFound(settings, lineOptions, com, handle);
   };
-  std::vector<std::string> findings;
+  hostChecks.lineNamed = [&settings, &lineOptions](int com, std::optional<int> handle) {
+    return tovran::HandedLineNamed(settings, lineOptions, com, handle);
+  };
+  std::vector<tovran::SetupFinding> findings;
   {
     tovran::Door door(host->Services(), args);
     findings = tovran::CheckSetup(door, hostChecks);
   }
   const std::vector<std::string>& params = commandLine.parameters;
   const bool sysop = !params.empty() && (params[0] == "/S" || params[0] == "/s");
-  for (const std::string& finding : findings) std::printf("%s\n", finding.c_str());
-  if (findings.empty())
+  for (const tovran::SetupFinding& finding : findings) std::printf("%s\n", finding.text.c_str());
+  const bool mistakes = tovran::AnyMistake(findings);
+  if (!mistakes)
     std::printf("tovran --check: nothing wrong found in %s and the files it names\n",
                 sysop ? "tovranno.cfg" : "tovran.cfg");
   if (std::fflush(stdout) != 0) return 1;
-  return findings.empty() ? 0 : 1;
+  return mistakes ? 1 : 0;
 }
 
 // The command line's options checked before anything is opened; false (said on standard

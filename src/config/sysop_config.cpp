@@ -7,6 +7,7 @@
 #include "config/door_config.h"
 #include "run/sysop_messages.h"
 #include "terminal/output.h"
+#include "util/dates.h"
 #include "util/text.h"
 
 namespace tovran {
@@ -48,13 +49,18 @@ bool CleanDate(std::string_view date) {
 std::string SysOpDateProblem(std::string_view parameter) {
   if (parameter.empty()) return {};
   const std::string_view rest = parameter.substr(1, 20);
-  if (CleanDate(rest)) return {};
-  std::string problem = "/S date \"" + std::string(parameter) + "\" is not -MM/DD/YY";
-  if (parameter.front() >= '0' && parameter.front() <= '9')
-    problem += " (its first character is taken for the leading -)";
-  problem += ": files are compared with \"" + std::string(rest) +
-             "\" as it stands, and may all or none be listed";
-  return problem;
+  // The scan reads a one-digit month or day as it reads the BBS's own dates.
+  const std::string read = PadDate(rest);
+  const bool date = CleanDate(read);
+  const std::string quoted = "/S date \"" + std::string(parameter) + "\"";
+  const std::string noDate =
+      "reads \"" + std::string(rest) + "\", no date: all or no files may be listed";
+  if (parameter.front() >= '0' && parameter.front() <= '9') {
+    return quoted + " has no leading -: the door drops the \"" +
+           std::string(parameter.substr(0, 1)) + "\" and " + (date ? "lists from " + read : noDate);
+  }
+  if (date) return {};
+  return quoted + " is not -MM/DD/YY: the door " + noDate;
 }
 
 void ParseSysOpDate(Door& door) {

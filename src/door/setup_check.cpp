@@ -19,6 +19,7 @@
 #include "run/call_log_events.h"
 #include "run/door_files.h"
 #include "terminal/output.h"
+#include "transfer/compression.h"
 #include "util/text.h"
 
 namespace tovran {
@@ -55,11 +56,16 @@ class Checker {
  public:
   Checker(Door& door, const SetupHostChecks& host) : door_(door), host_(host) {}
 
-  std::vector<std::string> Run() {
+  // Every step the door takes before the caller sees the menus, each looked at whatever the
+  // ones before it found, as far as what it reads is known: only a configuration that cannot
+  // be read leaves nothing more to look at.
+  std::vector<SetupFinding> Run() {
     DoorState& s = door_.state;
     ResetDoorState(door_);
     ClearColorSlots(door_);
     ReadCommandLine(door_);
+    bool callerKnown = false;
+    bool pathsKnown = true;
     if (s.SysOpMode) {
       if (std::string problem = SysOpDateProblem(s.SysOpDateText.View()); !problem.empty())
         Add("the command line", problem);
@@ -76,27 +82,35 @@ class Checker {
       DoorConfigLines();
       if (const std::string& finding = door_.platform.callerCharset.finding; !finding.empty())
         Add("", finding);
-      if (!DropFile()) return Done();
+      UpperCaseWorkPaths(door_);
+      callerKnown = DropFile();
+      pathsKnown = callerKnown;
     }
-    if (!Step(
-            "renegade.dat", [this] { ReadSystemRecord(door_); }, "the door stops there"))
-      return Done();
-    if (!s.SysOpMode)
+    // The BBS's record is found through line 1: a wrong path is that line's mistake.
+    const bool board = Step(
+        LineOf(ConfigName(), 1), [this] { ReadSystemRecord(door_); }, "the door stops there");
+    if (board && callerKnown)
       Step(
           "users.dat", [this] { FindCaller(door_); }, "the door stops there");
     TextFiles();
-    WorkFiles();
-    Areas();
+    if (pathsKnown) WorkFiles();
+    if (board) Areas();
     Programs();
     return Done();
   }
 
  private:
+  std::string_view ConfigName() const { return door_.state.SysOpMode ? kSysOpConfig : kDoorConfig; }
+
   void Add(const std::string& where, const std::string& what) {
-    findings_.push_back(where.empty() ? what : where + ": " + what);
+    findings_.push_back({where.empty() ? what : where + ": " + what, false});
+  }
+  // What the run will do that is no mistake, told all the same.
+  void Note(const std::string& where, const std::string& what) {
+    findings_.push_back({where.empty() ? what : where + ": " + what, true});
   }
 
-  std::vector<std::string> Done() {
+  std::vector<SetupFinding> Done() {
     door_.files.tovranCfg.Close();
     door_.files.tovranNoCfg.Close();
     door_.files.dropFile.Close();
@@ -261,8 +275,13 @@ class Checker {
     LinesPastTheEnd(file, lines, countLine + std::max(count, 0));
   }
 
+  // A key is only typed at a menu, and one entry is chosen without one.
+  static bool KeyUntypable(std::string_view key, int count) {
+    return count > 1 && (key.empty() || (key[0] >= 'a' && key[0] <= 'z'));
+  }
+
   void ArchiverLine(const ArchiverEntry& entry, int line) {
-    if (entry.Key.empty() || (entry.Key.View()[0] >= 'a' && entry.Key.View()[0] <= 'z'))
+    if (KeyUntypable(entry.Key.View(), door_.config.ArchiverCount))
       Add(LineOf(kDoorConfig, line),
           "the key " + Quoted(entry.Key.View()) +
               " can never be typed (keys are taken in upper case): only Enter chooses it, when "
@@ -275,7 +294,7 @@ class Checker {
   }
 
   void ProtocolLine(const ProtocolEntry& entry, int line) {
-    if (entry.Key.empty() || (entry.Key.View()[0] >= 'a' && entry.Key.View()[0] <= 'z'))
+    if (KeyUntypable(entry.Key.View(), door_.config.ProtocolCount))
       Add(LineOf(kDoorConfig, line),
           "the key " + Quoted(entry.Key.View()) +
               " can never be typed (keys are taken in upper case): only Enter chooses it, when "
@@ -284,18 +303,14 @@ class Checker {
       Add(LineOf(kDoorConfig, line), "no %F: the protocol is not told which archive to send");
   }
 
-  // The drop file as a call reads it; a kind of drop file of its own is checked here.
+  // The drop file as a call reads it; a kind of drop file of its own is checked here. True
+  // when the caller and the node are known from it.
   bool DropFile() {
     DoorState& s = door_.state;
     std::string path = DropFileInUse(door_);
     std::string where = path.empty() ? LineOf(kDoorConfig, 5) : path;
     if (!Step(
-            where,
-            [this] {
-              UpperCaseWorkPaths(door_);
-              OpenDropFile(door_);
-            },
-            "the door stops there"))
+            where, [this] { OpenDropFile(door_); }, "the door stops there"))
       return false;
     // Open, its path is the one the call reads: -D's, or line 5's with *N filled in.
     path = DropFileInUse(door_);
@@ -304,9 +319,16 @@ class Checker {
             where, [this] { ReadDropFile(door_, DropFilePart::kPortAndRate); },
             "the door stops there"))
       return false;
+    std::optional<int> handle;
+    if (s.DropLineHandle >= 0) handle = s.DropLineHandle;
     if (s.ComPort != 0 && host_.lineProblem) {
-      if (std::string problem = host_.lineProblem(s.ComPort); !problem.empty())
+      if (std::string problem = host_.lineProblem(s.ComPort, handle); !problem.empty())
         Add(where, problem + ": a call goes on at the local console only (with none, it ends)");
+    }
+    if (s.ComPort != 0 && handle && host_.lineNamed) {
+      if (std::string named = host_.lineNamed(s.ComPort, handle); !named.empty())
+        Note(where, "COM" + std::to_string(s.ComPort) + ": the call uses " + named +
+                        ", which the BBS opens for the call (outside one it is not open)");
     }
     if (!Step(
             where, [this] { ReadDropFile(door_, DropFilePart::kCallerName); },
@@ -457,15 +479,41 @@ class Checker {
     return SplitCommand(entry.Command.View(), ProgramBlank::kFirstOfCommand).Name();
   }
 
+  // Info-ZIP keeps the folders of the paths it is given: the archiver runs in the door's
+  // folder, so a listing elsewhere reaches it with its folders unless -j junks them.
+  void ArchiveFolders(const ArchiverEntry& entry, const std::string& where) {
+    const CommandParts parts = SplitCommand(entry.Command.View(), ProgramBlank::kFirstOfCommand);
+    std::string program = UpperText(FileNamePart(parts.Name()));
+    if (program.size() > 4 && program.ends_with(".EXE")) program.resize(program.size() - 4);
+    if (program != "ZIP") return;
+    for (std::string_view piece : SplitCommandTail(parts.tail)) {
+      if (piece == "--junk-paths") return;
+      if (piece.size() < 2 || piece[0] != '-' || piece[1] == '-') continue;
+      const std::string_view letters = piece.substr(1);
+      const bool flags = std::all_of(letters.begin(), letters.end(),
+                                     [](char ch) { return ch >= 'a' && ch <= 'z'; });
+      if (flags && letters.find('j') != std::string_view::npos) return;
+    }
+    std::string_view listing = door_.config.ListingPath.View();
+    if (listing.starts_with(".\\") || listing.starts_with("./")) listing.remove_prefix(2);
+    if (FileNamePart(listing) == listing) return;
+    Add(where, "zip stores the listing " + std::string(door_.config.ListingPath.View()) +
+                   " with its folders, and the caller unpacks them: add -j to its switches for " +
+                   FileNamePart(listing) + " alone");
+  }
+
   void Programs() {
     const DoorConfig& c = door_.config;
     if (door_.state.SysOpMode) {
       if (!door_.state.CompressListing) return;
       Program(ArchiverProgram(c.Archivers[1]), LineOf(kSysOpConfig, 6), "archive");
+      ArchiveFolders(c.Archivers[1], LineOf(kSysOpConfig, 6));
       return;
     }
-    for (int j = 1; j <= c.ArchiverCount; ++j)
+    for (int j = 1; j <= c.ArchiverCount; ++j) {
       Program(ArchiverProgram(c.Archivers[j]), LineOf(kDoorConfig, 8 + j), "archive");
+      ArchiveFolders(c.Archivers[j], LineOf(kDoorConfig, 8 + j));
+    }
     const int n = c.ArchiverCount;
     for (int j = 1; j <= c.ProtocolCount; ++j) {
       const CommandParts parts =
@@ -476,7 +524,7 @@ class Checker {
 
   Door& door_;
   const SetupHostChecks& host_;
-  std::vector<std::string> findings_;
+  std::vector<SetupFinding> findings_;
   int excludedLine_ = 0;
   std::vector<std::string> excludedNames_;  // as written, from 1
   bool skipExcluded_ = false;
@@ -484,15 +532,21 @@ class Checker {
 
 }  // namespace
 
-std::vector<std::string> CheckSetup(Door& door, const SetupHostChecks& host) {
+std::vector<SetupFinding> CheckSetup(Door& door, const SetupHostChecks& host) {
   ChosenBoard board(door);
   return Checker(door, host).Run();
+}
+
+bool AnyMistake(const std::vector<SetupFinding>& findings) {
+  return std::any_of(findings.begin(), findings.end(),
+                     [](const SetupFinding& f) { return !f.note; });
 }
 
 void LogSetupFindings(Door& door) {
   if (!door.platform.log) return;
   Door check(door.platform, door.args);
-  for (const std::string& finding : CheckSetup(check)) LogEvent(door, "setup: " + finding);
+  for (const SetupFinding& finding : CheckSetup(check))
+    LogEvent(door, (finding.note ? "setup note: " : "setup: ") + finding.text);
 }
 
 }  // namespace tovran

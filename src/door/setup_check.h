@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,14 +15,27 @@ namespace tovran {
 // What only the host can tell about the setup.
 struct SetupHostChecks {
   // Why the line of COM com (1 to 4) would not serve, found without opening it; empty when
-  // it looks usable. Unset: the lines are not looked at.
-  std::function<std::string(int com)> lineProblem;
+  // it looks usable or cannot be looked at before the call (a descriptor the drop file names,
+  // dropFileHandle, is the BBS's to open for the call). Unset: the lines are not looked at.
+  std::function<std::string(int com, std::optional<int> dropFileHandle)> lineProblem;
+  // The line a call on COM com would use, named for the SysOp.
+  std::function<std::string(int com, std::optional<int> dropFileHandle)> lineNamed;
+};
+
+// One thing the check tells: a mistake, or a note of what the run will do, which is none.
+struct SetupFinding {
+  std::string text;  // "FILE line N: what is wrong: what the door does"
+  bool note = false;
 };
 
 // The findings for the run door.args asks for ("/S" first: the SysOp's run), one line each,
-// "FILE line N: what is wrong: what the door does"; none when everything is as the door needs.
-// door is a door of its own for the check: its state is the check's.
-std::vector<std::string> CheckSetup(Door& door, const SetupHostChecks& host = {});
+// every one the check can make (a stop of the door does not end the check where the rest can
+// still be read); none when everything is as the door needs. door is a door of its own for
+// the check: its state is the check's.
+std::vector<SetupFinding> CheckSetup(Door& door, const SetupHostChecks& host = {});
+
+// Whether any of the findings is a mistake rather than a note.
+bool AnyMistake(const std::vector<SetupFinding>& findings);
 
 // At the start of a run with a call log: the findings for this run, each as an event, from a
 // door of their own on the same platform.

@@ -376,7 +376,7 @@ class HostDosExec : public DosExec {
         terminal_(terminal) {}
 
   int Execute(std::string_view program, std::string_view commandTail, ChildStdio stdio,
-              const std::vector<std::string>& ownPaths, const std::string& runBeside) override;
+              const std::vector<std::string>& ownPaths, const std::string& bareName) override;
   std::uint32_t MemoryBlockParagraphs() const override { return block_; }
   int ResizeMemory(std::uint32_t paragraphs) override {
     block_ = paragraphs;
@@ -434,7 +434,7 @@ std::string HostDosExec::ProgramProblem(std::string_view program) const {
 }
 
 int HostDosExec::Execute(std::string_view program, std::string_view commandTail, ChildStdio stdio,
-                         const std::vector<std::string>& ownPaths, const std::string& runBeside) {
+                         const std::vector<std::string>& ownPaths, const std::string& bareName) {
   const std::string_view searchPath = searchPath_;
   problem_.clear();
   command_.clear();
@@ -445,7 +445,7 @@ int HostDosExec::Execute(std::string_view program, std::string_view commandTail,
     return Fail(found.error);
   }
 
-  std::vector<std::string> args = HostArguments(paths_, commandTail, ownPaths, runBeside);
+  std::vector<std::string> args = HostArguments(paths_, commandTail, ownPaths, bareName);
   std::vector<char*> argv;
   argv.push_back(found.hostPath.data());
   for (std::string& a : args) argv.push_back(a.data());
@@ -454,7 +454,7 @@ int HostDosExec::Execute(std::string_view program, std::string_view commandTail,
   command_.insert(command_.end(), args.begin(), args.end());
 
   SpawnSetup spawn;
-  std::string directory = ChildFolder(paths_, ownPaths, runBeside);
+  std::string directory = CurrentHostDirectory(paths_);
   posix_spawn_file_actions_addchdir_np(&spawn.actions, directory.c_str());
 
   int lineFd = LineFd();
@@ -571,41 +571,36 @@ bool HasDrivePrefix(std::string_view argument) {
 
 namespace {
 
-bool Beside(const std::vector<std::string>& ownPaths, const std::string& runBeside) {
-  return !runBeside.empty() &&
-         std::find(ownPaths.begin(), ownPaths.end(), runBeside) != ownPaths.end();
+// Whether the door's file lies in the door's current folder on the host.
+bool InCurrentFolder(const DosPaths& paths, const std::string& hostPath) {
+  const std::filesystem::path folder = std::filesystem::path(Absolute(hostPath)).parent_path();
+  return CanonicalDirectory(folder.string()) == CanonicalDirectory(CurrentHostDirectory(paths));
 }
 
 }  // namespace
 
 std::vector<std::string> HostArguments(const DosPaths& paths, std::string_view tail,
                                        const std::vector<std::string>& ownPaths,
-                                       const std::string& runBeside) {
-  const bool beside = Beside(ownPaths, runBeside);
+                                       const std::string& bareName) {
+  const bool named =
+      !bareName.empty() && std::find(ownPaths.begin(), ownPaths.end(), bareName) != ownPaths.end();
   std::vector<std::string> args = SplitCommandTail(tail);
   for (std::string& a : args) {
     // A SysOp's switch is his own text: "-x\*.BAK" or "/tmp" mean what they say to the
     // program; only the door knows which arguments are its files.
     const bool own = std::find(ownPaths.begin(), ownPaths.end(), a) != ownPaths.end();
     if (!own && !HasDrivePrefix(a)) continue;
-    const bool bare = beside && a == runBeside;
+    const bool bare = named && a == bareName;
     a = paths.Resolve(a);
-    if (bare) {
+    if (bare && InCurrentFolder(paths, a)) {
       a = std::filesystem::path(a).filename().string();
-      // A bare name the program would take for one of its switches is given from its folder.
-      if (!a.empty() && a.front() == '-') a = "./" + a;
-    } else if (beside) {
-      a = Absolute(a);
+    } else if (!a.empty() && a.front() != '/') {
+      a = std::filesystem::path(a).lexically_normal().string();  // "./ALL.ZIP" as ALL.ZIP
     }
+    // A name the program would take for one of its switches is given from its folder.
+    if (!a.empty() && a.front() == '-') a = "./" + a;
   }
   return args;
-}
-
-std::string ChildFolder(const DosPaths& paths, const std::vector<std::string>& ownPaths,
-                        const std::string& runBeside) {
-  if (!Beside(ownPaths, runBeside)) return CurrentHostDirectory(paths);
-  std::filesystem::path file(Absolute(paths.Resolve(runBeside)));
-  return file.parent_path().string();
 }
 
 ProgramLookup FindProgram(const DosPaths& paths, std::string_view program,

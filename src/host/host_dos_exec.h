@@ -18,16 +18,13 @@ bool HasDrivePrefix(std::string_view argument);
 
 // The child's arguments: the tail's pieces, of which exactly the door's own paths (as they
 // stand in the tail) and the arguments with a drive prefix are resolved to host paths, each
-// to the file the door itself reaches by that name. Every other piece goes as written. With
-// runBeside (one of ownPaths) the child runs in that file's folder: it gets that file by its
-// bare name and every other resolved path whole, from the root.
+// to the file the door itself reaches by that name. Every other piece goes as written. The
+// child runs in the door's current folder, so the SysOp's own relative switches mean there
+// what they mean to the door; bareName (one of ownPaths), when it lies in that folder, is given
+// by its bare name (so an archive stores the name alone), else by its path like the others.
 std::vector<std::string> HostArguments(const DosPaths& paths, std::string_view tail,
                                        const std::vector<std::string>& ownPaths,
-                                       const std::string& runBeside = {});
-// The folder a child runs in: runBeside's folder on the host when it is one of ownPaths, the
-// door's current folder otherwise.
-std::string ChildFolder(const DosPaths& paths, const std::vector<std::string>& ownPaths,
-                        const std::string& runBeside);
+                                       const std::string& bareName = {});
 
 // Where a program name leads on the host: an absolute path, or a DOS error code.
 struct ProgramLookup {

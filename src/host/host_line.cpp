@@ -131,10 +131,18 @@ std::string WhyNoLine(const std::string& setting) {
 
 }  // namespace
 
-std::string LineProblemFound(const Settings& settings, const HostLineOptions& options, int com) {
-  const LineChoice choice = ChooseLine(settings, options, com);
+std::string LineProblemFound(const Settings& settings, const HostLineOptions& options, int com,
+                             std::optional<int> dropFileHandle) {
+  const LineChoice choice = ChooseLine(settings, options, com, dropFileHandle);
+  if (choice.source == LineSource::kDropFileHandle) return {};
   const std::string why = WhyNoLine(choice.line);
   return why.empty() ? "" : CheckedLineProblem(choice, why);
+}
+
+std::string HandedLineNamed(const Settings& settings, const HostLineOptions& options, int com,
+                            std::optional<int> dropFileHandle) {
+  const LineChoice choice = ChooseLine(settings, options, com, dropFileHandle);
+  return choice.source == LineSource::kDropFileHandle ? choice.named : "";
 }
 
 HostLine CreateHostLine(FdWatch& watch, const Settings& settings, const HostLineOptions& options) {

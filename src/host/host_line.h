@@ -43,7 +43,13 @@ HostLine CreateHostLine(FdWatch& watch, const Settings& settings,
                         const HostLineOptions& options = {});
 
 // What would keep COM com (1 to 4) from getting its line, found without opening it: what
-// names it (-H or a setting) and why it would not serve; empty when it looks usable.
-std::string LineProblemFound(const Settings& settings, const HostLineOptions& options, int com);
+// names it (-H or a setting) and why it would not serve; empty when it looks usable, and for
+// the drop file's handle, which the BBS opens only for the call.
+std::string LineProblemFound(const Settings& settings, const HostLineOptions& options, int com,
+                             std::optional<int> dropFileHandle = std::nullopt);
+// The drop file's handle as the line of COM com, named, when the call would use it (no -H or
+// line setting goes before it); empty otherwise.
+std::string HandedLineNamed(const Settings& settings, const HostLineOptions& options, int com,
+                            std::optional<int> dropFileHandle);
 
 }  // namespace tovran

@@ -2,6 +2,7 @@
 #include "host/host_platform.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <termios.h>
@@ -24,11 +25,14 @@
 #include "host/host_signals.h"
 #include "host/settings.h"
 #include "platform/standard_error.h"
+#include "util/text.h"
 
 namespace tovran {
 
 // A terminal with no key waiting is looked at this often at most while the door works.
 constexpr std::int64_t kKeyboardQuietLookMs = 2;
+// How long the warning of a small terminal stays up at the start when no key is typed.
+constexpr int kSizeWarningMs = 4000;
 
 HostConsole OpenConsole(const char* consoleSetting, bool lineUsesStandardStreams, int stdinFd,
                         int stdoutFd) {
@@ -75,8 +79,8 @@ class ConsoleChildExec : public DosExec {
         afterChild_(std::move(afterChild)) {}
 
   int Execute(std::string_view program, std::string_view commandTail, ChildStdio stdio,
-              const std::vector<std::string>& ownPaths, const std::string& runBeside) override {
-    const int result = Run(program, commandTail, stdio, ownPaths, runBeside);
+              const std::vector<std::string>& ownPaths, const std::string& bareName) override {
+    const int result = Run(program, commandTail, stdio, ownPaths, bareName);
     // The child may have run for long: what the line's answers kept from before it (a carrier
     // present) is stale, and a caller who hung up meanwhile must be seen at the next look.
     if (afterChild_) afterChild_();
@@ -97,11 +101,11 @@ class ConsoleChildExec : public DosExec {
 
  private:
   int Run(std::string_view program, std::string_view commandTail, ChildStdio stdio,
-          const std::vector<std::string>& ownPaths, const std::string& runBeside) {
+          const std::vector<std::string>& ownPaths, const std::string& bareName) {
     // A console child prints on the door's own screen through its terminal: the SysOp's
     // terminal stays the door's.
     if (stdio == ChildStdio::kConsole && hasChildTerminal_)
-      return inner_->Execute(program, commandTail, stdio, ownPaths, runBeside);
+      return inner_->Execute(program, commandTail, stdio, ownPaths, bareName);
     screen_.Present();
     const bool wasRaw = raw_;
     // Leaving raw mode puts back the modes found when the door started; the child gets those,
@@ -113,7 +117,7 @@ class ConsoleChildExec : public DosExec {
       LeaveRawMode();
       haveFound = ::tcgetattr(console_.keyboardFd, &found) == 0;
     }
-    int result = inner_->Execute(program, commandTail, stdio, ownPaths, runBeside);
+    int result = inner_->Execute(program, commandTail, stdio, ownPaths, bareName);
     if (haveFound) ::tcsetattr(console_.keyboardFd, TCSADRAIN, &found);
     if (wasRaw) raw_ = EnterRawMode(console_.keyboardFd, console_.screenFd);
     screen_.Invalidate();
@@ -216,18 +220,39 @@ class BasicHostPlatform : public HostPlatform {
   // gets the screen in ASCII stand-ins instead of bytes it cannot show.
   void CheckConsoleTerminal(bool localeUtf8) {
     if (!localeUtf8) screen_->SetAscii(true);
-    CheckConsoleSize();
+    // Standard error on the console itself gets the warning from HoldSizeWarning alone.
+    CheckConsoleSize(!SameTerminal(2, console_.screenFd));
+    if (!sizeWarning_.empty()) HoldSizeWarning();
+  }
+
+  // The first drawing clears the terminal: the warning said at the start stays on it until a
+  // key (taken for this alone) or a few seconds, so the SysOp sees it before the screen comes.
+  // It is broken at blanks to the terminal's width, as the terminal would break it mid-word.
+  void HoldSizeWarning() {
+    std::string lines;
+    const std::size_t width = columns_ > 0 ? static_cast<std::size_t>(columns_) : kScreenColumns;
+    for (const std::string& line : WrapAtWords("tovran: " + sizeWarning_, width))
+      lines += line + "\r\n";
+    (void)!::write(console_.screenFd, lines.data(), lines.size());
+    pollfd key{raw_ ? console_.keyboardFd : -1, POLLIN, 0};
+    if (::poll(&key, 1, kSizeWarningMs) > 0 && (key.revents & POLLIN)) {
+      char typed[16];
+      (void)!::read(console_.keyboardFd, typed, sizeof typed);
+    }
   }
 
   // The warning of a terminal too small, said whenever the size is found too small, and kept
   // to be said again at the end; a terminal grown large enough has none. The answer draws it
-  // over the terminal's last row, in reverse, for a screen being drawn already.
-  std::string CheckConsoleSize() {
+  // over the terminal's last row, in reverse, for a screen being drawn already. The screen is
+  // drawn within the terminal's edges whatever its size.
+  std::string CheckConsoleSize(bool tell = true) {
     winsize size{};
     if (::ioctl(console_.screenFd, TIOCGWINSZ, &size) != 0) return "";
+    columns_ = size.ws_col;
+    screen_->SetTerminalSize(size.ws_col, size.ws_row);
     sizeWarning_ = ConsoleSizeWarning(size.ws_col, size.ws_row);
     if (sizeWarning_.empty()) return "";
-    TellOnStandardError(sizeWarning_);
+    if (tell) TellOnStandardError(sizeWarning_);
     std::string note = "tovran: " + sizeWarning_;
     if (size.ws_col > 0 && note.size() > size.ws_col) note.resize(size.ws_col);
     // The cursor and the colours saved and put back, so the picture's drawing goes on as if
@@ -254,6 +279,7 @@ class BasicHostPlatform : public HostPlatform {
   bool raw_ = false;
   std::unique_ptr<FileCallLog> log_;
   std::string sizeWarning_;
+  int columns_ = 0;  // the console terminal's, 0 until known
   std::string logWarning_;
   bool restored_ = false;
 };

@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 
@@ -128,7 +129,12 @@ void ScreenRenderer::PaintCell(int column, int row, ScreenCell cell, std::string
     out += Cp437ToUtf8(cell.ch);
   shown_[row - 1][column - 1] = cell;
   // After the last column terminals differ on where the cursor stands, so it is placed anew.
-  termX_ = column < kScreenColumns ? column + 1 : 0;
+  termX_ = column < columns_ ? column + 1 : 0;
+}
+
+void ScreenRenderer::SetSize(int columns, int rows) {
+  columns_ = columns > 0 ? std::min(columns, kScreenColumns) : kScreenColumns;
+  rows_ = rows > 0 ? std::min(rows, kScreenRows) : kScreenRows;
 }
 
 void ScreenRenderer::Render(const CellScreen& screen, std::string& out) {
@@ -138,14 +144,14 @@ void ScreenRenderer::Render(const CellScreen& screen, std::string& out) {
     out += "\x1b[0m\x1b[H\x1b[2J";
     termX_ = termY_ = 1;
     termAttribute_ = -1;
-    for (int y = 1; y <= kScreenRows; ++y) {
-      for (int x = 1; x <= kScreenColumns; ++x) PaintCell(x, y, screen.At(x, y), out);
+    for (int y = 1; y <= rows_; ++y) {
+      for (int x = 1; x <= columns_; ++x) PaintCell(x, y, screen.At(x, y), out);
     }
     known_ = true;
     drew = true;
   } else if (screen.Generation() != shownGeneration_) {
-    for (int y = 1; y <= kScreenRows; ++y) {
-      for (int x = 1; x <= kScreenColumns; ++x) {
+    for (int y = 1; y <= rows_; ++y) {
+      for (int x = 1; x <= columns_; ++x) {
         ScreenCell cell = screen.At(x, y);
         if (cell == shown_[y - 1][x - 1]) continue;
         if (!drew) out += kHideCursor;
@@ -155,8 +161,9 @@ void ScreenRenderer::Render(const CellScreen& screen, std::string& out) {
     }
   }
   shownGeneration_ = screen.Generation();
-  int cx = screen.CursorColumn();
-  int cy = screen.CursorRow();
+  // A cursor beyond a small terminal's edge stands at the edge, as the terminal would put it.
+  int cx = std::min(screen.CursorColumn(), columns_);
+  int cy = std::min(screen.CursorRow(), rows_);
   if (termX_ != cx || termY_ != cy) MoveTo(cx, cy, out);
   if (drew) out += kShowCursor;
 }

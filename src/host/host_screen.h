@@ -46,6 +46,9 @@ class ScreenRenderer {
   // Leaves the terminal in its plain state: default colours, the cursor visible where the
   // model has it.
   void Finish(const CellScreen& screen, std::string& out);
+  // The terminal's size (0: not known, taken as the whole screen): cells beyond its edges are
+  // not drawn, so a narrow terminal cuts each row rather than wrapping it onto the next.
+  void SetSize(int columns, int rows);
 
  private:
   void MoveTo(int column, int row, std::string& out);
@@ -57,6 +60,8 @@ class ScreenRenderer {
   int termX_ = 0, termY_ = 0;  // the terminal's cursor; 0 when unknown
   int termAttribute_ = -1;     // the terminal's colours; -1 when unknown
   bool ascii_ = false;
+  int columns_ = kScreenColumns;
+  int rows_ = kScreenRows;
 };
 
 // The host's TextScreen. With a descriptor it draws on that terminal; without one (-1) it is
@@ -93,6 +98,8 @@ class HostScreen : public CellScreen {
   }
   // For a terminal whose character set is not UTF-8.
   void SetAscii(bool ascii) { renderer_.SetAscii(ascii); }
+  // The terminal's size, as ScreenRenderer::SetSize takes it.
+  void SetTerminalSize(int columns, int rows) { renderer_.SetSize(columns, rows); }
   // True while a terminal is drawn on.
   bool Rendering() const { return fd_ >= 0; }
 

@@ -35,12 +35,9 @@ void GuardedListingFlush(Door& door) {
 
 void DiskFullStop(Door& door) {
   DoorState& s = door.state;
-  // The caller's run goes home as from any other stop, with the pass's files deleted; the
-  // SysOp's ends in the I/O stop, which leaves whatever this pass did not make.
-  if (s.SysOpMode)
-    DeleteMadeFiles(door);
-  else
-    DeleteListingAndArchive(door);
+  // Both runs delete the listing and the archive at its path: an archive left from an
+  // earlier run would be published as if it held today's list. A read-only one stays.
+  DeleteListingAndArchive(door);
   if (ComCarrier(door.serial)) ClearLine(door);
   if (s.SysOpMode) {
     TextScreen& screen = *door.platform.screen;
@@ -63,8 +60,12 @@ void DiskFullStop(Door& door) {
 }
 
 void ListingWriteFailed(Door& door, DosError err) {
-  // A listing that could not even be made is somebody else's file: it stays as it is.
-  DeleteMadeFiles(door);
+  // A listing that could not even be made is somebody else's file: it stays as it is. One
+  // this pass made that ran out of room goes as in the out-of-space stop, with the archive.
+  if (err == kDosWriteFailed && door.files.listingMade)
+    DeleteListingAndArchive(door);
+  else
+    DeleteMadeFiles(door);
   std::string hint;
   if (door.state.SysOpMode && err == kDosWriteFailed) hint = kNoSpaceHint;
   if (err == kDosAccessDenied) hint = kNotWritableHint;

@@ -56,12 +56,12 @@ class DosExec {
   // error code: 2 file not found, 5 access denied, 8 not enough memory, 11 bad format.
   // ownPaths are the door's own file names among the tail's arguments, each exactly as it
   // stands there: a host gives the child those as the files the door itself opens by them.
-  // runBeside, when it is one of ownPaths, is the file the child works on as a DOS program did
-  // in its folder: the child runs in that file's folder and gets it by its bare name (so an
-  // archive stores the name alone), and the door's other files by their full names.
+  // bareName, when it is one of ownPaths, is the file the child works on as a DOS program did
+  // in the current folder: where it lies there the child gets it by its bare name (so an
+  // archive stores the name alone), else by its path. The child runs in the current folder.
   virtual int Execute(std::string_view program, std::string_view commandTail, ChildStdio stdio,
                       const std::vector<std::string>& ownPaths = {},
-                      const std::string& runBeside = {}) = 0;
+                      const std::string& bareName = {}) = 0;
 
   // The size of the door's memory block in 16-byte paragraphs; it cannot fail.
   virtual std::uint32_t MemoryBlockParagraphs() const = 0;

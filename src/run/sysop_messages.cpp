@@ -4,6 +4,7 @@
 #include "platform/standard_error.h"
 #include "platform/text_screen.h"
 #include "run/call_log_events.h"
+#include "util/text.h"
 
 namespace tovran {
 namespace {
@@ -30,7 +31,9 @@ void SayToSysOp(Door& door, std::string_view text, const SysOpMessage& how) {
     TextScreen& screen = *door.platform.screen;
     const std::uint8_t attribute = screen.Attribute();
     screen.SetAttribute(kWarningAttribute);
-    screen.WriteLine(text);
+    // Broken at blanks to fit the screen: a line the screen wraps itself would end in the
+    // middle of a word, or push the mode's title up.
+    for (const std::string& line : WrapAtWords(text, kScreenColumns - 1)) screen.WriteLine(line);
     screen.SetAttribute(attribute);
     screen.Present();
   }

@@ -22,9 +22,9 @@ constexpr std::uint8_t kLightGrey = 7;
 
 // The door stays in memory while the child runs.
 void PlainRun(Door& door, std::string_view program, std::string_view arguments, ChildStdio stdio,
-              const std::vector<std::string>& ownPaths, const std::string& runBeside) {
+              const std::vector<std::string>& ownPaths, const std::string& bareName) {
   door.platform.exec->Execute(program, arguments.substr(0, kCommandTailMax), stdio, ownPaths,
-                              runBeside);
+                              bareName);
 }
 
 // The SysOp learns once per run that a path reached the child shortened, on the console the
@@ -106,7 +106,7 @@ void RunChild(Door& door, std::string_view program, std::string_view arguments) 
 }
 
 void RunChild(Door& door, std::string_view program, std::string_view arguments, ChildStdio stdio,
-              const std::vector<std::string>& ownPaths, const std::string& runBeside) {
+              const std::vector<std::string>& ownPaths, const std::string& bareName) {
   if (!door.platform.exec) return;
   // The texts often live in the door's own records, which leave memory with the image.
   const std::string programText(program);
@@ -116,7 +116,7 @@ void RunChild(Door& door, std::string_view program, std::string_view arguments, 
   if (cut) NoteCutCommandLine(door, programText, argumentText);
   // Only a file that reached the child whole can be given by its bare name.
   const std::string beside =
-      std::find(passed.begin(), passed.end(), runBeside) != passed.end() ? runBeside : "";
+      std::find(passed.begin(), passed.end(), bareName) != passed.end() ? bareName : "";
 
   const bool ready = SwapSetup(door, kSwapFileName);
   std::uint16_t result = 0;

@@ -22,9 +22,10 @@ void RunChild(Door& door, std::string_view program, std::string_view arguments);
 // RunChild with the child's standard streams chosen (the protocol program gets the line) and
 // the door's own files among the arguments named, as the door wrote them into the arguments
 // before the 80-character cut: the child gets those as the files the door itself opens.
-// runBeside: one of ownPaths that the child gets by its bare name, run in that file's folder.
+// bareName: one of ownPaths that the child gets by its bare name where it lies in the door's
+// folder, where the child runs.
 void RunChild(Door& door, std::string_view program, std::string_view arguments, ChildStdio stdio,
-              const std::vector<std::string>& ownPaths = {}, const std::string& runBeside = {});
+              const std::vector<std::string>& ownPaths = {}, const std::string& bareName = {});
 
 // How the last child went, for the call log: the program and the arguments it got on this
 // machine and its exit code, with the last line it printed when it failed; or why it could

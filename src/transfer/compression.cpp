@@ -124,8 +124,8 @@ void MakeArchive(Door& door) {
   EraseBeforeMaking(door, archive);
   TextScreen& screen = *door.platform.screen;
   if (!s.SysOpMode) screen.ClearWindow();
-  // The archiver runs in the listing's folder and is given the listing by its bare name, so
-  // the archive holds the name alone, as a DOS archiver stored it, whatever its switches.
+  // The archiver runs in the door's folder, where the SysOp's relative switches point; a
+  // listing there is given by its bare name, so the archive holds the name alone.
   RunChild(door, s.ProgramText.View(), s.ArgumentText.View(), ChildStdio::kConsole,
            {archive, door.config.ListingPath.Str()}, door.config.ListingPath.Str());
   // Whatever stands at the archive's path now, the archiver made.

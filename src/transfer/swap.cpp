@@ -202,7 +202,7 @@ bool SwapSetup(Door& door, std::string_view name) {
 
 std::uint16_t SwapAndRun(Door& door, std::string_view program, std::string_view arguments,
                          ChildStdio stdio, const std::vector<std::string>& ownPaths,
-                         const std::string& runBeside) {
+                         const std::string& bareName) {
   SwapState& swap = door.swap;
   DosExec& exec = *door.platform.exec;
   // What the child needs is copied out of the image before the image goes.
@@ -225,7 +225,7 @@ std::uint16_t SwapAndRun(Door& door, std::string_view program, std::string_view 
   ReleaseImage(door);
 
   const std::uint16_t result =
-      static_cast<std::uint16_t>(exec.Execute(path, tail, stdio, ownPaths, runBeside));
+      static_cast<std::uint16_t>(exec.Execute(path, tail, stdio, ownPaths, bareName));
 
   if (exec.ResizeMemory(block) != DosNumber(kDosOk)) LostImage(door, kExitBlockLost);
   swap.arena.assign(static_cast<std::size_t>(swap.SavedBytes), 0);

@@ -39,7 +39,7 @@ bool SwapSetup(Door& door, std::string_view name);
 // saved or the memory block not shrunk (the door is intact). A lost image ends the program.
 std::uint16_t SwapAndRun(Door& door, std::string_view program, std::string_view arguments,
                          ChildStdio stdio, const std::vector<std::string>& ownPaths = {},
-                         const std::string& runBeside = {});
+                         const std::string& bareName = {});
 // Frees what SwapSetup reserved.
 void SwapRelease(Door& door);
 

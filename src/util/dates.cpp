@@ -12,14 +12,6 @@ bool IsDigit(char c) {
   return c >= '0' && c <= '9';
 }
 
-// Pads 6/5/92 to 06/05/92 the way the BBS's dates are read.
-std::string PadDate(std::string_view date) {
-  std::string t(date);
-  if (t.size() < 3 || t[2] != '/') t.insert(t.begin(), '0');
-  if (t.size() < 6 || t[5] != '/') t.insert(t.size() < 3 ? t.size() : 3, 1, '0');
-  return t;
-}
-
 bool TwoDigitYear(std::string_view padded, std::int32_t& yy) {
   if (padded.size() < 8 || !IsDigit(padded[6]) || !IsDigit(padded[7])) return false;
   yy = (padded[6] - '0') * 10 + (padded[7] - '0');
@@ -27,6 +19,13 @@ bool TwoDigitYear(std::string_view padded, std::int32_t& yy) {
 }
 
 }  // namespace
+
+std::string PadDate(std::string_view date) {
+  std::string t(date);
+  if (t.size() < 3 || t[2] != '/') t.insert(t.begin(), '0');
+  if (t.size() < 6 || t[5] != '/') t.insert(t.size() < 3 ? t.size() : 3, 1, '0');
+  return t;
+}
 
 bool IsLeapYear(std::int32_t year) {
   return year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);

@@ -15,6 +15,9 @@ std::int32_t DaysBeforeMonth(std::int32_t month, std::int32_t year);
 // The full year of a two-digit year by the door's window.
 std::int32_t FullYear(std::int32_t twoDigitYear);
 
+// 6/5/92 as 06/05/92: a one-digit month or day gets its 0, as the BBS's dates are read.
+std::string PadDate(std::string_view date);
+
 // Days since 01/01/85 (day 0); 0 for a text whose year is not two digits.
 std::int32_t DateToDayNumber(std::string_view date);
 

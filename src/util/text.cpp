@@ -109,4 +109,21 @@ std::string_view Copy(std::string_view text, std::size_t start, std::size_t coun
   return text.substr(start - 1, count);
 }
 
+std::vector<std::string> WrapAtWords(std::string_view text, std::size_t width) {
+  std::vector<std::string> lines;
+  if (width == 0) width = 1;
+  while (text.size() > width) {
+    std::size_t cut = text.rfind(' ', width);
+    if (cut == std::string_view::npos || cut == 0) {
+      lines.emplace_back(text.substr(0, width));
+      text.remove_prefix(width);
+      continue;
+    }
+    lines.emplace_back(text.substr(0, cut));
+    text.remove_prefix(cut + 1);
+  }
+  lines.emplace_back(text);
+  return lines;
+}
+
 }  // namespace tovran

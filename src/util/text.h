@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tovran {
 
@@ -32,5 +33,9 @@ std::string RightAlign(std::string_view text, std::size_t n);
 // Pascal-like substring: characters from 1-based position start, at most count of them;
 // empty when start lies beyond the end.
 std::string_view Copy(std::string_view text, std::size_t start, std::size_t count);
+
+// The text in lines of at most width characters, broken at blanks (the blank dropped); a word
+// longer than width is broken inside. An empty text is one empty line.
+std::vector<std::string> WrapAtWords(std::string_view text, std::size_t width);
 
 }  // namespace tovran

@@ -94,7 +94,7 @@ TEST(ChildArguments, ArchiverLines) {
     std::string listing, base, switches;
     std::string existing;  // a file there before, in another case (relative to the door)
     std::vector<std::string> expected;  // after --out R --make 2; "@" is the door's dir
-    std::string folder;                 // where the archiver ran: the listing's folder
+    std::string folder;                 // where the archiver ran: the door's folder
   };
   const Case cases[] = {
       {"absolute POSIX",
@@ -102,9 +102,9 @@ TEST(ChildArguments, ArchiverLines) {
        absolute + "NEWFILES",
        "",
        "",
-       {shortDir.path() + "/out/NEWFILES.ZIP", "NEWFILES.TXT"},
-       shortDir.path() + "/out"},
-      {"relative POSIX", "O/N.TXT", "O/N", "", "o/", {"@o/N.ZIP", "N.TXT"}, "@o"},
+       {shortDir.path() + "/out/NEWFILES.ZIP", shortDir.path() + "/out/NEWFILES.TXT"},
+       "@"},
+      {"relative POSIX", "O/N.TXT", "O/N", "", "o/", {"@o/N.ZIP", "@o/N.TXT"}, "@"},
       {"bare names, one there in another case",
        "NEWFILES.TXT",
        "NEWFILES",
@@ -117,8 +117,8 @@ TEST(ChildArguments, ArchiverLines) {
        "d:\\temp\\N",
        "-x\\*.BAK -b D:\\TMP /tmp",
        "",
-       {"-x\\*.BAK", "-b", "@d/TMP", "/tmp", "@d/temp/N.ZIP", "N.TXT"},
-       "@d/temp"},
+       {"-x\\*.BAK", "-b", "@d/TMP", "/tmp", "@d/temp/N.ZIP", "@d/temp/N.TXT"},
+       "@"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -142,15 +142,17 @@ TEST(ChildArguments, ArchiverLines) {
     };
     std::vector<std::string> expected{"--out", "R", "--make", "2"};
     for (const std::string& e : c.expected) expected.push_back(host(e));
-    // The archiver runs in the listing's folder and gets the listing by its bare name (the
-    // name an archive stores), every other file of the door whole.
+    // The archiver runs in the door's folder and gets the listing by its bare name (the name
+    // an archive stores) where it lies there, by its path elsewhere, as every other file.
     const std::string folder = host(c.folder);
     const std::vector<std::string> got = rig.ReportedIn(folder);
     EXPECT_EQ(got, expected);
     ASSERT_GE(got.size(), 2u);
     // The listing the child was given is the one the door wrote; the archive it made is the
     // one the door measured.
-    EXPECT_EQ(ReadFileBytes(folder + "/" + got.back()), "the listing");
+    const std::string listing = got.back();
+    EXPECT_EQ(ReadFileBytes(listing.front() == '/' ? listing : folder + "/" + listing),
+              "the listing");
     EXPECT_EQ(rig.on.door.state.ListingSize, 11);
     EXPECT_EQ(ReadFileBytes(got[got.size() - 2]), kMade);
     EXPECT_EQ(rig.on.door.state.ArchiveSize, static_cast<std::int32_t>(kMade.size()));

@@ -2,6 +2,7 @@
 // out-of-space stop, anywhere else the run-time I/O stop; either way no part of a listing is
 // left, and a SysOp run ends with the write error.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <string>
@@ -64,36 +65,45 @@ TEST(ListingDiskFull, CallerGetsTheOutOfSpaceStop) {
   }
 }
 
+// The SysOp's run deletes the listing and an archive left at the archive's path, which a
+// script would otherwise publish as today's; a read-only archive is not the door's to delete.
 TEST(ListingDiskFull, SysOpGetsTheOutOfSpaceStop) {
-  ScanRig rig;
-  rig.WriteBbs(StandardBbs());
-  ListingOnFullDevice(rig);
-  rig.SysOp("");
-  try {
-    AreaScan(rig.door);
-    FAIL() << "a full disk ends the run";
-  } catch (const IoStop& stop) {
-    // A SysOp run, often a script's, does not end as a success: the write error, naming the
-    // listing as configured (the top level adds where it lies) and why.
-    EXPECT_EQ(stop.errorNumber, DosNumber(kDosWriteFailed));
-    EXPECT_EQ(stop.what, "NEWFILES.TXT");
-    EXPECT_EQ(stop.hint, "no space left on its drive");
-    const std::vector<std::string> hints{"no space left on its drive",
-                                         "NEWFILES.TXT is " + (rig.dir / "NEWFILES.TXT") +
-                                             " here (relative to the door's current folder)"};
-    EXPECT_EQ(IoStopHints(stop, &rig.fake.paths), hints);
-  }
-  bool shown = false;
-  for (int row = 1; row <= 25; ++row) {
-    if (rig.fake.screen.RowText(row).rfind(kDiskFull, 0) == 0) {
-      shown = true;
-      EXPECT_EQ(rig.fake.screen.At(1, row).attribute, 9);
+  for (const bool readOnly : {false, true}) {
+    SCOPED_TRACE(readOnly ? "a read-only archive" : "an old archive");
+    ScanRig rig;
+    rig.WriteBbs(StandardBbs());
+    ListingOnFullDevice(rig);
+    rig.SysOp("");
+    WithArchive(rig);
+    rig.door.state.CompressListing = true;
+    if (readOnly) ::chmod((rig.dir / "NEWFILES.ZIP").c_str(), 0444);
+    try {
+      AreaScan(rig.door);
+      FAIL() << "a full disk ends the run";
+    } catch (const IoStop& stop) {
+      // A SysOp run, often a script's, does not end as a success: the write error, naming the
+      // listing as configured (the top level adds where it lies) and why.
+      EXPECT_EQ(stop.errorNumber, DosNumber(kDosWriteFailed));
+      EXPECT_EQ(stop.what, "NEWFILES.TXT");
+      EXPECT_EQ(stop.hint, "no space left on its drive");
+      const std::vector<std::string> hints{"no space left on its drive",
+                                           "NEWFILES.TXT is " + (rig.dir / "NEWFILES.TXT") +
+                                               " here (relative to the door's current folder)"};
+      EXPECT_EQ(IoStopHints(stop, &rig.fake.paths), hints);
     }
+    bool shown = false;
+    for (int row = 1; row <= 25; ++row) {
+      if (rig.fake.screen.RowText(row).rfind(kDiskFull, 0) == 0) {
+        shown = true;
+        EXPECT_EQ(rig.fake.screen.At(1, row).attribute, 9);
+      }
+    }
+    EXPECT_TRUE(shown);
+    EXPECT_FALSE(FileExists(rig.dir / "NEWFILES.TXT"));
+    EXPECT_EQ(FileExists(rig.dir / "NEWFILES.ZIP"), readOnly);
+    EXPECT_TRUE(FileExists("/dev/full"));
+    rig.ExpectBbsUnchanged();
   }
-  EXPECT_TRUE(shown);
-  EXPECT_FALSE(FileExists(rig.dir / "NEWFILES.TXT"));
-  EXPECT_TRUE(FileExists("/dev/full"));
-  rig.ExpectBbsUnchanged();
 }
 
 // The disk fills up just as a write carrying a marker text reaches the listing.
@@ -174,6 +184,7 @@ TEST(ListingDiskFull, FullElsewhereIsTheIoStop) {
         rig.CallerOnLine();
         rig.fake.fossil.CallerTypes("Q", 1000);
       }
+      WithArchive(rig);
       if (c.outOfSpace && !sysOp) {
         // The caller goes back to the BBS as from any other stop.
         EXPECT_THROW(AreaScan(rig.door), ProgramEnd) << c.what;
@@ -188,8 +199,10 @@ TEST(ListingDiskFull, FullElsewhereIsTheIoStop) {
         }
         EXPECT_EQ(rig.fake.fossil.sent.find(kDiskFull), std::string::npos) << c.what;
       }
-      // A listing that could not be written whole is never left to be offered.
+      // A listing that could not be written whole is never left to be offered, nor an
+      // archive from an earlier run in its place.
       EXPECT_FALSE(rig.ListingExists()) << c.what;
+      EXPECT_FALSE(FileExists(rig.dir / "NEWFILES.ZIP")) << c.what;
       rig.door.files.listing.Abandon();
       std::set<std::string> created;
       if (c.scanComplete) created.insert("MISSING.DIR");

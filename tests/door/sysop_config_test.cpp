@@ -45,6 +45,23 @@ TEST_F(SysOpConfig, DateParameterLosesItsFirstCharacter) {
   EXPECT_EQ(door.state.ScanDate.View(), " ");
 }
 
+// The date's warning on the local screen is broken at a blank to fit its rows, so the mode's
+// title that follows stands on a row of its own.
+TEST_F(SysOpConfig, TheDateWarningFitsTheScreen) {
+  door.state.SysOpDateText = "-06/15/1994";
+  ParseSysOpDate(door);
+  WriteConfig(CrLfLines({"C:\\RG\\"}));
+  LoadSysOpConfig(door);
+  const std::string first =
+      "/S date \"-06/15/1994\" is not -MM/DD/YY: the door reads \"06/15/1994\", no date:";
+  const std::string second = "all or no files may be listed";
+  EXPECT_EQ(fake.screen.RowText(1), first + std::string(80 - first.size(), ' '));
+  EXPECT_EQ(fake.screen.RowText(2), second + std::string(80 - second.size(), ' '));
+  EXPECT_EQ(fake.screen.At(1, 2).attribute, 12);
+  EXPECT_EQ(fake.screen.RowText(3), std::string(80, ' '));
+  EXPECT_EQ(fake.screen.RowText(4).substr(0, 36), "SysOp Commandline Mode Activated!!! ");
+}
+
 TEST_F(SysOpConfig, WithoutCompression) {
   WriteConfig(CrLfLines({"c:\\rg\\", "d:\\temp\\newfiles.txt", "header.txt", " footer.txt", "",
                          "ZIP,zip -q", "2", "uploads", "NewUpload"}));

@@ -1,5 +1,5 @@
-// The archive the door makes with the real zip holds the listing under its bare name, as a DOS
-// archiver stored it, whatever the archiver line and wherever the listing lies.
+// The archives the door makes with the real zip: the archiver runs in the door's folder, with
+// the SysOp's switches as written and the listing by its bare name where it lies there.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -21,7 +21,11 @@ std::string NamesIn(const std::string& archive) {
   return list.out;
 }
 
-TEST(ArchiveNames, TheListingIsStoredByItsBareName) {
+// A SysOp run with the real zip: the archiver runs in the door's folder, so the SysOp's own
+// relative switches (a list of names to take, a folder for zip's temporary file) are found
+// there; the listing in that folder goes by its bare name, one elsewhere by its path, which
+// zip keeps unless told -j.
+TEST(ArchiveNames, TheArchiverRunsInTheDoorsFolder) {
   if (!fs::exists("/usr/bin/zip") || !fs::exists("/usr/bin/unzip"))
     GTEST_SKIP() << "zip and unzip are needed";
   struct Case {
@@ -29,13 +33,18 @@ TEST(ArchiveNames, TheListingIsStoredByItsBareName) {
     const char* listing;   // line 2
     const char* base;      // line 5
     const char* archive;   // where the archive lands, relative to the door's folder
+    const char* names;     // unzip -Z1
   };
   const Case kCases[] = {
-      {"ZIP,zip -q", "WORK\\NEWFILES.TXT", "WORK\\NEWFILES", "WORK/NEWFILES.ZIP"},
-      {"ZIP,zip -q -j", "WORK\\NEWFILES.TXT", "WORK\\NEWFILES", "WORK/NEWFILES.ZIP"},
-      // The archive in another folder than the listing: zip still finds both.
-      {"ZIP,zip -q", "C:\\TEMP\\NEWFILES.TXT", "OUT\\ALL", "OUT/ALL.ZIP"},
-      {"ZIP,zip -q", "NEWFILES.TXT", "NEWFILES", "NEWFILES.ZIP"},
+      {"ZIP,zip -q -j", "WORK\\NEWFILES.TXT", "WORK\\NEWFILES", "WORK/NEWFILES.ZIP",
+       "NEWFILES.TXT\n"},
+      {"ZIP,zip -q", "WORK\\NEWFILES.TXT", "WORK\\NEWFILES", "WORK/NEWFILES.ZIP",
+       "WORK/NEWFILES.TXT\n"},
+      {"ZIP,zip -q", "NEWFILES.TXT", "OUT\\ALL", "OUT/ALL.ZIP", "NEWFILES.TXT\n"},
+      {"ZIP,zip -q -j -b ZIPTMP -i@incl.lst", "WORK\\NEWFILES.TXT", "WORK\\NEWFILES",
+       "WORK/NEWFILES.ZIP", "NEWFILES.TXT\n"},
+      {"ZIP,zip -q -b ZIPTMP -i@incl.lst", "NEWFILES.TXT", "NEWFILES", "NEWFILES.ZIP",
+       "NEWFILES.TXT\n"},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(std::string(c.archiver) + " " + c.listing);
@@ -48,30 +57,32 @@ TEST(ArchiveNames, TheListingIsStoredByItsBareName) {
     sysop.archiverLine = c.archiver;
     set.sysopConfig = sysop;
     WriteFixtureSet(set, dir.path());
-    for (const char* folder : {"WORK", "OUT", "C/TEMP"}) fs::create_directories(dir / folder);
-    std::map<std::string, std::string> settings = DriveSettings(set, dir.path());
-    settings["TOVRAN_DRIVE_C"] = dir / "C";
-    CapturedRun run = RunCaptured(TOVRAN_BINARY, {"/S"}, dir.path(), settings);
+    for (const char* folder : {"WORK", "OUT", "ZIPTMP"}) fs::create_directories(dir / folder);
+    WriteFileBytes(dir / "incl.lst", "*.TXT\n");
+    CapturedRun run =
+        RunCaptured(TOVRAN_BINARY, {"/S"}, dir.path(), DriveSettings(set, dir.path()));
     ASSERT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_EQ(NamesIn(dir / c.archive), "NEWFILES.TXT\n");
-    CapturedRun listing = RunCaptured("/usr/bin/unzip", {"-p", dir / c.archive, "NEWFILES.TXT"});
+    EXPECT_EQ(NamesIn(dir / c.archive), c.names);
+    CapturedRun listing = RunCaptured("/usr/bin/unzip", {"-p", dir / c.archive});
     EXPECT_NE(listing.out.find("TOTAL of"), std::string::npos) << listing.out;
   }
 }
 
-// A caller's run, zip without -j and the listing in a folder of its own: the archive the
-// protocol sends holds the bare name too.
-TEST(ArchiveNames, TheCallersArchiveHoldsTheBareName) {
+// A caller's run, zip with switches naming files of the door's folder and the listing in a
+// folder of its own: the archive the protocol sends holds the bare name.
+TEST(ArchiveNames, TheCallersArchiverFindsTheSysOpsFiles) {
   if (!fs::exists("/usr/bin/zip") || !fs::exists("/usr/bin/unzip"))
     GTEST_SKIP() << "zip and unzip are needed";
   TempDir dir;
   FixtureSet set = CallerFixture();
   set.config.listingPath = "WORK\\NEWFILES.TXT";
   set.config.archiveBase = "WORK\\NEWFILES";
-  set.config.archivers = {"Z,ZIP,zip -q"};
+  set.config.archivers = {"Z,ZIP,zip -q -j -b ZIPTMP -i@incl.lst"};
   set.config.protocols = {"C,Copy,cp %F SENT.ZIP"};
   WriteFixtureSet(set, dir.path());
   fs::create_directories(dir / "WORK");
+  fs::create_directories(dir / "ZIPTMP");
+  WriteFileBytes(dir / "incl.lst", "*.TXT\n");
   PtyPair pty;
   std::map<std::string, std::string> settings = DriveSettings(set, dir.path());
   settings["TOVRAN_COM1"] = pty.slavePath();

@@ -278,7 +278,8 @@ TEST_F(BbsFixtureTool, NodeFoldersGetTheirOwnDropFilesInTheLayoutTheirNameSays) 
            "[drop]\nportLine = COM1\nrateLine = 38400\nfirstName = JANE\nlastName = ROE\n" +
            "handle = 5\nnode = 1\nnode = 2\n[config]\nbbsPath = " + root + "/bbs/\n" +
            "listingPath = " + root + "/door/node*N/NEWFILES.TXT\n" + "dropFilePath = " + root +
-           "/door/node*N/" + dropName + "\n" + "archiveBase = " + root + "/door/node*N/NEWFILES\n";
+           "/door/node*N/" + dropName + "\n" + "archiveBase = " + root + "/door/node*N/NEWFILES\n" +
+           "archiver = Z,ZIP,zip -j -q\n";
   };
   WriteFileBytes(dir / "door32.txt", board("DOOR32.SYS"));
   ToolResult run = RunTool({dir / "door32.txt", dir / "out"});

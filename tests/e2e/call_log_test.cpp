@@ -90,15 +90,14 @@ TEST(CallLog, AWholeCall) {
   const std::string door = std::filesystem::canonical(dir / "demo/C/DOORS/TOVRAN").string();
   EXPECT_EQ(events[1],
             "listing " + door + "/NEWFILES.TXT: 5 file(s), 321k, since 01/01/93, all areas");
-  EXPECT_EQ(events[2],
-            "archiver: /usr/bin/zip -j -q " + door + "/NEWFILES.ZIP NEWFILES.TXT, exit code 0");
+  EXPECT_EQ(events[2], "archiver: /usr/bin/zip -j -q NEWFILES.ZIP NEWFILES.TXT, exit code 0");
   const auto zipSize = std::filesystem::file_size(dir / "demo/C/RECEIVED/NEWFILES.ZIP");
   EXPECT_EQ(events[3].rfind("archive " + door + "/NEWFILES.ZIP: " + std::to_string(zipSize) +
                                 " bytes from a listing of ",
                             0),
             0u)
       << events[3];
-  EXPECT_EQ(events[4], "protocol Zmodem: /usr/bin/sz ./NEWFILES.ZIP, exit code 0");
+  EXPECT_EQ(events[4], "protocol Zmodem: /usr/bin/sz NEWFILES.ZIP, exit code 0");
   EXPECT_EQ(events[5], "returned to the BBS");
   EXPECT_EQ(events[6], "end: exit code 0");
 }

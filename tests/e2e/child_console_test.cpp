@@ -113,7 +113,7 @@ class ChildConsole : public ::testing::Test {
     console.SendKeys("A");
   }
   // The child program's process, once it has written its report (report: relative to the
-  // door's folder; an archiver writes it in the listing's folder, where it runs).
+  // door's folder, where every child runs).
   pid_t ChildPid(const std::string& report = "P") {
     pid_t pid = -1;
     console.WaitUntil([&] {
@@ -223,8 +223,8 @@ TEST_F(ChildConsole, TheArchiversOutputShowsOnTheDoorsScreen) {
   })) << console.Screen();
   EXPECT_EQ(console.Row(2), "arg=20") << console.Screen();
   EXPECT_EQ(console.Row(3), "arg=" + (dir / "C/TEMP/NEWFILES.ZIP")) << console.Screen();
-  // The listing by its bare name: the archiver runs in its folder.
-  EXPECT_EQ(console.Row(4), "arg=NEWFILES.TXT") << console.Screen();
+  // The listing in another folder than the door's, where the archiver runs: by its path.
+  EXPECT_EQ(console.Row(4), "arg=" + (dir / "C/TEMP/NEWFILES.TXT")) << console.Screen();
   EXPECT_EQ(console.Row(5), "line 1") << console.Screen();
   EXPECT_EQ(console.Row(25), "") << console.Screen();
   EXPECT_EQ(console.Cell(1, 5).PcAttribute(), 7);
@@ -244,7 +244,7 @@ TEST_F(ChildConsole, ControlCEndsTheArchiverOnly) {
   REQUIRE_TERMINAL_EMULATOR();
   StartWith("C,Copy,cp %F SENT.ZIP", "Z,ZIP,./probe --out P --hang");
   MakeListing();
-  const pid_t child = ChildPid("C/TEMP/P");
+  const pid_t child = ChildPid("P");
   ASSERT_GT(child, 0) << console.Screen();
   console.SendKeys("\x03");
   ASSERT_TRUE(console.WaitForExit()) << console.Problem() << console.Screen();

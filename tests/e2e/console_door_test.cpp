@@ -327,12 +327,13 @@ TEST_F(ConsoleDoor, AResizedTerminalIsDrawnWholeAndWarnedWhenTooSmall) {
   small.ws_row = 20;
   ASSERT_EQ(::ioctl(console.SlaveFd(), TIOCSWINSZ, &small), 0);
   console.Signal(SIGWINCH);
-  // Cut at the 60 columns the terminal has now.
+  // Cut at the 60 columns and 20 rows the terminal has now: the prompt on row 23 is not drawn
+  // (here, where the emulator has 25 rows, the cleared row stays empty).
   const std::string warning = "tovran: the terminal is 60 x 20; the local console needs 80";
   ASSERT_TRUE(console.WaitUntil([&] {
-    return console.Row(23) == prompt && console.Row(20) == warning;
+    return console.Row(6) == "Your User Info:" && console.Row(20) == warning;
   })) << console.Screen();
-  EXPECT_EQ(console.Row(6), "Your User Info:");
+  EXPECT_EQ(console.Row(23), "") << console.Screen();
 
   winsize whole{};
   whole.ws_col = 80;

@@ -74,6 +74,39 @@ TEST(ConsoleTerminal, ALocaleWithoutUtf8GetsTheFrameInAscii) {
   }
 }
 
+// On a terminal of 70 x 20 the warning, broken at a blank to the terminal's width, stays up
+// until a key, which the door does not take for itself; the screen then comes cut at the
+// terminal's edges: the status bar below row 20 is not drawn over the last row.
+TEST(ConsoleTerminal, TheSizeWarningStaysUntilAKey) {
+  REQUIRE_TERMINAL_EMULATOR();
+  TempDir dir;
+  WriteFixtureSet(ParseFixtureText(kBoard), dir.path());
+  ConsoleRun console(70, 20);
+  ASSERT_TRUE(console.Start(TOVRAN_BINARY, {}, dir.path())) << console.Problem();
+  const std::string first = "tovran: the terminal is 70 x 20; the local console needs 80 x 25 and";
+  const std::string second = "is cut at the terminal's edges";
+  ASSERT_TRUE(console.WaitUntil([&] {
+    return console.Row(1) == first && console.Row(2) == second;
+  })) << console.Screen();
+  // A second later it is still there: the screen has not been drawn over it.
+  EXPECT_FALSE(console.WaitForText("Your User Info:", std::chrono::milliseconds(1000)))
+      << console.Screen();
+  EXPECT_EQ(console.Row(1), first) << console.Screen();
+  console.SendKeys("Q");
+  ASSERT_TRUE(console.WaitForText("Your User Info:")) << console.Screen();
+  // The Q went to the warning: the door waits at its first menu rather than quitting.
+  EXPECT_FALSE(
+      console.WaitUntil([&] { return !console.Running(); }, std::chrono::milliseconds(500)))
+      << console.Screen();
+  for (int row = 1; row <= 20; ++row) {
+    EXPECT_EQ(console.Row(row).find("DSL="), std::string::npos) << console.Screen();
+    EXPECT_EQ(console.Row(row).find("TOVRAN v4.5"), std::string::npos) << console.Screen();
+  }
+  console.SendKeys("Q");
+  ASSERT_TRUE(console.WaitForExit()) << console.Problem();
+  EXPECT_EQ(console.ExitCode(), 0);
+}
+
 // The door on a terminal of 60 x 20: the warning on standard error at the start and again once
 // the terminal is given back (the run here stops at once: no configuration).
 TEST(ConsoleTerminal, ASmallTerminalIsWarnedAbout) {

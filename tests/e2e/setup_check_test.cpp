@@ -44,6 +44,7 @@ struct CheckCase {
   std::function<void(const std::string& dir)> after;  // changes the written board
   std::vector<std::string> says;  // whole lines of standard output; "DIR" the board's folder
   std::map<std::string, std::string> settings = {};  // more of the run's; "DIR" the folder
+  bool notesOnly = false;  // says holds notes, no mistake: the check ends as one in order
 };
 
 TEST(SetupCheck, EachMistakeIsToldWithWhatTheDoorDoes) {
@@ -76,13 +77,53 @@ TEST(SetupCheck, EachMistakeIsToldWithWhatTheDoorDoes) {
        {"tovran.cfg line 16: \"NEWUPLOADS\" is longer than an area's 8-character name: it "
         "matches no area",
         "tovran.cfg line 15: \"UPLOADS\" is no area's list file: it leaves nothing out"}},
-      {"a key in lower case, a protocol without %F",
+      {"a key in lower case on a menu, a protocol without %F",
        {},
-       [](FixtureSet& f) { f.config.protocols = {"z,Zmodem,sz"}; },
+       [](FixtureSet& f) {
+         f.config.protocols = {"z,Zmodem,sz", "Y,Ymodem,sb %F"};
+       },
        nullptr,
        {"tovran.cfg line 11: the key \"z\" can never be typed (keys are taken in upper case): "
         "only Enter chooses it, when it is the last",
         "tovran.cfg line 11: no %F: the protocol is not told which archive to send"}},
+      // With one archiver or one protocol there is no menu, so no key to type.
+      {"a key in lower case of the only archiver and the only protocol",
+       {},
+       [](FixtureSet& f) {
+         f.config.archivers = {"z,ZIP,zip -q"};
+         f.config.protocols = {"z,Zmodem,sz %F"};
+       },
+       nullptr,
+       {}},
+      {"a wrong line 1 and an archiver that is not there: both told",
+       {},
+       [](FixtureSet& f) { f.config.archivers = {"Z,ZIP,/nonexistent/zip -q"}; },
+       [](const std::string& dir) { ReplaceLine(dir + "/tovran.cfg", 1, "NOWHERE\\"); },
+       {"tovran.cfg line 1: Runtime error 3 (path not found): NOWHERE\\renegade.dat; "
+        "NOWHERE\\renegade.dat is DIR/NOWHERE/renegade.dat here (relative to the door's current "
+        "folder): the door stops there with exit code 3",
+        "tovran.cfg line 9: cannot run /nonexistent/zip: /nonexistent/zip does not exist: the "
+        "archive fails when it is chosen"}},
+      {"zip without -j and the listing in a folder",
+       {},
+       [](FixtureSet& f) {
+         f.config.listingPath = "WORK\\NEWFILES.TXT";
+         f.config.archivers = {"Z,ZIP,zip -q -9", "A,ZIP,zip -qj"};
+       },
+       [](const std::string& dir) { std::filesystem::create_directory(dir + "/WORK"); },
+       {"tovran.cfg line 9: zip stores the listing WORK\\NEWFILES.TXT with its folders, and the "
+        "caller unpacks them: add -j to its switches for NEWFILES.TXT alone"}},
+      {"a DOOR32.SYS hand-off with no -H and no line setting",
+       {},
+       [](FixtureSet& f) {
+         f.config.dropFilePath = "DOOR32.SYS";
+         f.drop.handle = "5";
+       },
+       nullptr,
+       {"DOOR32.SYS: COM1: the call uses the drop file's line handle 5, which the BBS opens for "
+        "the call (outside one it is not open)"},
+       {{"TOVRAN_COM1", ""}},
+       true},
       {"a colour line of three values",
        {},
        [](FixtureSet& f) { f.config.colors = "7,15,3"; },
@@ -131,12 +172,16 @@ TEST(SetupCheck, EachMistakeIsToldWithWhatTheDoorDoes) {
        [](FixtureSet& f) {
          f.config.listingPath = "NODE*N\\NEWFILES.TXT";
          f.config.archiveBase = "NODE*N\\NEWFILES";
+         f.config.archivers = {"Z,ZIP,zip -j -q"};
        },
        [](const std::string& dir) { std::filesystem::create_directory(dir + "/NODE2"); },
        {}},
       {"*N with no node known",
        {},
-       [](FixtureSet& f) { f.config.listingPath = "NODE*N\\NEWFILES.TXT"; },
+       [](FixtureSet& f) {
+         f.config.listingPath = "NODE*N\\NEWFILES.TXT";
+         f.config.archivers = {"Z,ZIP,zip -j -q"};
+       },
        nullptr,
        {"Runtime error 3 (path not found): tovran.cfg line 2: NODE*N\\NEWFILES.TXT; *N stands "
         "for the node number, and no node number is known: give the door the node with -N, or a "
@@ -178,13 +223,23 @@ TEST(SetupCheck, EachMistakeIsToldWithWhatTheDoorDoes) {
        [](const std::string& dir) { std::filesystem::remove(dir + "/RG/DATA/GENERAL.DIR"); },
        {"RG\\DATA\\FBASES.dat area 1 \"GENERAL\": RG\\DATA\\GENERAL.DIR is not there: the door "
         "makes it empty and lists no file of the area"}},
-      {"a /S date that is not MM/DD/YY",
-       {"/S", "06/15/94"},
+      {"a /S date without its leading -",
+       {"/S", "12/15/94"},
        SysOpBoard(),
        nullptr,
-       {"the command line: /S date \"06/15/94\" is not -MM/DD/YY (its first character is taken "
-        "for the leading -): files are compared with \"6/15/94\" as it stands, and may all or "
-        "none be listed"}},
+       {"the command line: /S date \"12/15/94\" has no leading -: the door drops the \"1\" and "
+        "lists from 02/15/94"}},
+      {"a /S date of one-digit month and day, read as a date",
+       {"/S", "-6/5/24"},
+       SysOpBoard(),
+       nullptr,
+       {}},
+      {"a /S date that is no date",
+       {"/S", "-6/15/1994"},
+       SysOpBoard(),
+       nullptr,
+       {"the command line: /S date \"-6/15/1994\" is not -MM/DD/YY: the door reads "
+        "\"6/15/1994\", no date: all or no files may be listed"}},
       {"a trailing blank on tovranno.cfg's count",
        {"/S"},
        [](FixtureSet& f) {
@@ -223,13 +278,14 @@ TEST(SetupCheck, EachMistakeIsToldWithWhatTheDoorDoes) {
     CapturedRun run = RunCaptured(TOVRAN_BINARY, args, root, settings);
     std::string expected;
     for (const std::string& line : c.says) expected += WithDir(line, root) + "\n";
-    if (c.says.empty()) {
-      expected = std::string("tovran --check: nothing wrong found in ") +
-                 (c.args.empty() || c.args[0] != "/S" ? "tovran.cfg" : "tovranno.cfg") +
-                 " and the files it names\n";
+    const bool inOrder = c.says.empty() || c.notesOnly;
+    if (inOrder) {
+      expected += std::string("tovran --check: nothing wrong found in ") +
+                  (c.args.empty() || c.args[0] != "/S" ? "tovran.cfg" : "tovranno.cfg") +
+                  " and the files it names\n";
     }
     EXPECT_EQ(run.out, expected) << run.err;
-    EXPECT_EQ(run.exitCode, c.says.empty() ? 0 : 1);
+    EXPECT_EQ(run.exitCode, inOrder ? 0 : 1);
     EXPECT_EQ(SnapshotTree(root), before) << "the check changed the board";
   }
 }

@@ -147,10 +147,10 @@ TEST(SysOpMessages, SayWhatToFix) {
        {},
        2,
        {"Runtime error 2 (file not found): ALL.ZIP\nthe archiver made no archive: DIR/fail.sh -q "
-        "DIR/ALL.ZIP NEWFILES.TXT, exit code 12; it said: zip error: Nothing to do!\n"},
+        "ALL.ZIP NEWFILES.TXT, exit code 12; it said: zip error: Nothing to do!\n"},
        true,
        {"/S"},
-       {"archiver: DIR/fail.sh -q DIR/ALL.ZIP NEWFILES.TXT, exit code 12; it said: zip error: "
+       {"archiver: DIR/fail.sh -q ALL.ZIP NEWFILES.TXT, exit code 12; it said: zip error: "
         "Nothing to do!"}},
       // The date parameter: one leading character, then MM/DD/YY. Anything else is used as it
       // stands (the run goes on, exit 0), and the SysOp is told.
@@ -158,34 +158,33 @@ TEST(SysOpMessages, SayWhatToFix) {
        SysOpListing(),
        {},
        0,
-       {"tovran: /S date \"06/15/94\" is not -MM/DD/YY (its first character is taken for the "
-        "leading -): files are compared with \"6/15/94\" as it stands, and may all or none be "
-        "listed\n"},
+       {"tovran: /S date \"12/15/94\" has no leading -: the door drops the \"1\" and lists from "
+        "02/15/94\n"},
        true,
-       {"/S", "06/15/94"},
-       {"/S date \"06/15/94\" is not -MM/DD/YY"}},
+       {"/S", "12/15/94"},
+       {"/S date \"12/15/94\" has no leading -"}},
       {"/S date with no such month or day",
        SysOpListing(),
        {},
        0,
-       {"tovran: /S date \"-13/45/94\" is not -MM/DD/YY: files are compared with \"13/45/94\" "
-        "as it stands, and may all or none be listed\n"},
+       {"tovran: /S date \"-13/45/94\" is not -MM/DD/YY: the door reads \"13/45/94\", no date: "
+        "all or no files may be listed\n"},
        true,
        {"/S", "-13/45/94"}},
       {"/S date with a four-digit year",
        SysOpListing(),
        {},
        0,
-       {"tovran: /S date \"-06/15/1994\" is not -MM/DD/YY: files are compared with "
-        "\"06/15/1994\" as it stands"},
+       {"tovran: /S date \"-06/15/1994\" is not -MM/DD/YY: the door reads \"06/15/1994\", no "
+        "date"},
        true,
        {"/S", "-06/15/1994"}},
       {"/S date written year first",
        SysOpListing(),
        {},
        0,
-       {"tovran: /S date \"-2024-06-15\" is not -MM/DD/YY: files are compared with "
-        "\"2024-06-15\" as it stands"},
+       {"tovran: /S date \"-2024-06-15\" is not -MM/DD/YY: the door reads \"2024-06-15\", no "
+        "date"},
        true,
        {"/S", "-2024-06-15"}},
       {"/S that finds no file",
@@ -345,7 +344,7 @@ TEST(SysOpMessages, AFailingProtocolsLastWordsGoToTheLog) {
   EXPECT_EQ(door.WaitForExit(), 0);
   const std::string log = ReadFileBytes(root + "/calls.log");
   EXPECT_NE(log.find("protocol Zmodem: " + root +
-                     "/failsz.sh ./NEWFILES.ZIP, exit code 3; it said: sz: caller cancelled\n"),
+                     "/failsz.sh NEWFILES.ZIP, exit code 3; it said: sz: caller cancelled\n"),
             std::string::npos)
       << log;
   EXPECT_NE(door.Log().find("sz: caller cancelled\n"), std::string::npos) << door.Log();

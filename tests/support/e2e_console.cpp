@@ -120,7 +120,7 @@ int ColourIndex(const VTermColor& colour, bool foreground) {
 
 ConsoleCell ConsoleRun::Cell(int column, int row) const {
   ConsoleCell cell;
-  if (column < 1 || column > kColumns || row < 1 || row > kRows) return cell;
+  if (column < 1 || column > columns_ || row < 1 || row > rows_) return cell;
   VTermScreenCell vc{};
   vterm_screen_get_cell(emulator_->screen, VTermPos{row - 1, column - 1}, &vc);
   cell.ch = vc.chars[0] ? static_cast<char32_t>(vc.chars[0]) : U' ';
@@ -164,9 +164,10 @@ void ConsoleRun::Feed(std::string_view) {}
 
 #endif
 
-ConsoleRun::ConsoleRun() : emulator_(std::make_unique<Emulator>()) {
+ConsoleRun::ConsoleRun(int columns, int rows)
+    : columns_(columns), rows_(rows), emulator_(std::make_unique<Emulator>()) {
 #ifdef TOVRAN_HAVE_VTERM
-  emulator_->vt = vterm_new(kRows, kColumns);
+  emulator_->vt = vterm_new(rows_, columns_);
   vterm_set_utf8(emulator_->vt, 1);
   emulator_->screen = vterm_obtain_screen(emulator_->vt);
   emulator_->state = vterm_obtain_state(emulator_->vt);
@@ -194,8 +195,8 @@ ConsoleRun::ConsoleRun() : emulator_(std::make_unique<Emulator>()) {
     return;
   }
   winsize size{};
-  size.ws_row = kRows;
-  size.ws_col = kColumns;
+  size.ws_row = static_cast<unsigned short>(rows_);
+  size.ws_col = static_cast<unsigned short>(columns_);
   ::ioctl(masterFd_, TIOCSWINSZ, &size);
 }
 
@@ -398,7 +399,7 @@ bool ConsoleRun::WaitForText(std::string_view text, std::chrono::milliseconds de
   std::string wanted(text);
   return WaitUntil(
       [this, &wanted] {
-        for (int row = 1; row <= kRows; ++row) {
+        for (int row = 1; row <= rows_; ++row) {
           if (Row(row).find(wanted) != std::string::npos) return true;
         }
         return false;
@@ -453,20 +454,20 @@ bool ConsoleRun::WaitForExit(std::chrono::milliseconds deadline) {
 
 std::string ConsoleRun::Text(int column, int row, int count) const {
   std::string out;
-  for (int x = column; x < column + count && x <= kColumns; ++x) AppendUtf8(out, Cell(x, row).ch);
+  for (int x = column; x < column + count && x <= columns_; ++x) AppendUtf8(out, Cell(x, row).ch);
   return out;
 }
 
 std::string ConsoleRun::Row(int row) const {
-  std::string out = Text(1, row, kColumns);
+  std::string out = Text(1, row, columns_);
   while (!out.empty() && out.back() == ' ') out.pop_back();
   return out;
 }
 
 std::string ConsoleRun::Screen() const {
   std::string out;
-  for (int row = 1; row <= kRows; ++row) {
-    char number[8];
+  for (int row = 1; row <= rows_; ++row) {
+    char number[16];
     std::snprintf(number, sizeof number, "%2d|", row);
     out += number + Row(row) + "\n";
   }

@@ -35,8 +35,9 @@ class ConsoleRun {
   static constexpr int kRows = 25;
   static constexpr std::chrono::milliseconds kDeadline{10000};
 
-  // Opens the pseudo-terminal pair (80 x 25) and the emulator; see Problem() when it failed.
-  ConsoleRun();
+  // Opens the pseudo-terminal pair (80 x 25 unless told) and the emulator of that size; see
+  // Problem() when it failed.
+  explicit ConsoleRun(int columns = kColumns, int rows = kRows);
   ~ConsoleRun();
   ConsoleRun(const ConsoleRun&) = delete;
   ConsoleRun& operator=(const ConsoleRun&) = delete;
@@ -100,6 +101,8 @@ class ConsoleRun {
   bool Reap(bool wait);
   void Drain();
 
+  int columns_;
+  int rows_;
   int masterFd_ = -1;
   int slaveFd_ = -1;
   std::string slaveName_;

@@ -45,13 +45,13 @@ std::vector<std::string> FakeDosExec::LastCommand() const {
 }
 
 int FakeDosExec::Execute(std::string_view program, std::string_view commandTail, ChildStdio stdio,
-                         const std::vector<std::string>& ownPaths, const std::string& runBeside) {
+                         const std::vector<std::string>& ownPaths, const std::string& bareName) {
   ExecCall call{std::string(program),
                 std::string(commandTail),
                 SplitCommandTail(commandTail),
                 stdio,
                 ownPaths,
-                runBeside};
+                bareName};
   calls.push_back(call);
   const std::string name = Trimmed(program);
   if (name.empty() || missing.count(name) != 0) {

@@ -24,7 +24,7 @@ struct ExecCall {
   std::vector<std::string> args;  // the tail split at blanks
   ChildStdio stdio = ChildStdio::kConsole;
   std::vector<std::string> ownPaths;  // the door's own files among the arguments
-  std::string runBeside;              // the one given by its bare name, in its folder
+  std::string bareName;  // the one given by its bare name where it lies in the current folder
 };
 
 class FakeDosExec : public DosExec {
@@ -50,7 +50,7 @@ class FakeDosExec : public DosExec {
   std::vector<std::uint32_t> resizes;
 
   int Execute(std::string_view program, std::string_view commandTail, ChildStdio stdio,
-              const std::vector<std::string>& ownPaths, const std::string& runBeside) override;
+              const std::vector<std::string>& ownPaths, const std::string& bareName) override;
   std::uint32_t MemoryBlockParagraphs() const override { return block_; }
   int ResizeMemory(std::uint32_t paragraphs) override;
   std::int64_t FreeSpace(int drive) override;

@@ -110,35 +110,48 @@ TEST(HostArguments, OwnPathsAndDriveArgumentsResolvedEverythingElseAsWritten) {
   EXPECT_EQ(args, expected);
 }
 
-// A child run beside one of the door's files (the archiver beside the listing) gets that file
-// by the name it has on disk, without its folder, and runs in that folder; the door's other
-// files and the drive arguments come whole, from the root. A file that is not one of the
-// door's own in the tail (cut off) changes nothing.
-TEST(HostArguments, RunBesideAFileGivesItsBareNameAndTheRestWhole) {
+// The child runs in the door's folder: the listing named to go bare gets its bare name (as it
+// is spelt on disk) where it lies in that folder, and its path like the door's other files
+// where it lies elsewhere. A file that is not one of the door's own in the tail (cut off)
+// changes nothing.
+TEST(HostArguments, TheBareNameOnlyForAListingInTheDoorsFolder) {
   TempDir tmp;
   std::filesystem::create_directories(tmp / "d/Temp");
   std::filesystem::create_directories(tmp / "cur");
   WriteFileBytes(tmp / "d/Temp/newfiles.txt", "x");
+  WriteFileBytes(tmp / "cur/here.txt", "x");
   HostDosPaths paths(tmp / "cur");
   paths.MapDrive('D', tmp / "d");
-  const std::vector<std::string> own{"D:\\TEMP\\NEWFILES.TXT", "OUT\\N.ZIP"};
-  const std::string tail = "-q -b D:\\TEMP OUT\\N.ZIP D:\\TEMP\\NEWFILES.TXT";
-  const std::vector<std::string> beside{"-q", "-b", tmp / "d/Temp", tmp / "cur/OUT/N.ZIP",
-                                        "newfiles.txt"};
-  EXPECT_EQ(HostArguments(paths, tail, own, "D:\\TEMP\\NEWFILES.TXT"), beside);
-  EXPECT_EQ(ChildFolder(paths, own, "D:\\TEMP\\NEWFILES.TXT"), tmp / "d/Temp");
-
-  const std::vector<std::string> notOwn{"-q", "-b", tmp / "d/Temp", tmp / "cur/OUT/N.ZIP",
-                                        tmp / "d/Temp/newfiles.txt"};
-  EXPECT_EQ(HostArguments(paths, tail, own, "D:\\TEMP\\CUT.TX"), notOwn);
-  // The door's own folder, as the host spells it.
-  EXPECT_EQ(ChildFolder(paths, own, "D:\\TEMP\\CUT.TX"), tmp / "cur/");
-  EXPECT_EQ(ChildFolder(paths, own, ""), tmp / "cur/");
-
-  // A listing whose name begins with "-" is no switch of the archiver's.
-  const std::vector<std::string> dashed{"D:\\TEMP\\-R.TXT"};
-  EXPECT_EQ(HostArguments(paths, "-q D:\\TEMP\\-R.TXT", dashed, dashed[0]),
-            (std::vector<std::string>{"-q", "./-R.TXT"}));
+  struct Case {
+    std::string tail;
+    std::vector<std::string> own;
+    std::string bare;
+    std::vector<std::string> expected;
+  };
+  const Case kCases[] = {
+      {"-q -b D:\\TEMP OUT\\N.ZIP D:\\TEMP\\NEWFILES.TXT",
+       {"D:\\TEMP\\NEWFILES.TXT", "OUT\\N.ZIP"},
+       "D:\\TEMP\\NEWFILES.TXT",
+       {"-q", "-b", tmp / "d/Temp", tmp / "cur/OUT/N.ZIP", tmp / "d/Temp/newfiles.txt"}},
+      {"-q -i@incl.lst N.ZIP HERE.TXT",
+       {"N.ZIP", "HERE.TXT"},
+       "HERE.TXT",
+       {"-q", "-i@incl.lst", tmp / "cur/N.ZIP", "here.txt"}},
+      {"-q N.ZIP HERE.TXT",
+       {"N.ZIP", "HERE.TXT"},
+       "CUT.TX",
+       {"-q", tmp / "cur/N.ZIP", tmp / "cur/here.txt"}},
+      // A listing whose name begins with "-" is no switch of the archiver's.
+      {"-q -R.TXT", {"-R.TXT"}, "-R.TXT", {"-q", "./-R.TXT"}},
+      {"-q D:\\TEMP\\-R.TXT",
+       {"D:\\TEMP\\-R.TXT"},
+       "D:\\TEMP\\-R.TXT",
+       {"-q", tmp / "d/Temp/-R.TXT"}},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.tail);
+    EXPECT_EQ(HostArguments(paths, c.tail, c.own, c.bare), c.expected);
+  }
 }
 
 TEST(FindProgram, DirectoriesPathSearchAndDosExtensions) {

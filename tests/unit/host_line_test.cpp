@@ -112,6 +112,32 @@ TEST(HostLine, ConnectBackSettingsAreCheckedForWhatTheyName) {
   }
 }
 
+// A check made outside a call: the drop file's handle is the BBS's to open for the call, so it
+// is named as the line the call uses, never looked at; the system's port it goes before is
+// never reached. A line setting or -H goes before the handle and is looked at as ever.
+TEST(HostLine, TheDropFilesHandleIsNamedNotChecked) {
+  struct Case {
+    Settings settings;
+    HostLineOptions options;
+    std::string problem;
+    std::string named;
+  };
+  HostLineOptions handed;
+  handed.lineHandle = 9998;
+  const Case kCases[] = {
+      {Settings{}, {}, "", "the drop file's line handle 9999"},
+      {LineSettings("/nonexistent/line"),
+       {},
+       "COM1: TOVRAN_COM1=/nonexistent/line cannot be opened: No such file or directory",
+       ""},
+      {Settings{}, handed, "-H 9998 cannot be used: descriptor 9998 is not open", ""},
+  };
+  for (const Case& c : kCases) {
+    EXPECT_EQ(LineProblemFound(c.settings, c.options, 1, 9999), c.problem);
+    EXPECT_EQ(HandedLineNamed(c.settings, c.options, 1, 9999), c.named);
+  }
+}
+
 TEST(HostLine, TheCommandLinesDescriptorOnStandardStreamsKeepsTheConsoleOff) {
   HostIdleWait idle;
   for (int fd : {0, 1}) {

@@ -302,6 +302,31 @@ TEST(ConsoleCharset, AsciiRendererSendsNoByteAbove127) {
   for (char c : out) EXPECT_LT(static_cast<unsigned char>(c), 0x80);
 }
 
+// A terminal narrower or shorter than the screen gets each row cut at its edge: nothing is
+// drawn beyond it, where the terminal would wrap it onto the next row or the last one.
+TEST(ScreenRenderer, ASmallTerminalIsCutAtItsEdges) {
+  CellScreen screen;
+  screen.GotoXY(66, 1);
+  screen.Write("abcdeVWXYZ");
+  screen.GotoXY(1, 21);
+  screen.Write("below");
+  ScreenRenderer renderer;
+  renderer.SetSize(70, 20);
+  std::string out;
+  renderer.Render(screen, out);
+  EXPECT_NE(out.find("abcde"), std::string::npos) << out;
+  EXPECT_EQ(out.find_first_of("VWXYZ"), std::string::npos) << out;
+  EXPECT_EQ(out.find("below"), std::string::npos) << out;
+  EXPECT_EQ(out.find("\x1b[21;"), std::string::npos) << "nothing past the 20th row: " << out;
+  // Grown back to the whole screen (or of no known size), everything is drawn.
+  renderer.SetSize(0, 0);
+  renderer.Invalidate();
+  out.clear();
+  renderer.Render(screen, out);
+  EXPECT_NE(out.find("abcdeVWXYZ"), std::string::npos) << out;
+  EXPECT_NE(out.find("below"), std::string::npos) << out;
+}
+
 TEST(ConsoleCharset, SizeWarning) {
   EXPECT_EQ(ConsoleSizeWarning(80, 25), "");
   EXPECT_EQ(ConsoleSizeWarning(132, 50), "");

@@ -6,6 +6,7 @@
 
 #include <random>
 #include <string>
+#include <vector>
 
 #include "util/dates.h"
 
@@ -51,6 +52,22 @@ TEST(TextToInt, LongestLeadingNumber) {
       {"--5", 0},
   };
   for (const Case& c : cases) EXPECT_EQ(TextToInt(c.text), c.value) << '"' << c.text << '"';
+}
+
+TEST(WrapAtWords, LinesBrokenAtBlanks) {
+  struct Case {
+    const char* text;
+    std::size_t width;
+    std::vector<std::string> lines;
+  };
+  const Case kCases[] = {
+      {"", 10, {""}},
+      {"fits in ten", 11, {"fits in ten"}},
+      {"fits in ten", 10, {"fits in", "ten"}},
+      {"one two three four", 9, {"one two", "three", "four"}},
+      {"abcdefghijkl mn", 5, {"abcde", "fghij", "kl mn"}},
+  };
+  for (const Case& c : kCases) EXPECT_EQ(WrapAtWords(c.text, c.width), c.lines) << c.text;
 }
 
 TEST(StrictTextToInt, WholeTextOrZero) {
