@@ -160,6 +160,17 @@ void AreaStatusLine(Door& door, int column, int row, std::string_view areaTitle,
   screen.GotoXY(column, row);
 }
 
+namespace {
+
+std::string RepeatedText(std::string_view piece, int times) {
+  std::string text;
+  text.reserve(piece.size() * static_cast<std::size_t>(times));
+  for (int i = 0; i < times; ++i) text.append(piece);
+  return text;
+}
+
+}  // namespace
+
 void AreaTotalsStep(Door& door) {
   DoorState& s = door.state;
   TextScreen& screen = *door.platform.screen;
@@ -172,10 +183,11 @@ void AreaTotalsStep(Door& door) {
   // disk is found here.
   GuardedListingFlush(door);
 
-  do {
-    WriteText(door, " ");
-  } while (screen.WhereX() < 78);
-  while (screen.WhereX() > 1) WriteText(door, "\b \b");
+  // Blanks to column 78, then each rubbed out back to column 1: each run in one text, the
+  // same bytes and the same screen as one piece at a time.
+  WriteText(door, " ");
+  if (const int x = screen.WhereX(); x < 78) WriteText(door, std::string(78 - x, ' '));
+  if (const int x = screen.WhereX(); x > 1) WriteText(door, RepeatedText("\b \b", x - 1));
 
   std::string count = IntToText(s.TotalFiles).substr(0, 10);
   if (s.SysOpMode) {
