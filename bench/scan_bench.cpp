@@ -325,7 +325,9 @@ struct CallerScan {
   bool ok = false;
   double seconds = 0;  // from the area key to the scan-complete line, its pause left out
   std::size_t bytes = 0;
-  double cpuSeconds = 0;  // the door's own, over the same time
+  double cpuSeconds = 0;   // the door's own, over the same time
+  double menuSeconds = 0;  // from the door's start to its first menu
+  long peakKb = 0;         // the door's VmHWM once the scan is through
 };
 
 // The door the caller's runs (the scan and the idle prompt) start: the built one, or what
@@ -405,11 +407,13 @@ CallerScan CallerRun(const Board& board, Line kind, const std::string& charset =
   CallerLine line(kind);
   std::map<std::string, std::string> settings{{"TOVRAN_COM1", line.Setting()}};
   if (!charset.empty()) settings["TOVRAN_CHARSET"] = charset;
+  auto started = Clock::now();
   DoorProcess door(CallerDoor(), board.dir, settings);
   line.Started();
   bool found = false;
   DrainUntil(line.fd(), ")uit to BBS :", 20'000, found);
   if (!found) return result;
+  result.menuSeconds = Since(started);
   line.Type("M");
   DrainUntil(line.fd(), "]", 10'000, found);
   line.Type("A");
@@ -423,6 +427,7 @@ CallerScan CallerRun(const Board& board, Line kind, const std::string& charset =
   result.bytes = DrainUntil(line.fd(), kScanComplete, 600'000, found, capture);
   result.seconds = Since(start) - kCallerScanPauseSeconds;
   result.cpuSeconds = CpuSeconds(door.pid()) - cpuBefore;
+  result.peakKb = StatusField(door.pid(), "VmHWM:");
   result.ok = found;
   line.HangUp();
   door.WaitForExit(20'000);
@@ -498,10 +503,28 @@ double CarefulCallerRun(const Board& board, Line kind, const std::string& bytesP
   return found && WIFEXITED(status) && WEXITSTATUS(status) == 0 ? seconds : 0;
 }
 
+// From the door's start to the caller's first menu, on a board of many areas.
+void FirstMenu(const Board& board, int areas, const Options& o) {
+  std::vector<double> menu;
+  for (int i = 0; i < 2 * o.callerPairs + 1; ++i) {
+    CallerScan c = CallerRun(board, Line::kPty);
+    if (!c.ok) {
+      std::printf("First menu: the caller's scan on %d areas did not finish\n", areas);
+      return;
+    }
+    menu.push_back(c.menuSeconds);
+  }
+  std::printf(
+      "First menu of a caller's run on %d areas: median %.1f ms from the start (of %zu; goal <= "
+      "5 ms)\n",
+      areas, Median(menu) * 1000, menu.size());
+}
+
 void CallerAgainstSysOp(const Board& board, const Options& o) {
   for (Line kind : {Line::kPty, Line::kTelnet}) {
     std::vector<double> caller, sysop, callerCpu, ratio, careful, reference, carefulRatio,
         toCareful;
+    long peakKb = 0;
     std::size_t bytes = 0;
     const std::string bytesPath = board.dir + "/CALLER.BYTES";
     for (int i = 0; i < o.callerPairs; ++i) {
@@ -515,6 +538,7 @@ void CallerAgainstSysOp(const Board& board, const Options& o) {
         std::printf("  the careful caller's scan over %s did not finish\n", LineName(kind));
         return;
       }
+      peakKb = std::max(peakKb, c.peakKb);
       careful.push_back(k);
       reference.push_back(r.seconds);
       carefulRatio.push_back(k / r.seconds);
@@ -540,6 +564,8 @@ void CallerAgainstSysOp(const Board& board, const Options& o) {
         callerMedian, Median(sysop), Median(ratio), o.callerPairs);
     std::printf("  the door's CPU during the caller's scan: median %.3f s; the line at %.1f MB/s\n",
                 Median(callerCpu), bytes / 1e6 / callerMedian);
+    std::printf("  peak resident memory of the door, the whole pass: %.1f MiB (goal <= 6 MiB)\n",
+                peakKb / 1024.0);
     std::printf(
         "  careful caller's scan (the same bytes, the same looks at the line) median %.3f s;"
         " ÷ the careful lister's SysOp run (median %.3f s) %.2f; the door's caller ÷ it %.2f\n",
@@ -987,6 +1013,9 @@ int main(int argc, char** argv) {
   ListingSummary(figures);
   std::fflush(stdout);
   if (o.Runs("caller")) CallerAgainstSysOp(large, o);
+  std::fflush(stdout);
+  if (o.Runs("menu") && BoardExists(cacheRoot, kMany))
+    FirstMenu(EnsureBoard(cacheRoot, kMany), kMany.areas, o);
   std::fflush(stdout);
   if (o.Runs("relay")) RelayAgainstStraight(cacheRoot, o);
   std::fflush(stdout);
