@@ -327,10 +327,8 @@ TEST_F(HostFilesTest, NamesAsWrittenOpenTheFileTheLookupWouldFind) {
     const char* bytes;
   };
   const Case cases[] = {
-      {"DATA\\AREA1.DIR", kDosOk, "exact"},
-      {"data\\Area1.Dir", kDosOk, "exact"},
-      {"DATA\\AREA2.DIR", kDosOk, "other case"},
-      {"DATA\\AREA3.DIR", kDosFileNotFound, ""},
+      {"DATA\\AREA1.DIR", kDosOk, "exact"},        {"data\\Area1.Dir", kDosOk, "exact"},
+      {"DATA\\AREA2.DIR", kDosOk, "other case"},   {"DATA\\AREA3.DIR", kDosFileNotFound, ""},
       {"NODATA\\AREA1.DIR", kDosPathNotFound, ""},
   };
   for (const Case& c : cases) {
