@@ -1,12 +1,23 @@
-// The yardstick for the SysOp's listing: a plain program that reads a Renegade board's
-// FBASES.dat, every area's .DIR file and extended.dat with large buffered reads, and writes
-// the listing of all areas and all dates, without header or footer, as the door's /S run
-// does, through one buffered writer. Nothing in it is clever; the door should cost no more.
+// The yardstick for the SysOp's listing: a careful program that reads a Renegade board's
+// FBASES.dat and extended.dat in large blocks and each area's .DIR file whole in one read,
+// formats every line straight into one buffered writer, and writes the listing of all areas
+// and all dates, without header or footer, as the door's /S run does.
 //
-//   tovran_reference_lister DATA_DIR LISTING
+//   tovran_reference_lister DATA_DIR LISTING [LINE_BYTES LINE]
 //
-// DATA_DIR ends with "/". Exit code 0, or 1 when a file cannot be read or written.
+// With LINE_BYTES and LINE it is the careful caller's scan as well: the bytes the door sent a
+// caller during its scan (LINE_BYTES, as the caller received them) go to LINE (a terminal's
+// path, put in raw mode, or fd:N), a share of them at every record, gathered into 4 KiB
+// writes and sent at the end of every area as the door sends them; and at every record the
+// line is asked, as the door asks, whether the caller sent anything or hung up, trusting the
+// last real look for 2 ms.
+//
+// DATA_DIR ends with "/". Exit code 0, 1 when a file cannot be read or written, 3 when the
+// caller sent something or hung up.
 #include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -14,6 +25,8 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -42,31 +55,6 @@ std::int32_t S32(const char* record, std::size_t at) {
   return static_cast<std::int32_t>(v);
 }
 
-// Appends text without each "|" and the two characters behind it, then without each "^" and
-// the one behind it, a run of plain characters at a time.
-void AppendStripped(std::string& out, std::string_view text) {
-  char piped[256];
-  std::size_t n = 0;
-  for (std::size_t at = 0; at < text.size();) {
-    std::size_t mark = std::min(text.find('|', at), text.size());
-    text.copy(piped + n, mark - at, at);
-    n += mark - at;
-    at = mark + 3;
-  }
-  std::string_view rest(piped, n);
-  for (std::size_t at = 0; at < rest.size();) {
-    std::size_t mark = std::min(rest.find('^', at), rest.size());
-    out.append(rest, at, mark - at);
-    at = mark + 2;
-  }
-}
-
-std::string Stripped(std::string_view text) {
-  std::string out;
-  AppendStripped(out, text);
-  return out;
-}
-
 // A blank in front, then one behind, until the text is width long (80 at the most).
 std::string Centred(std::string text, std::size_t width) {
   for (;;) {
@@ -86,45 +74,137 @@ std::string TitleCentred(std::string text) {
   return text;
 }
 
-std::string RightAligned(long long n, std::size_t width) {
-  std::string text = std::to_string(n);
-  if (text.size() < width) text.insert(0, width - text.size(), ' ');
-  return text;
-}
-
+// One buffered writer: every line is formatted straight into its buffer, and the buffer goes
+// out in large writes.
 class Writer {
  public:
-  explicit Writer(int fd) : fd_(fd) { buffer_.reserve(kSize); }
-  void Put(std::string_view text) {
-    if (buffer_.size() + text.size() > kSize) Flush();
-    buffer_.append(text);
+  explicit Writer(int fd) : fd_(fd), buffer_(new char[kSize]) {}
+  // Room for a line of up to n bytes at the end of the buffer.
+  char* Room(std::size_t n) {
+    if (kSize - used_ < n) Flush();
+    return buffer_.get() + used_;
   }
+  void Commit(const char* end) { used_ = static_cast<std::size_t>(end - buffer_.get()); }
   void Line(std::string_view text) {
-    Put(text);
-    Put("\r\n");
+    char* p = Room(text.size() + 2);
+    std::memcpy(p, text.data(), text.size());
+    p += text.size();
+    *p++ = '\r';
+    *p++ = '\n';
+    Commit(p);
   }
   bool Flush() {
     std::size_t done = 0;
-    while (done < buffer_.size()) {
-      ssize_t n = ::write(fd_, buffer_.data() + done, buffer_.size() - done);
+    while (done < used_) {
+      ssize_t n = ::write(fd_, buffer_.get() + done, used_ - done);
       if (n <= 0) {
         ok_ = false;
         break;
       }
       done += static_cast<std::size_t>(n);
     }
-    buffer_.clear();
+    used_ = 0;
     return ok_;
   }
 
  private:
   static constexpr std::size_t kSize = 256 * 1024;
   int fd_;
-  std::string buffer_;
+  std::unique_ptr<char[]> buffer_;
+  std::size_t used_ = 0;
   bool ok_ = true;
 };
 
-// A file of fixed-size records read in large blocks, front to back or by record number.
+// Writes text without each "|" and the two characters behind it, then without each "^" and
+// the one behind it; text without either is copied as it is. Returns the end.
+char* PutStripped(char* out, std::string_view text) {
+  const bool pipes = std::memchr(text.data(), '|', text.size()) != nullptr;
+  if (!pipes && std::memchr(text.data(), '^', text.size()) == nullptr) {
+    std::memcpy(out, text.data(), text.size());
+    return out + text.size();
+  }
+  char piped[256];
+  std::size_t n = 0;
+  for (std::size_t at = 0; at < text.size();) {
+    std::size_t mark = std::min(text.find('|', at), text.size());
+    text.copy(piped + n, mark - at, at);
+    n += mark - at;
+    at = mark + 3;
+  }
+  std::string_view rest(piped, n);
+  for (std::size_t at = 0; at < rest.size();) {
+    std::size_t mark = std::min(rest.find('^', at), rest.size());
+    rest.copy(out, mark - at, at);
+    out += mark - at;
+    at = mark + 2;
+  }
+  return out;
+}
+
+// The decimal digits of n, blanks in front up to width characters. Returns the end.
+char* PutRightAligned(char* out, long long n, std::size_t width) {
+  char text[24];
+  char* end = text + sizeof text;
+  char* p = end;
+  unsigned long long magnitude =
+      n < 0 ? 0ull - static_cast<unsigned long long>(n) : static_cast<unsigned long long>(n);
+  do {
+    *--p = static_cast<char>('0' + magnitude % 10);
+    magnitude /= 10;
+  } while (magnitude != 0);
+  if (n < 0) *--p = '-';
+  while (static_cast<std::size_t>(end - p) < width) *--p = ' ';
+  const auto length = static_cast<std::size_t>(end - p);
+  std::memcpy(out, p, length);
+  return out + length;
+}
+
+char* PutText(char* out, std::string_view text) {
+  std::memcpy(out, text.data(), text.size());
+  return out + text.size();
+}
+
+char* PutLineEnd(char* out) {
+  *out++ = '\r';
+  *out++ = '\n';
+  return out;
+}
+
+// A .DIR file read whole into a buffer kept from one area to the next: one open, one look at
+// its size, one read for a file that fits.
+class FileList {
+ public:
+  // Records, or -1 when the file cannot be read.
+  std::int64_t Read(const std::string& path) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return -1;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+      ::close(fd);
+      return -1;
+    }
+    const auto want = static_cast<std::size_t>(st.st_size);
+    if (want > room_) {
+      room_ = want;
+      bytes_.reset(new char[room_]);
+    }
+    std::size_t got = 0;
+    while (got < want) {
+      ssize_t n = ::read(fd, bytes_.get() + got, want - got);
+      if (n <= 0) break;
+      got += static_cast<std::size_t>(n);
+    }
+    ::close(fd);
+    return static_cast<std::int64_t>(got / kFileSize);
+  }
+  const char* At(std::int64_t index) const { return bytes_.get() + index * kFileSize; }
+
+ private:
+  std::unique_ptr<char[]> bytes_;
+  std::size_t room_ = 0;
+};
+
+// A file of fixed-size records, held open, read in large blocks by record number.
 class Records {
  public:
   Records(const std::string& path, std::size_t size)
@@ -165,59 +245,171 @@ std::string Today() {
   return text;
 }
 
+constexpr std::string_view kEquals =
+    "===============================================================================";
+constexpr std::string_view kDashes =
+    "-------------------------------------------------------------------------------";
+static_assert(kEquals.size() == 79 && kDashes.size() == 79);
+
 void Totals(Writer& out, long long kilobytes, long long files) {
-  out.Line(std::string(79, '-'));
-  out.Line("TOTALS: " + RightAligned(kilobytes, 14) + "k  in " + std::to_string(files) +
-           " file(s)");
-  out.Line(std::string(79, '='));
-  out.Line("");
-  out.Line("");
-  out.Line("");
+  char* p = out.Room(512);
+  p = PutLineEnd(PutText(p, kDashes));
+  p = PutText(p, "TOTALS: ");
+  p = PutRightAligned(p, kilobytes, 14);
+  p = PutText(p, "k  in ");
+  p = PutRightAligned(p, files, 0);
+  p = PutLineEnd(PutText(p, " file(s)"));
+  p = PutLineEnd(PutText(p, kEquals));
+  p = PutLineEnd(PutLineEnd(PutLineEnd(p)));
+  out.Commit(p);
 }
 
-// The decimal digits of n, blanks in front up to width characters.
-void AppendRightAligned(std::string& out, int n, std::size_t width) {
-  char text[16];
-  char* end = text + sizeof text;
-  char* p = end;
-  unsigned magnitude = n < 0 ? 0u - static_cast<unsigned>(n) : static_cast<unsigned>(n);
-  do {
-    *--p = static_cast<char>('0' + magnitude % 10);
-    magnitude /= 10;
-  } while (magnitude != 0);
-  if (n < 0) *--p = '-';
-  while (static_cast<std::size_t>(end - p) < width) *--p = ' ';
-  out.append(p, static_cast<std::size_t>(end - p));
+// "FILE AREA: (title)" centred in 78 columns as the door centres it: a blank in front, then
+// one behind, until the width is reached.
+void AreaHeader(Writer& out, const char* area) {
+  char title[64];
+  const std::size_t titleLength =
+      std::min<std::size_t>(PutStripped(title, Counted(area, 0, 40)) - title, 40);
+  const std::size_t length = 13 + titleLength;  // "FILE AREA: (" and ")"
+  const std::size_t missing = 78 - length;
+  const std::size_t front = (missing + 1) / 2, back = missing / 2;
+  char* p = out.Room(512);
+  p = PutLineEnd(PutText(p, kEquals));
+  std::memset(p, ' ', front);
+  p = PutText(p + front, "FILE AREA: (");
+  p = PutText(p, {title, titleLength});
+  *p++ = ')';
+  std::memset(p, ' ', back);
+  p = PutLineEnd(p + back);
+  p = PutLineEnd(PutText(p, kDashes));
+  p = PutLineEnd(PutText(p, "Filename     Cts   Size  Description"));
+  p = PutLineEnd(PutText(p, kDashes));
+  out.Commit(p);
 }
 
-// One file line: name, blank, the middle part, the description.
-void FileLine(Writer& out, const char* r, std::string& line) {
-  line.assign(Counted(r, 0, 12));
-  line.push_back(' ');
+// One file line (name, blank, the middle part, the description) and its extended lines.
+void FileLines(Writer& out, const char* r, const char* extended) {
+  char* p = out.Room(512);
+  p = PutText(p, Counted(r, 0, 12));
+  *p++ = ' ';
   unsigned status = static_cast<unsigned char>(r[135]);
   if (status & 0x02) {
-    line.append("  OFFLINE   ", 12);
+    p = PutText(p, "  OFFLINE   ");
   } else if (status & 0x04) {
-    line.append("  RESUME    ", 12);
+    p = PutText(p, "  RESUME    ");
   } else if (status & 0x01) {
-    line.append("  UNVALID   ", 12);
+    p = PutText(p, "  UNVALID   ");
   } else {
-    AppendRightAligned(line, static_cast<std::int16_t>(U16(r, 74)), 3);
-    line.append("  ", 2);
-    AppendRightAligned(line, static_cast<int>((U16(r, 79) + 4) / 8), 4);
-    line.append("k  ", 3);
+    p = PutRightAligned(p, static_cast<std::int16_t>(U16(r, 74)), 3);
+    p = PutText(p, "  ");
+    p = PutRightAligned(p, static_cast<int>((U16(r, 79) + 4) / 8), 4);
+    p = PutText(p, "k  ");
   }
-  AppendStripped(line, Counted(r, 13, 60).substr(0, 50));
-  line.append("\r\n", 2);
-  out.Put(line);
+  p = PutLineEnd(PutStripped(p, Counted(r, 13, 60).substr(0, 50)));
+  for (std::size_t j = 0; extended && j < 4; ++j) {
+    std::string_view text = Counted(extended, j * 51, 50);
+    if (text.empty()) break;
+    std::memset(p, ' ', 25);
+    p = PutLineEnd(PutStripped(p + 25, text));
+  }
+  out.Commit(p);
 }
+
+// The caller's side of the careful scan.
+class CallerLine {
+ public:
+  // Ready when the bytes could be read and the line opened.
+  CallerLine(const std::string& bytesPath, const std::string& line) {
+    std::ifstream in(bytesPath, std::ios::binary);
+    bytes_.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    if (line.rfind("fd:", 0) == 0) {
+      fd_ = std::atoi(line.c_str() + 3);
+    } else {
+      fd_ = ::open(line.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+      termios raw{};
+      if (fd_ >= 0 && ::tcgetattr(fd_, &raw) == 0) {
+        ::cfmakeraw(&raw);
+        ::tcsetattr(fd_, TCSANOW, &raw);
+      }
+    }
+  }
+  bool Ready() const { return fd_ >= 0 && !bytes_.empty(); }
+  void SetRecords(std::int64_t records) {
+    share_ = records > 0 ? bytes_.size() / static_cast<std::size_t>(records) : bytes_.size();
+  }
+  // At every record: its share of the bytes, and one abort check. False when the caller sent
+  // something or hung up.
+  bool Record() {
+    Gather(std::min(share_, bytes_.size() - sent_));
+    return Quiet();
+  }
+  void AreaEnd() { Send(); }
+  bool Finish() {
+    Gather(bytes_.size() - sent_);
+    Send();
+    return ok_;
+  }
+
+ private:
+  static constexpr std::size_t kGather = 4096;
+  void Gather(std::size_t n) {
+    while (n > 0) {
+      const std::size_t take = std::min(n, kGather - used_);
+      std::memcpy(gathered_ + used_, bytes_.data() + sent_, take);
+      used_ += take;
+      sent_ += take;
+      n -= take;
+      if (used_ == kGather) Send();
+    }
+  }
+  void Send() {
+    std::size_t done = 0;
+    while (done < used_) {
+      ssize_t n = ::write(fd_, gathered_ + done, used_ - done);
+      if (n <= 0) {
+        ok_ = false;
+        break;
+      }
+      done += static_cast<std::size_t>(n);
+    }
+    used_ = 0;
+  }
+  // The door's rule: of the checks that find a quiet line one in 16 reads the clock, and the
+  // line is looked at again once 2 ms have passed since the last look.
+  bool Quiet() {
+    if (++checks_ < 16) return true;
+    checks_ = 0;
+    timespec now{};
+    ::clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+    const std::int64_t nanos = now.tv_sec * 1'000'000'000LL + now.tv_nsec;
+    if (nanos - lookedAt_ < 2'000'000) return true;
+    lookedAt_ = nanos;
+    pollfd p{fd_, POLLIN | POLLRDHUP, 0};
+    return ::poll(&p, 1, 0) == 0;
+  }
+
+  std::string bytes_;
+  std::size_t share_ = 0;
+  std::size_t sent_ = 0;
+  int fd_ = -1;
+  char gathered_[kGather];
+  std::size_t used_ = 0;
+  int checks_ = 0;
+  std::int64_t lookedAt_ = 0;
+  bool ok_ = true;
+};
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: tovran_reference_lister DATA_DIR LISTING\n");
+  if (argc != 3 && argc != 5) {
+    std::fprintf(stderr, "usage: tovran_reference_lister DATA_DIR LISTING [LINE_BYTES LINE]\n");
     return 2;
+  }
+  std::unique_ptr<CallerLine> caller;
+  if (argc == 5) {
+    caller = std::make_unique<CallerLine>(argv[3], argv[4]);
+    if (!caller->Ready()) return 1;
   }
   std::string data = argv[1];
   int fd = ::open(argv[2], O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
@@ -234,35 +426,41 @@ int main(int argc, char** argv) {
   out.Line("");
 
   long long totalKilobytes = 0, totalFiles = 0;
-  std::string line;
+  FileList list;
+  std::string path = data;
+  if (caller) {
+    // The records of every area, counted from the sizes of the .DIR files.
+    std::int64_t records = 0;
+    for (std::int64_t a = 0; const char* area = areas.At(a); ++a) {
+      struct stat st {};
+      path.resize(data.size());
+      path.append(Counted(area, 41, 255));
+      path.append(".DIR");
+      if (::stat(path.c_str(), &st) == 0) records += st.st_size / kFileSize;
+    }
+    caller->SetRecords(records);
+  }
   for (std::int64_t a = 0; const char* area = areas.At(a); ++a) {
-    std::string title = Stripped(Counted(area, 0, 40)).substr(0, 40);
-    std::string list = data + std::string(Counted(area, 41, 255)) + ".DIR";
-    out.Line(std::string(79, '='));
-    out.Line(Centred("FILE AREA: (" + title + ")", 78));
-    out.Line(std::string(79, '-'));
-    out.Line("Filename     Cts   Size  Description");
-    out.Line(std::string(79, '-'));
+    path.resize(data.size());
+    path.append(Counted(area, 41, 255));
+    path.append(".DIR");
+    AreaHeader(out, area);
     long long kilobytes = 0, files = 0;
-    Records records(list, kFileSize);
-    if (!records.Open()) return 1;
-    for (std::int64_t i = 0; const char* r = records.At(i); ++i) {
-      if (Counted(r, 0, 12).find('.') == std::string_view::npos) continue;
+    const std::int64_t count = list.Read(path);
+    if (count < 0) return 1;
+    for (std::int64_t i = 0; i < count; ++i) {
+      if (caller && !caller->Record()) return 3;
+      const char* r = list.At(i);
+      if (std::memchr(r + 1, '.', std::min<std::size_t>(12, static_cast<unsigned char>(r[0]))) ==
+          nullptr)
+        continue;
       kilobytes += (U16(r, 79) + 4) / 8;
       ++files;
-      FileLine(out, r, line);
       std::int32_t index = S32(r, 131);
-      const char* e = index >= 0 && extended.Open() ? extended.At(index) : nullptr;
-      for (std::size_t j = 0; e && j < 4; ++j) {
-        std::string_view text = Counted(e, j * 51, 50);
-        if (text.empty()) break;
-        line.assign(25, ' ');
-        AppendStripped(line, text);
-        line.append("\r\n", 2);
-        out.Put(line);
-      }
+      FileLines(out, r, index >= 0 && extended.Open() ? extended.At(index) : nullptr);
     }
     Totals(out, kilobytes, files);
+    if (caller) caller->AreaEnd();
     totalKilobytes += kilobytes;
     totalFiles += files;
   }
@@ -277,5 +475,6 @@ int main(int argc, char** argv) {
   out.Line("");
   out.Line("");
   bool ok = out.Flush();
+  if (caller && !caller->Finish()) ok = false;
   return ::close(fd) == 0 && ok ? 0 : 1;
 }

@@ -48,8 +48,10 @@ using tovran::testing::PtyPair;
 constexpr BoardShape kSmall{100, 1000};
 constexpr BoardShape kLarge{1000, 1000};
 constexpr BoardShape kHuge{4000, 1000};
+// Many small areas: what a board pays per area rather than per file.
+constexpr BoardShape kMany{10000, 10};
 // The archive that sz sends, through the door and straight.
-constexpr long kArchiveBytes = 20'000'000;
+constexpr long kArchiveBytes = 100'000'000;
 constexpr std::string_view kScanComplete = "--- File Scan is Complete ---";
 // The caller's run keeps its pause before the scan-complete line.
 constexpr double kCallerScanPauseSeconds = 0.5;
@@ -57,7 +59,7 @@ constexpr double kCallerScanPauseSeconds = 0.5;
 struct Options {
   int pairs = 5;
   int callerPairs = 3;
-  int relayPairs = 3;
+  int relayPairs = 5;
   int idleSeconds = 30;
   bool callgrind = true;
   // Only one caller's scan of the small board (the large one with --large), for profiling it
@@ -195,6 +197,7 @@ long long FirstDifference(const std::string& a, const std::string& b) {
 
 struct ListingFigures {
   long long files = 0;
+  int areas = 0;
   double ratioToReference = 0;
   double ratioToCat = 0;
   long peakKb = 0;
@@ -209,8 +212,8 @@ bool ListingAgainstReference(const Board& board, BoardShape shape, const Options
   if (!Check(Run(cat, board.dir, false), "cat") || !Check(SysOpRun(board), "tovran /S") ||
       !Check(ReferenceRun(board), "the reference lister"))
     return false;
-  std::printf("SysOp listing, headless, %lld files (%.0f MB of records",
-              static_cast<long long>(board.files), board.recordBytes / 1e6);
+  std::printf("SysOp listing, headless, %lld files in %d areas (%.0f MB of records",
+              static_cast<long long>(board.files), shape.areas, board.recordBytes / 1e6);
   std::string listing = board.dir + "/NEWFILES.TXT";
   long long diff = FirstDifference(listing, ReferenceListing(board));
   std::printf(", %.0f MB listing, %s):\n", std::filesystem::file_size(listing) / 1e6,
@@ -237,13 +240,14 @@ bool ListingAgainstReference(const Board& board, BoardShape shape, const Options
   }
   RunResult peak = SysOpRun(board, true);
   if (!Check(peak, "tovran /S (peak memory)")) return false;
-  figures = {board.files, Median(toReference), Median(toCat), peak.peakKb};
+  figures = {board.files, shape.areas, Median(toReference), Median(toCat), peak.peakKb};
+  const double goal = shape.filesPerArea < 100 ? 1.5 : 1.2;
   std::printf(
       "  tovran /S median %.3f s   reference median %.3f s   cat median %.3f s (of %d triples)\n",
       Median(door), Median(reference), Median(plain), triples);
-  std::printf("  ratio to the reference median %.2f (goal <= 1.3)   ratio to cat median %.2f\n",
-              figures.ratioToReference, figures.ratioToCat);
-  std::printf("  peak resident memory (VmHWM) %.1f MiB (goal < 16 MiB)\n", peak.peakKb / 1024.0);
+  std::printf("  ratio to the reference median %.2f (goal <= %.1f)   ratio to cat median %.2f\n",
+              figures.ratioToReference, goal, figures.ratioToCat);
+  std::printf("  peak resident memory (VmHWM) %.1f MiB (goal <= 6 MiB)\n", peak.peakKb / 1024.0);
   return true;
 }
 
@@ -251,11 +255,11 @@ void ListingSummary(const std::vector<ListingFigures>& all) {
   if (all.empty()) return;
   std::printf("tovran /S against the reference by board size:");
   for (const ListingFigures& f : all)
-    std::printf("  %lldk files %.2f", f.files / 1000, f.ratioToReference);
+    std::printf("  %lldk files in %d areas %.2f", f.files / 1000, f.areas, f.ratioToReference);
   std::printf("\nPeak resident memory by board size:");
   for (const ListingFigures& f : all)
-    std::printf("  %lldk files %.1f MiB", f.files / 1000, f.peakKb / 1024.0);
-  std::printf(" (goal: the same at every size)\n");
+    std::printf("  %lldk files in %d areas %.1f MiB", f.files / 1000, f.areas, f.peakKb / 1024.0);
+  std::printf(" (goal: at most 6 MiB, the same at every size)\n");
 }
 
 // Room for the board (when it is not there yet) and both listings, with some to spare.
@@ -271,7 +275,8 @@ bool RoomFor(const std::string& cacheRoot, BoardShape shape, bool boardThere) {
 }
 
 // Reads everything the door sends in large reads until text has come, or the deadline.
-std::size_t DrainUntil(int fd, std::string_view text, int deadlineMs, bool& found) {
+std::size_t DrainUntil(int fd, std::string_view text, int deadlineMs, bool& found,
+                       std::string* capture = nullptr) {
   std::vector<char> buffer(1 << 16);
   std::string tail;
   std::size_t total = 0;
@@ -286,6 +291,7 @@ std::size_t DrainUntil(int fd, std::string_view text, int deadlineMs, bool& foun
       break;
     }
     total += static_cast<std::size_t>(n);
+    if (capture) capture->append(buffer.data(), static_cast<std::size_t>(n));
     tail.append(buffer.data(), static_cast<std::size_t>(n));
     if (tail.find(text) != std::string::npos) {
       found = true;
@@ -319,7 +325,9 @@ struct CallerScan {
   bool ok = false;
   double seconds = 0;  // from the area key to the scan-complete line, its pause left out
   std::size_t bytes = 0;
-  double cpuSeconds = 0;  // the door's own, over the same time
+  double cpuSeconds = 0;   // the door's own, over the same time
+  double menuSeconds = 0;  // from the door's start to its first menu
+  long peakKb = 0;         // the door's VmHWM once the scan is through
 };
 
 // The door the caller's runs (the scan and the idle prompt) start: the built one, or what
@@ -357,13 +365,14 @@ const char* LineName(Line line) {
 // progress hold no byte 255, so text is found in what the line carries as it is.
 class CallerLine {
  public:
-  explicit CallerLine(Line kind) : kind_(kind) {
+  // negotiate: the client agrees to the door's telnet options as it connects (a line for
+  // the careful caller's scan, which speaks no telnet, has it not).
+  explicit CallerLine(Line kind, bool negotiate = true) : kind_(kind) {
     if (kind_ == Line::kPty) {
       pty_ = std::make_unique<PtyPair>();
     } else {
       tcp_ = std::make_unique<LoopbackConnection>();
-      // The client agrees to the door's telnet options as it connects.
-      WriteAll(tcp_->client, tovran::testing::ClientTelnetRequests());
+      if (negotiate) WriteAll(tcp_->client, tovran::testing::ClientTelnetRequests());
     }
   }
   std::string Setting() const {
@@ -391,16 +400,20 @@ class CallerLine {
 };
 
 // charset: the TOVRAN_CHARSET the door runs with (empty: unset, code page 437 as it is).
-CallerScan CallerRun(const Board& board, Line kind, const std::string& charset = "") {
+// capture, when given, gets every byte the caller received from the area key on.
+CallerScan CallerRun(const Board& board, Line kind, const std::string& charset = "",
+                     std::string* capture = nullptr) {
   CallerScan result;
   CallerLine line(kind);
   std::map<std::string, std::string> settings{{"TOVRAN_COM1", line.Setting()}};
   if (!charset.empty()) settings["TOVRAN_CHARSET"] = charset;
+  auto started = Clock::now();
   DoorProcess door(CallerDoor(), board.dir, settings);
   line.Started();
   bool found = false;
   DrainUntil(line.fd(), ")uit to BBS :", 20'000, found);
   if (!found) return result;
+  result.menuSeconds = Since(started);
   line.Type("M");
   DrainUntil(line.fd(), "]", 10'000, found);
   line.Type("A");
@@ -411,9 +424,10 @@ CallerScan CallerRun(const Board& board, Line kind, const std::string& charset =
   double cpuBefore = CpuSeconds(door.pid());
   auto start = Clock::now();
   line.Type("A");
-  result.bytes = DrainUntil(line.fd(), kScanComplete, 600'000, found);
+  result.bytes = DrainUntil(line.fd(), kScanComplete, 600'000, found, capture);
   result.seconds = Since(start) - kCallerScanPauseSeconds;
   result.cpuSeconds = CpuSeconds(door.pid()) - cpuBefore;
+  result.peakKb = StatusField(door.pid(), "VmHWM:");
   result.ok = found;
   line.HangUp();
   door.WaitForExit(20'000);
@@ -455,13 +469,80 @@ double RawPtySeconds(std::size_t bytes) {
 }
 
 // The caller's scan on both kinds of line, each run followed by a SysOp run of the same board.
+// The careful caller's scan: the reference lister writing the listing and sending, over the
+// same kind of line, the bytes the door's caller received (bytesPath), asking the line at
+// every record as the door asks. Its seconds from the start to the scan-complete line; 0
+// when it did not get there.
+double CarefulCallerRun(const Board& board, Line kind, const std::string& bytesPath) {
+  CallerLine line(kind, false);
+  std::vector<std::string> args{TOVRAN_REFERENCE_LISTER, board.dataDir + "/",
+                                ReferenceListing(board), bytesPath, line.Setting()};
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addchdir_np(&actions, board.dir.c_str());
+  for (int fd = 0; fd <= 2; ++fd)
+    posix_spawn_file_actions_addopen(&actions, fd, "/dev/null", O_RDWR, 0);
+  auto start = Clock::now();
+  pid_t pid = -1;
+  int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (rc != 0) return 0;
+  line.Started();
+  bool found = false;
+  DrainUntil(line.fd(), kScanComplete, 600'000, found);
+  double seconds = Since(start);
+  // The rest (the grand total) is taken too, so the lister is not held by a full line.
+  bool more = false;
+  DrainUntil(line.fd(), "no such text", 200, more);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  line.HangUp();
+  return found && WIFEXITED(status) && WEXITSTATUS(status) == 0 ? seconds : 0;
+}
+
+// From the door's start to the caller's first menu, on a board of many areas.
+void FirstMenu(const Board& board, int areas, const Options& o) {
+  std::vector<double> menu;
+  for (int i = 0; i < 2 * o.callerPairs + 1; ++i) {
+    CallerScan c = CallerRun(board, Line::kPty);
+    if (!c.ok) {
+      std::printf("First menu: the caller's scan on %d areas did not finish\n", areas);
+      return;
+    }
+    menu.push_back(c.menuSeconds);
+  }
+  std::printf(
+      "First menu of a caller's run on %d areas: median %.1f ms from the start (of %zu; goal <= "
+      "5 ms)\n",
+      areas, Median(menu) * 1000, menu.size());
+}
+
 void CallerAgainstSysOp(const Board& board, const Options& o) {
   for (Line kind : {Line::kPty, Line::kTelnet}) {
-    std::vector<double> caller, sysop, callerCpu, ratio;
+    std::vector<double> caller, sysop, callerCpu, ratio, careful, reference, carefulRatio,
+        toCareful;
+    long peakKb = 0;
     std::size_t bytes = 0;
+    const std::string bytesPath = board.dir + "/CALLER.BYTES";
     for (int i = 0; i < o.callerPairs; ++i) {
-      CallerScan c = CallerRun(board, kind);
+      std::string received;
+      CallerScan c = CallerRun(board, kind, "", &received);
+      if (i == 0) std::ofstream(bytesPath, std::ios::binary) << received;
       RunResult s = SysOpRun(board);
+      const double k = CarefulCallerRun(board, kind, bytesPath);
+      RunResult r = ReferenceRun(board);
+      if (k <= 0 || !Check(r, "the reference lister")) {
+        std::printf("  the careful caller's scan over %s did not finish\n", LineName(kind));
+        return;
+      }
+      peakKb = std::max(peakKb, c.peakKb);
+      careful.push_back(k);
+      reference.push_back(r.seconds);
+      carefulRatio.push_back(k / r.seconds);
+      toCareful.push_back((c.seconds) / k);
       if (!c.ok) {
         std::printf("  the caller's scan over %s did not reach \"%s\"\n", LineName(kind),
                     std::string(kScanComplete).c_str());
@@ -483,6 +564,12 @@ void CallerAgainstSysOp(const Board& board, const Options& o) {
         callerMedian, Median(sysop), Median(ratio), o.callerPairs);
     std::printf("  the door's CPU during the caller's scan: median %.3f s; the line at %.1f MB/s\n",
                 Median(callerCpu), bytes / 1e6 / callerMedian);
+    std::printf("  peak resident memory of the door, the whole pass: %.1f MiB (goal <= 6 MiB)\n",
+                peakKb / 1024.0);
+    std::printf(
+        "  careful caller's scan (the same bytes, the same looks at the line) median %.3f s;"
+        " ÷ the careful lister's SysOp run (median %.3f s) %.2f; the door's caller ÷ it %.2f\n",
+        Median(careful), Median(reference), Median(carefulRatio), Median(toCareful));
     if (kind == Line::kPty) {
       // The same scan for a caller whose terminal takes UTF-8: the frame's glyphs are looked
       // up as they go out.
@@ -906,10 +993,10 @@ int main(int argc, char** argv) {
     return 0;
   }
   std::vector<ListingFigures> figures;
-  for (BoardShape shape : {kSmall, kLarge, kHuge}) {
+  for (BoardShape shape : {kSmall, kLarge, kHuge, kMany}) {
     if (!o.Runs("listing")) break;
     ListingFigures f;
-    if (shape.areas == kHuge.areas) {
+    if (shape.areas != kSmall.areas && shape.areas != kLarge.areas) {
       bool there = BoardExists(cacheRoot, shape);
       if (!RoomFor(cacheRoot, shape, there)) {
         std::printf("SysOp listing of %lld files: skipped, the disk below %s has no room for it\n",
@@ -926,6 +1013,9 @@ int main(int argc, char** argv) {
   ListingSummary(figures);
   std::fflush(stdout);
   if (o.Runs("caller")) CallerAgainstSysOp(large, o);
+  std::fflush(stdout);
+  if (o.Runs("menu") && BoardExists(cacheRoot, kMany))
+    FirstMenu(EnsureBoard(cacheRoot, kMany), kMany.areas, o);
   std::fflush(stdout);
   if (o.Runs("relay")) RelayAgainstStraight(cacheRoot, o);
   std::fflush(stdout);

@@ -119,20 +119,44 @@ std::string HostDosPaths::DriveSetting(char letter) const {
   return DriveSettingWords(AsciiUpper(letter), DriveFolder(letter));
 }
 
+namespace {
+
+// Where the folder of a DOS path ends; npos for a path whose last part is no plain name.
+std::size_t NameCut(std::string_view dosPath) {
+  std::size_t cut = dosPath.find_last_of("\\/");
+  std::string_view name = cut == std::string_view::npos ? dosPath : dosPath.substr(cut + 1);
+  if (cut == std::string_view::npos || name.empty() || name == "." || name == "..")
+    return std::string_view::npos;
+  return cut;
+}
+
+// The folder as Resolve gives it, with the one slash a name follows.
+std::string FolderForName(std::string folder) {
+  if (folder.empty() || folder.back() != '/') folder.push_back('/');
+  return folder;
+}
+
+}  // namespace
+
+std::string HostDosPaths::AsWritten(std::string_view dosPath) const {
+  std::size_t cut = NameCut(dosPath);
+  if (cut == std::string_view::npos || resolved_.count(std::string(dosPath))) return "";
+  std::string result = FolderForName(Resolve(dosPath.substr(0, cut + 1)));
+  result.append(dosPath.substr(cut + 1));
+  return result;
+}
+
 std::string HostDosPaths::Resolve(std::string_view dosPath) const {
   std::string key(dosPath);
   if (auto it = resolved_.find(key); it != resolved_.end()) return it->second;
   std::string result;
   // The folder through its own kept entry, so the files of one folder look it up once.
-  std::size_t cut = dosPath.find_last_of("\\/");
-  std::string_view name = cut == std::string_view::npos ? dosPath : dosPath.substr(cut + 1);
-  if (cut != std::string_view::npos && !name.empty() && name != "." && name != "..") {
+  if (std::size_t cut = NameCut(dosPath); cut != std::string_view::npos) {
     std::string folder = Resolve(dosPath.substr(0, cut + 1));
     std::string bare =
         folder.size() > 1 && folder.back() == '/' ? folder.substr(0, folder.size() - 1) : folder;
-    result = folder;
-    if (result.empty() || result.back() != '/') result.push_back('/');
-    result.append(MatchComponent(bare, std::string(name)));
+    result = FolderForName(std::move(folder));
+    result.append(MatchComponent(bare, std::string(dosPath.substr(cut + 1))));
   } else {
     result = ResolveOnDisk(dosPath);
   }
@@ -184,6 +208,11 @@ DosError HostFiles::Open(std::string_view dosPath, OpenAccess access, FileHandle
   handle = kNoFile;
   if (dosPath.empty()) return kDosFileNotFound;
   if (HoldsNul(dosPath)) return kDosPathNotFound;
+  // Most names are on the disk as the door writes them (a board's many .DIR files): opened
+  // as written, they need no lookup first. Any other answer is had again the usual way.
+  if (std::string written = paths_.AsWritten(dosPath);
+      !written.empty() && OpenAt(written, access, handle) == kDosOk)
+    return kDosOk;
   std::string host = paths_.Resolve(dosPath);
   DosError err = OpenAt(host, access, handle);
   if (err == kDosOk) return err;

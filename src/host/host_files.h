@@ -19,6 +19,9 @@ class HostDosPaths : public DosPaths {
   // Every drive of the settings (letter to host folder).
   void MapDrives(const std::map<char, std::string>& drives);
   std::string Resolve(std::string_view dosPath) const override;
+  // The folder resolved (and kept) as Resolve does, and the name. Empty for a path kept
+  // already (Resolve answers it without a look) and for one whose last part is no name.
+  std::string AsWritten(std::string_view dosPath) const override;
   std::optional<std::string> DriveFolder(char letter) const override;
   std::string DriveSetting(char letter) const override;
   // Each path is looked up on the disk once and then kept, its directories too, until this.

@@ -85,9 +85,18 @@ int ChildLineRelay::RunUntilExit(HostSerialLine& line, pid_t pid, int sideFd,
   bool childWrites = true;  // its output has not ended
   int status = 0;
   std::uint8_t buffer[kChunk];
+  // What the last poll saw: the line is read only when it has something (or was not asked
+  // for input), the program's end is waited for only when its descriptor says so, and the
+  // carrier is what that poll saw on the line. Before the first poll, each is looked at.
+  bool firstRound = true;
+  short lineAsked = 0;
+  short lineSeen = 0;
+  short pidSeen = 0;
   for (;;) {
     // The caller's data, without telnet's commands (answered on the way), to the program.
-    if (toChild.size() < kHeld) {
+    const bool lineHasInput = firstRound || !(lineAsked & POLLIN) ||
+                              (lineSeen & (POLLIN | POLLHUP | POLLERR | POLLRDHUP | POLLNVAL));
+    if (toChild.size() < kHeld && lineHasInput) {
       std::size_t n = line.Read(buffer, std::min(kChunk, kHeld - toChild.size()));
       if (childReads) toChild.insert(toChild.end(), buffer, buffer + n);
     }
@@ -111,15 +120,17 @@ int ChildLineRelay::RunUntilExit(HostSerialLine& line, pid_t pid, int sideFd,
     }
     if (!toCaller.empty()) Erase(toCaller, line.Write(toCaller.data(), toCaller.size()));
 
-    if (Reaped(pid, &status)) break;
+    if ((pidFd < 0 || firstRound || pidSeen) && Reaped(pid, &status)) break;
     // A request to stop the door ends the program first, as a hang-up would but by SIGTERM.
     const bool stop = StopSignalled();
-    if (stop || !line.Carrier()) {
+    const bool carrier = firstRound ? line.Carrier() : line.CarrierAfterPoll(lineSeen);
+    if (stop || !carrier) {
       status = HangUp(pid, pidFd, stop && line.Carrier() ? SIGTERM : SIGHUP);
       if (pidFd >= 0) ::close(pidFd);
       line.SetChildAttached(false);
       return status;
     }
+    firstRound = false;
 
     std::vector<pollfd> fds;
     short lineEvents = POLLRDHUP;
@@ -138,12 +149,18 @@ int ChildLineRelay::RunUntilExit(HostSerialLine& line, pid_t pid, int sideFd,
     if (childReads && !toChild.empty()) childEvents |= POLLOUT;
     // A program that has closed its end would wake every poll with a hang-up: not watched.
     if (childEvents) fds.push_back({doorFd_, childEvents, 0});
+    const std::size_t pidAt = fds.size();
     if (pidFd >= 0) fds.push_back({pidFd, POLLIN, 0});
     const std::size_t side = fds.size();
     if (sideFd >= 0) fds.push_back({sideFd, POLLIN, 0});
     int wake = WakePipeFd();
     if (wake >= 0) fds.push_back({wake, POLLIN, 0});
     int ready = ::poll(fds.data(), fds.size(), pidFd >= 0 ? -1 : kReapSliceMs);
+    lineAsked = lineEvents;
+    lineSeen = ready > 0 ? fds[0].revents : 0;
+    pidSeen = ready > 0 && pidFd >= 0 ? fds[pidAt].revents : 0;
+    // A poll that failed (a signal) saw nothing: everything is looked at again.
+    if (ready < 0) firstRound = true;
     if (ready > 0 && wake >= 0 && (fds.back().revents & POLLIN)) DrainWakePipe();
     if (ready > 0 && sideFd >= 0 && fds[side].revents) {
       onSide();

@@ -160,6 +160,9 @@ class BasicHostPlatform : public HostPlatform {
     keyboard_->SetQuietLookMs(kKeyboardQuietLookMs);
     clock_ = std::make_unique<HostClock>([this] { screen_->Present(); });
     idle_.Attach(keyboard_.get(), screen_.get());
+    // A wait may end because something came: the next poll asks every source again.
+    idle_.RunAroundWaits([this] { events_.Raise(PendingEvents::kLookAgain); });
+    RaiseOnSignal(&events_);
     childTerminal_ = std::make_unique<PtyChildTerminal>(*screen_, raw_ ? console_.keyboardFd : -1);
     exec_ = std::make_unique<ConsoleChildExec>(
         CreateHostDosExec(paths_, settings.searchPath, line_.activeLineFd, line_.relayedLine,
@@ -192,6 +195,7 @@ class BasicHostPlatform : public HostPlatform {
     services_.exec = exec_.get();
     services_.ems = ems_.get();
     services_.log = log_.get();
+    services_.events = &events_;
     services_.headless = !screen_->Rendering();
     services_.errorsOnConsole = screen_->Rendering() && SameTerminal(2, console_.screenFd);
     services_.callerCharset = settings.callerCharset;
@@ -199,6 +203,7 @@ class BasicHostPlatform : public HostPlatform {
   }
 
   ~BasicHostPlatform() override {
+    RaiseOnSignal(nullptr);
     Restore();
     if (console_.ownedFd >= 0) ::close(console_.ownedFd);
   }
@@ -264,6 +269,7 @@ class BasicHostPlatform : public HostPlatform {
            "8";
   }
 
+  PendingEvents events_;
   HostDosPaths paths_;
   HostFiles files_;
   HostIdleWait idle_;

@@ -403,6 +403,14 @@ bool HostSerialLine::Carrier() {
   return !gone_;
 }
 
+bool HostSerialLine::CarrierAfterPoll(short revents) {
+  if (modem_) return Carrier();
+  if (!pending_.empty()) FlushPending();
+  if (gone_ || HangupSignalled()) return false;
+  if (revents & (POLLHUP | POLLERR | POLLRDHUP | POLLNVAL)) gone_ = true;
+  return !gone_;
+}
+
 std::size_t HostSerialLine::Read(std::uint8_t* buffer, std::size_t max) {
   if (gone_ || max == 0) return 0;
   if (telnet_ && !FlushPending() && pending_.size() >= kPendingLimit) return 0;

@@ -90,6 +90,9 @@ class HostSerialLine {
   // Carrier detect: DCD on a real port; the peer still there otherwise. A peer found gone
   // stays gone, and a hangup signal takes the carrier away too.
   bool Carrier();
+  // Carrier, for a caller that has just polled the descriptor with POLLRDHUP among its
+  // events: what that poll saw (revents) stands for the look Carrier would make.
+  bool CarrierAfterPoll(short revents);
   // Takes what is waiting, up to max bytes; 0 when nothing is (or the peer is gone).
   std::size_t Read(std::uint8_t* buffer, std::size_t max);
   // Writes what the line takes now; the count written, 0 when it is full or gone.

@@ -20,6 +20,7 @@ volatile std::sig_atomic_t gHangup = 0;
 volatile std::sig_atomic_t gStop = 0;
 volatile std::sig_atomic_t gResized = 0;
 int gWakePipe[2] = {-1, -1};
+PendingEvents* volatile gEvents = nullptr;
 
 extern "C" void OnSignal(int signalNumber) {
   int savedErrno = errno;
@@ -30,6 +31,7 @@ extern "C" void OnSignal(int signalNumber) {
   } else {
     gStop = 1;
   }
+  if (PendingEvents* events = gEvents) events->Raise(PendingEvents::kSignal);
   if (gWakePipe[1] >= 0) {
     char byte = 1;
     // A full pipe already wakes every wait; the byte is not needed then.
@@ -105,6 +107,11 @@ bool MakeWakePipe() {
 }
 
 }  // namespace
+
+void RaiseOnSignal(PendingEvents* events) {
+  gEvents = events;
+  if (events && (gStop || gHangup || gResized)) events->Raise(PendingEvents::kSignal);
+}
 
 int InstallSignalHandling() {
   static const bool installed = [] {

@@ -8,11 +8,16 @@
 
 #include <string>
 
+#include "platform/pending_events.h"
+
 namespace tovran {
 
 // Installs the handlers once per process. Returns the read end of a pipe that becomes readable
 // whenever one of the signals arrives, for waits to watch; -1 if it could not be made.
 int InstallSignalHandling();
+
+// Every signal from now on is raised in events as well (one already come is raised at once).
+void RaiseOnSignal(PendingEvents* events);
 
 // The pipe's read end (-1 before InstallSignalHandling). It only wakes waits: what arrived is
 // kept in the flags below, so a wait that finds it readable empties it with DrainWakePipe.

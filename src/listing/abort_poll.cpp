@@ -63,16 +63,24 @@ bool AbortCheck(Door& door) {
 }
 
 AbortPoll::AbortPoll(Door& door)
-    : door_(door), stopOnly_(door.state.SysOpMode && !door.platform.keyboard->CanHaveKeys()) {}
+    : door_(door),
+      stopOnly_(door.state.SysOpMode && !door.platform.keyboard->CanHaveKeys()),
+      events_(stopOnly_ ? nullptr : door.platform.events) {}
 
-bool AbortPoll::Quiet() {
+bool AbortPoll::LookQuiet() {
   if (stopOnly_) return false;
+  // What was raised is answered by this look; a look that finds something is made again at
+  // the next poll.
+  if (events_) events_->Take();
+  untilLook_ = 1;
   Door& door = door_;
   if (door.platform.process && door.platform.process->StopRequested()) return false;
   const CallerLineLook line = LookAtCallerLine(door);
   if (line.byteWaiting) return false;
   if (!door.state.SysOpMode && door.state.Remote && !line.carrier) return false;
-  return !door.platform.keyboard->KeyPressed();
+  if (door.platform.keyboard->KeyPressed()) return false;
+  untilLook_ = kPollsPerLook;
+  return true;
 }
 
 void AbortPoll::StopOnly() {

@@ -28,14 +28,26 @@ class AbortPoll {
   // local key, nothing from the caller and, for a remote caller, the carrier there. Takes
   // nothing and ends nothing; a run that polls only for a stop answers false (the poll
   // itself decides when to look).
-  bool Quiet();
+  //
+  // Where the host raises its events, a quiet answer stands for kPollsPerLook polls while
+  // nothing is raised: a signal or the end of a wait makes the next poll ask again, and the
+  // line and the keyboard themselves trust their last look for milliseconds, far longer
+  // than those polls take.
+  bool Quiet() {
+    if (events_ && events_->Peek() == 0 && --untilLook_ != 0) return true;
+    return LookQuiet();
+  }
 
  private:
   static constexpr int kStopEvery = 16;
+  static constexpr int kPollsPerLook = 16;
   void StopOnly();
+  bool LookQuiet();
   Door& door_;
   bool stopOnly_;
   int untilStopLook_ = 1;
+  PendingEvents* events_;
+  int untilLook_ = 1;
 };
 
 }  // namespace tovran

@@ -239,11 +239,11 @@ void ScanFiles(Door& door, Board& board, const BoardArea& area, AbortPoll& poll)
     } else if (counterText.Set(s.RecordIndex + 1); poll.Quiet()) {
       // The check between the number and its backspaces would find nothing: both go as one
       // text, the same bytes as around a check that found nothing.
-      WriteText(door, counterText.DigitsAndBackspaces());
+      WriteProgressText(door, counterText.DigitsAndBackspaces());
     } else {
-      WriteText(door, counterText.Digits());
+      WriteProgressText(door, counterText.Digits());
       PollAbort(poll);
-      WriteText(door, counterText.Backspaces());
+      WriteProgressText(door, counterText.Backspaces());
     }
     if (s.RecordIndex == -1) break;
     if (file->present && Qualifies(door, *file, date)) WriteFileLine(door, board, *file, poll);

@@ -99,12 +99,19 @@ std::string TitleIndent(std::string_view areaTitle) {
   return std::string((67 - static_cast<int>(areaTitle.size())) / 2, ' ');
 }
 
+// A SysOp run without a console has nobody to show the scan's progress to.
+bool ProgressShown(const Door& door) {
+  return !(door.state.SysOpMode && door.platform.headless);
+}
+
 }  // namespace
 
 void ScanProgress(Door& door, std::int32_t n, std::string_view acs) {
   DoorState& s = door.state;
   TextScreen& screen = *door.platform.screen;
-  if (s.SysOpMode) {
+  if (!ProgressShown(door)) {
+    // Nothing drawn for nobody to see; the box counts as shown all the same.
+  } else if (s.SysOpMode) {
     if (!s.ProgressBoxShown) DrawSysOpFrame(door);
     screen.Write(TitleIndent(s.AreaTitle.View()));
     LocalWrite(door, kYellow, s.AreaTitle.Str() + " - File #");
@@ -160,6 +167,17 @@ void AreaStatusLine(Door& door, int column, int row, std::string_view areaTitle,
   screen.GotoXY(column, row);
 }
 
+namespace {
+
+std::string RepeatedText(std::string_view piece, int times) {
+  std::string text;
+  text.reserve(piece.size() * static_cast<std::size_t>(times));
+  for (int i = 0; i < times; ++i) text.append(piece);
+  return text;
+}
+
+}  // namespace
+
 void AreaTotalsStep(Door& door) {
   DoorState& s = door.state;
   TextScreen& screen = *door.platform.screen;
@@ -171,11 +189,14 @@ void AreaTotalsStep(Door& door) {
   // The block goes to the disk with whatever the area's lines left in the buffer, so a full
   // disk is found here.
   GuardedListingFlush(door);
+  // A SysOp run without a console shows its progress to nobody (it has no caller either).
+  if (!ProgressShown(door)) return;
 
-  do {
-    WriteText(door, " ");
-  } while (screen.WhereX() < 78);
-  while (screen.WhereX() > 1) WriteText(door, "\b \b");
+  // Blanks to column 78, then each rubbed out back to column 1: each run in one text, the
+  // same bytes and the same screen as one piece at a time.
+  WriteText(door, " ");
+  if (const int x = screen.WhereX(); x < 78) WriteText(door, std::string(78 - x, ' '));
+  if (const int x = screen.WhereX(); x > 1) WriteText(door, RepeatedText("\b \b", x - 1));
 
   std::string count = IntToText(s.TotalFiles).substr(0, 10);
   if (s.SysOpMode) {

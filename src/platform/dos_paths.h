@@ -16,6 +16,10 @@ class DosPaths {
   // instead of making a twin. It cannot fail: a path that leads nowhere fails where it is
   // opened.
   virtual std::string Resolve(std::string_view dosPath) const = 0;
+  // What Resolve gives when the last name is on the disk as written, found without looking
+  // that name up, for an open to try first; empty when the resolver has no such shortcut
+  // (an open then resolves the path).
+  virtual std::string AsWritten(std::string_view) const { return ""; }
   // The host folder a setting maps drive letter to; nullopt when none does (the letter then
   // stands for the host's root).
   virtual std::optional<std::string> DriveFolder(char letter) const = 0;

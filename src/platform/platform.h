@@ -8,6 +8,7 @@
 #include "platform/fossil.h"
 #include "platform/line_handoff.h"
 #include "platform/pc_bus.h"
+#include "platform/pending_events.h"
 #include "platform/services.h"
 #include "platform/text_screen.h"
 
@@ -42,6 +43,9 @@ struct Platform {
   DosExec* exec = nullptr;  // running child programs
   Ems* ems = nullptr;       // expanded memory; null when none is asked for
   CallLog* log = nullptr;   // the SysOp's call log; null when none is asked for
+  // Raised by the host's signals and waits; null where nothing raises it (every poll then
+  // asks each source itself).
+  PendingEvents* events = nullptr;
   // True when there is no local console (output goes to the cell model only); the I/O stop's
   // line then goes to standard error as well.
   bool headless = false;

@@ -98,6 +98,13 @@ void WriteText(Door& door, std::string_view text) {
   if (text.empty() || text[0] != kEsc) door.platform.screen->Write(text);
 }
 
+void WriteProgressText(Door& door, std::string_view text) {
+  text = text.substr(0, 255);
+  SendToCaller(door, text);
+  if (!door.platform.headless && (text.empty() || text[0] != kEsc))
+    door.platform.screen->Write(text);
+}
+
 void WriteLine(Door& door, std::string_view text) {
   text = text.substr(0, 255);
   SerialPort& port = door.serial;

@@ -9,6 +9,9 @@
 namespace tovran {
 
 void WriteText(Door& door, std::string_view text);
+// WriteText of a text that only shows progress (the scan's record counter): drawn on the
+// local screen only where one is shown.
+void WriteProgressText(Door& door, std::string_view text);
 void WriteLine(Door& door, std::string_view text);
 void SelectColor(Door& door, ColorRole role);
 // The local half of SelectColor: the slot's colour number as the local attribute.

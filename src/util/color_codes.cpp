@@ -2,29 +2,85 @@
 #include "util/color_codes.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace tovran {
 namespace {
 
 constexpr std::size_t kStrippedLimit = 255;
 
-// Where the next mark is at or after from, or the text's end.
-std::size_t Next(std::string_view text, char mark, std::size_t from) {
-  if (from >= text.size()) return text.size();
-  const void* at = std::memchr(text.data() + from, mark, text.size() - from);
-  return at ? static_cast<std::size_t>(static_cast<const char*>(at) - text.data()) : text.size();
-}
+// The marks of a text found with memchr, one look at a time.
+class ScannedMarks {
+ public:
+  explicit ScannedMarks(std::string_view text) : text_(text) {}
+  bool None() const {
+    return std::memchr(text_.data(), '|', text_.size()) == nullptr &&
+           std::memchr(text_.data(), '^', text_.size()) == nullptr;
+  }
+  // Where the next mark is at or after from, or the text's end.
+  std::size_t Next(char mark, std::size_t from) const {
+    if (from >= text_.size()) return text_.size();
+    const void* at = std::memchr(text_.data() + from, mark, text_.size() - from);
+    return at ? static_cast<std::size_t>(static_cast<const char*>(at) - text_.data())
+              : text_.size();
+  }
 
-std::size_t StripRenegadeInto(std::string_view text, char* out) {
-  text = text.substr(0, kStrippedLimit);
+ private:
+  std::string_view text_;
+};
+
+#if defined(__SSE2__)
+// The marks of a text of at most 64 characters (a description, an extended line), found all
+// at once: one bit for each, as the many short texts of a scan want it.
+class MaskedMarks {
+ public:
+  static constexpr std::size_t kRoom = 64;
+  explicit MaskedMarks(std::string_view text) : size_(text.size()) {
+    alignas(16) char copy[kRoom] = {};
+    std::memcpy(copy, text.data(), text.size());
+    for (std::size_t chunk = 0; chunk < kRoom; chunk += 16) {
+      const __m128i bytes = _mm_load_si128(reinterpret_cast<const __m128i*>(copy + chunk));
+      const auto bits = [&](char c) {
+        return static_cast<std::uint64_t>(static_cast<std::uint32_t>(
+                   _mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(c)))))
+               << chunk;
+      };
+      pipes_ |= bits('|');
+      carets_ |= bits('^');
+    }
+  }
+  bool None() const { return (pipes_ | carets_) == 0; }
+  std::size_t Next(char mark, std::size_t from) const {
+    if (from >= size_) return size_;
+    const std::uint64_t after = (mark == '|' ? pipes_ : carets_) >> from;
+    return after ? from + static_cast<std::size_t>(__builtin_ctzll(after)) : size_;
+  }
+
+ private:
+  std::size_t size_;
+  std::uint64_t pipes_ = 0;
+  std::uint64_t carets_ = 0;
+};
+#endif
+
+template <typename Marks>
+std::size_t StripRenegadeWith(std::string_view text, const Marks& marks, char* out) {
   // Both removals in one pass: "|" takes the two characters behind it out of the text, and
   // "^" takes the one that follows it among the characters the first removal leaves, which
   // may come after a "|" code. Plain runs between marks are copied whole.
+  if (marks.None()) {
+    std::memcpy(out, text.data(), text.size());
+    return text.size();
+  }
   char* start = out;
   bool dropNext = false;  // a "^" is waiting for the character it removes
-  std::size_t pipe = Next(text, '|', 0);
-  std::size_t caret = Next(text, '^', 0);
+  std::size_t pipe = marks.Next('|', 0);
+  std::size_t caret = marks.Next('^', 0);
   std::size_t at = 0;
   while (at < text.size()) {
     std::size_t mark = std::min(pipe, caret);
@@ -41,16 +97,24 @@ std::size_t StripRenegadeInto(std::string_view text, char* out) {
     }
     if (at == pipe) {
       at += 3;
-      pipe = Next(text, '|', at);
-      if (caret < at) caret = Next(text, '^', at);
+      pipe = marks.Next('|', at);
+      if (caret < at) caret = marks.Next('^', at);
     } else {
       // This "^" is either the character a "^" before it removes, or a code of its own.
       dropNext = !dropNext;
       ++at;
-      caret = Next(text, '^', at);
+      caret = marks.Next('^', at);
     }
   }
   return static_cast<std::size_t>(out - start);
+}
+
+std::size_t StripRenegadeInto(std::string_view text, char* out) {
+  text = text.substr(0, kStrippedLimit);
+#if defined(__SSE2__)
+  if (text.size() <= MaskedMarks::kRoom) return StripRenegadeWith(text, MaskedMarks(text), out);
+#endif
+  return StripRenegadeWith(text, ScannedMarks(text), out);
 }
 
 }  // namespace

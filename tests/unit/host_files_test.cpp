@@ -309,6 +309,42 @@ TEST_F(HostFilesTest, PathsAreKeptUntilForgottenOrAnOpenThroughThemFails) {
   EXPECT_EQ(files.OpenCount(), 0u);
 }
 
+// A name opened as written, before any lookup, reaches the file Resolve would have found; a
+// name the disk spells otherwise is still looked up, and what the shortcut offers is what
+// Resolve answers for a name that is there as written.
+TEST_F(HostFilesTest, NamesAsWrittenOpenTheFileTheLookupWouldFind) {
+  ::mkdir((dir / "data").c_str(), 0755);
+  WriteFileBytes(dir / "data/AREA1.DIR", "exact");
+  WriteFileBytes(dir / "data/area2.dir", "other case");
+  const std::string written = paths.AsWritten("DATA\\AREA1.DIR");
+  EXPECT_EQ(written, paths.Resolve("DATA\\AREA1.DIR"));
+  EXPECT_EQ(paths.AsWritten("DATA\\"), "") << "no name";
+  EXPECT_EQ(paths.AsWritten("DATA\\AREA1.DIR"), "") << "kept already";
+
+  struct Case {
+    const char* dos;
+    DosError result;
+    const char* bytes;
+  };
+  const Case cases[] = {
+      {"DATA\\AREA1.DIR", kDosOk, "exact"},        {"data\\Area1.Dir", kDosOk, "exact"},
+      {"DATA\\AREA2.DIR", kDosOk, "other case"},   {"DATA\\AREA3.DIR", kDosFileNotFound, ""},
+      {"NODATA\\AREA1.DIR", kDosPathNotFound, ""},
+  };
+  for (const Case& c : cases) {
+    paths.ForgetResolved();
+    FileHandle h = kNoFile;
+    ASSERT_EQ(files.Open(c.dos, OpenAccess::kRead, h), c.result) << c.dos;
+    if (c.result != kDosOk) continue;
+    char buffer[16] = {};
+    std::size_t got = 0;
+    EXPECT_EQ(files.Read(h, buffer, sizeof buffer, got), kDosOk);
+    EXPECT_EQ(std::string(buffer, got), c.bytes) << c.dos;
+    EXPECT_EQ(files.Close(h), kDosOk);
+  }
+  EXPECT_EQ(files.OpenCount(), 0u);
+}
+
 TEST(HostDosPaths, DrivesFromTheEnvironment) {
   TempDir dir;
   ::mkdir((dir / "files").c_str(), 0755);

@@ -86,7 +86,8 @@ ExtendedDescRecord DecodeExtendedDescRecord(std::string_view bytes);
 // the block; the next read starts at it, so the file is read exactly as far as it reaches.
 class RecordBlock {
  public:
-  static constexpr std::size_t kBytes = 64 * 1024;
+  // An area of a thousand files comes in one read.
+  static constexpr std::size_t kBytes = 256 * 1024;
   explicit RecordBlock(std::size_t recordSize) : recordSize_(recordSize) {}
   // The bytes of record index when the block holds it, else empty.
   std::string_view Find(std::int64_t index) const;

@@ -70,6 +70,16 @@ void ReadSystemRecord(Door& door) {
   door.state.DataPath = door.state.System.dataDirectory.View();
 }
 
+void RenegadeBoard::OpenAreas() {
+  extended_.Close();
+  bases_.Open();
+}
+
+void RenegadeBoard::CloseAreas() {
+  extended_.Close();
+  bases_.Close();
+}
+
 const BoardArea* RenegadeBoard::ReadArea(std::int64_t k) {
   bases_.ReadFileBase(k);
   // A record that could not be read is no area: taking it would list the area before it once
@@ -92,6 +102,7 @@ bool RenegadeBoard::Access(int test) {
 }
 
 std::int32_t RenegadeBoard::OpenFiles() {
+  filesClosed_ = false;
   list_.OpenFileList(area_.fileName.View());
   return list_.FileCount();
 }
@@ -132,12 +143,14 @@ bool RenegadeBoard::NextExtendedLine(std::string_view& line) {
 }
 
 void RenegadeBoard::CloseFiles() {
-  extended_.Close();
   list_.CloseFileList();
+  filesClosed_ = true;
 }
 
+// Left in order, the areas still to come read on in extended.dat; an abort or a stop lets
+// it go.
 void RenegadeBoard::LeaveFiles() noexcept {
-  extended_.Close();
+  if (!filesClosed_) extended_.Close();
 }
 
 std::int32_t RenegadeBoard::FindCaller(std::string_view name, std::int32_t shortcut,

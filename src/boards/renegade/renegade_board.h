@@ -20,10 +20,10 @@ class RenegadeBoard final : public Board {
 
   ColorDialect Codes() const override { return ColorDialect::kRenegade; }
 
-  void OpenAreas() override { bases_.Open(); }
+  void OpenAreas() override;
   bool AreasEnd() override { return bases_.AtEnd(); }
   const BoardArea* ReadArea(std::int64_t k) override;
-  void CloseAreas() override { bases_.Close(); }
+  void CloseAreas() override;
 
   bool InScanSet(std::int32_t user) override;
   // FBASES.dat's two ACS texts.
@@ -49,7 +49,10 @@ class RenegadeBoard final : public Board {
   FileListReader list_;
   FileRecordView record_;
   BoardFile file_;
+  // Held from the first area that needs it to the last: every area's descriptions are in it.
   ExtendedDescReader extended_;
+  // Whether the area's files were closed in order (extended.dat then stays for the next).
+  bool filesClosed_ = true;
   ExtendedDescRecord extendedRecord_;
   // Lines of extendedRecord_ handed out for the file read last; -1 before its record is read.
   int extendedLine_ = -1;
