@@ -12,6 +12,7 @@
 #include "door/setup_check.h"
 #include "host/host_line.h"
 #include "host/host_platform.h"
+#include "host/own_files.h"
 #include "host/settings.h"
 #include "platform/standard_error.h"
 
@@ -85,6 +86,9 @@ int CheckSetupAndSay(std::vector<std::string> args) {
   const tovran::HostLineOptions lineOptions = LineOptionsOf(commandLine);
   hostChecks.lineProblem = [&settings, &lineOptions](int com) {
     return tovran::LineProblemFound(settings, lineOptions, com);
+  };
+  hostChecks.logProblem = [&settings] {
+    return settings.logPath.empty() ? std::string() : tovran::NotOwnAt(settings.logPath, nullptr);
   };
   std::vector<std::string> findings;
   {

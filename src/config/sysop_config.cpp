@@ -8,6 +8,7 @@
 #include "run/sysop_messages.h"
 #include "terminal/output.h"
 #include "util/text.h"
+#include "util/visible_text.h"
 
 namespace tovran {
 namespace {
@@ -49,10 +50,10 @@ std::string SysOpDateProblem(std::string_view parameter) {
   if (parameter.empty()) return {};
   const std::string_view rest = parameter.substr(1, 20);
   if (CleanDate(rest)) return {};
-  std::string problem = "/S date \"" + std::string(parameter) + "\" is not -MM/DD/YY";
+  std::string problem = "/S date \"" + VisibleUtf8(parameter) + "\" is not -MM/DD/YY";
   if (parameter.front() >= '0' && parameter.front() <= '9')
     problem += " (its first character is taken for the leading -)";
-  problem += ": files are compared with \"" + std::string(rest) +
+  problem += ": files are compared with \"" + VisibleUtf8(rest) +
              "\" as it stands, and may all or none be listed";
   return problem;
 }

@@ -19,7 +19,9 @@
 #include "run/call_log_events.h"
 #include "run/door_files.h"
 #include "terminal/output.h"
+#include "transfer/swap.h"
 #include "util/text.h"
+#include "util/visible_text.h"
 
 namespace tovran {
 namespace {
@@ -86,6 +88,7 @@ class Checker {
           "users.dat", [this] { FindCaller(door_); }, "the door stops there");
     TextFiles();
     WorkFiles();
+    OwnFiles();
     Areas();
     Programs();
     return Done();
@@ -363,6 +366,37 @@ class Checker {
       text += "; " + place;
     Add(where, text + ": the run stops with exit code " + std::to_string(DosNumber(err)) +
                    " when it is made");
+  }
+
+  // The files the door makes must be its own: a link, another name of a file or a file of the
+  // BBS at their paths stops the run (the swap file's link is taken away; the log goes off).
+  void OwnFiles() {
+    Files& files = *door_.platform.files;
+    const DoorConfig& c = door_.config;
+    const std::string_view file = door_.state.SysOpMode ? kSysOpConfig : kDoorConfig;
+    auto look = [&](const std::string& path, const std::string& where, const char* what) {
+      if (std::string why = files.NotOwnFileAt(path); !why.empty())
+        Add(where, "the " + std::string(what) + " " + VisibleCp437(path) + " is " + why +
+                       ", not a file of the door's own: the run stops with exit code 5 when it "
+                       "is made");
+    };
+    look(c.ListingPath.Str(), LineOf(file, 2), "listing");
+    const int count =
+        door_.state.SysOpMode ? (door_.state.CompressListing ? 1 : 0) : c.ArchiverCount;
+    for (int j = 1; j <= count; ++j)
+      look(c.ArchiveBase.Str() + "." + UpperText(c.Archivers[j].Extension),
+           LineOf(file, door_.state.SysOpMode ? 5 : 6), "archive");
+    if (std::string why = files.NotOwnFileAt(kSwapFileName);
+        !why.empty() && why.rfind("a symbolic link", 0) != 0)
+      Add("", "the swap file " + std::string(kSwapFileName) + " is " + why +
+                  ", not a file of the door's own: the run stops with exit code 5 when a "
+                  "program is run");
+    if (host_.logProblem) {
+      if (std::string why = host_.logProblem(); !why.empty())
+        Add("TOVRAN_LOG", why +
+                              ", not a file of the door's own: the door runs without the call "
+                              "log");
+    }
   }
 
   void WorkFiles() {

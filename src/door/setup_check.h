@@ -16,6 +16,8 @@ struct SetupHostChecks {
   // Why the line of COM com (1 to 4) would not serve, found without opening it; empty when
   // it looks usable. Unset: the lines are not looked at.
   std::function<std::string(int com)> lineProblem;
+  // What the call log's path is instead of a file of the door's own; empty when it is one.
+  std::function<std::string()> logProblem;
 };
 
 // The findings for the run door.args asks for ("/S" first: the SysOp's run), one line each,
