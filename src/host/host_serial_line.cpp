@@ -299,6 +299,12 @@ std::unique_ptr<HostSerialLine> HostSerialLine::Open(const std::string& fullSett
   std::unique_ptr<HostSerialLine> line(new HostSerialLine);
   if (std::optional<int> fd = DescriptorSetting(setting)) {
     if (*fd < 0 || ::fcntl(*fd, F_GETFD) < 0) return nullptr;
+    // One the door opened itself is never the caller's, whatever it is open for.
+    if (handed && !handed->Handed(*fd))
+      return Refused("descriptor " + std::to_string(*fd) +
+                         " is one of the door's own (its console, its wake pipe, a file), not "
+                         "a line handed over",
+                     why);
     // A line the door can only read (or only write) would read as a caller gone at once.
     if ((::fcntl(*fd, F_GETFL) & O_ACCMODE) != O_RDWR) {
       errno = EBADF;
@@ -308,11 +314,6 @@ std::unique_ptr<HostSerialLine> HostSerialLine::Open(const std::string& fullSett
     // or wait on a descriptor that is always ready and never brings a key.
     if (std::string problem = DescriptorAccessProblem(setting); !problem.empty())
       return Refused(std::move(problem), why);
-    if (handed && !handed->Handed(*fd))
-      return Refused("descriptor " + std::to_string(*fd) +
-                         " is one of the door's own (its console, its wake pipe, a file), not "
-                         "a line handed over",
-                     why);
     line->fd_ = *fd;
     line->owned_ = false;
     // The BBS handed the descriptor to the door alone: an archiver or any other child of the
