@@ -29,9 +29,10 @@ namespace {
 constexpr std::string_view kDoorConfig = "tovran.cfg";
 constexpr std::string_view kSysOpConfig = "tovranno.cfg";
 
+// A text of the configuration's, in quotes, its controls written out.
 std::string Quoted(std::string_view text) {
   std::string quoted(1, '"');
-  quoted.append(text);
+  quoted.append(VisibleCp437(text));
   quoted.push_back('"');
   return quoted;
 }
@@ -336,7 +337,7 @@ class Checker {
       const DosError err = reader.Open(*door_.platform.files, t.path);
       reader.Close();
       if (err == kDosOk) continue;
-      std::string text = "the " + std::string(t.what) + " " + std::string(t.path) +
+      std::string text = "the " + std::string(t.what) + " " + VisibleCp437(t.path) +
                          " cannot be read (error " + std::to_string(DosNumber(err)) + ")";
       if (std::string where = DescribeDosPath(*door_.platform.paths, t.path); !where.empty())
         text += "; " + where;
@@ -357,7 +358,7 @@ class Checker {
       if (err == kDosOk) return;
     }
     if (err == kDosFileNotFound) return;
-    std::string text = "the " + std::string(what) + " " + path;
+    std::string text = "the " + std::string(what) + " " + VisibleCp437(path);
     text += err == kDosPathNotFound ? "'s folder is not there"
             : err == kDosAccessDenied
                 ? " is read-only or not a file the door may write"

@@ -219,6 +219,16 @@ TEST(CallLog, ALogThatIsNotAFileOfItsOwnIsOffAndNeverStopsTheDoor) {
     const std::string told =
         "tovran: TOVRAN_LOG " + log + ": " + reason + "; running without the call log\n";
     EXPECT_EQ(with.err, told + plain.err) << log;
+    // A check of the setup names a link or a file of other names at the log's path.
+    if (c.make == kLinkToUsers || c.make == kDanglingLink || c.make == kHardLinkToUsers) {
+      CapturedRun check = RunCaptured(TOVRAN_BINARY, {"--check", "/S"}, root, settings);
+      EXPECT_NE(check.out.find("TOVRAN_LOG: " + reason +
+                               ", not a file of the door's own: the door runs without the call "
+                               "log\n"),
+                std::string::npos)
+          << log << "\n"
+          << check.out;
+    }
     EXPECT_EQ(FilesUnder(root + "/RG"), board) << log << ": a file of the BBS changed";
     EXPECT_FALSE(std::filesystem::exists(root + "/planted.dat")) << log;
     EXPECT_TRUE(std::filesystem::exists(root + "/NEWFILES.TXT")) << log << ": the run went on";

@@ -14,6 +14,7 @@
 #include <csignal>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -190,6 +191,40 @@ TEST(NotALine, EveryKindIsRefusedAtOnceAndNothingSpins) {
       EXPECT_LT(run.wallSeconds, 5.0) << c.name << "\n" << run.said;
     }
   }
+}
+
+// A stop request while the door waits for the BBS to answer its connect-back is a stop: the run
+// ends as one, never as a line that failed ("Interrupted system call").
+TEST(NotALine, AStopDuringTheConnectBackWaitIsAStop) {
+  // A listener whose queue is full answers no further connection: the door's connect waits.
+  Held listener(ListeningSocket());
+  ASSERT_GE(listener.fd, 0);
+  ASSERT_EQ(::listen(listener.fd, 0), 0);
+  sockaddr_in address{};
+  socklen_t size = sizeof address;
+  ASSERT_EQ(::getsockname(listener.fd, reinterpret_cast<sockaddr*>(&address), &size), 0);
+  std::vector<std::unique_ptr<Held>> queued;
+  for (int i = 0; i < 4; ++i) {
+    queued.push_back(std::make_unique<Held>(::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0)));
+    // In progress, or queued: either way the queue is full once a few have asked.
+    [[maybe_unused]] int asked =
+        ::connect(queued.back()->fd, reinterpret_cast<sockaddr*>(&address), size);
+  }
+  TempDir dir;
+  FixtureSet set = CallerFixture();
+  WriteFixtureSet(set, dir.path());
+  std::map<std::string, std::string> settings = DriveSettings(set, dir.path());
+  settings["TOVRAN_COM1"] = "tcp:127.0.0.1:" + std::to_string(ntohs(address.sin_port));
+  settings["TOVRAN_LOG"] = dir / "calls.log";
+  Ended run = RunDoor(dir.path(), {}, settings, 20, [](pid_t pid) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1'500));
+    ::kill(pid, SIGTERM);
+  });
+  EXPECT_EQ(run.said.find("Interrupted system call"), std::string::npos) << run.said;
+  const std::string log = ReadFileBytes(dir / "calls.log");
+  EXPECT_NE(log.find("closed down: stopped by a signal\n"), std::string::npos) << log << run.said;
+  EXPECT_NE(run.exitCode, -1) << run.said;
+  EXPECT_LT(run.cpuSeconds, 0.5) << run.said;
 }
 
 }  // namespace
