@@ -33,12 +33,12 @@ struct Ended {
 };
 
 // The door run in dir with args, the settings as its whole TOVRAN_ environment, standard input
-// /dev/null (no console) and the descriptors the test holds open inherited. A door still
+// /dev/null (no console), and of the other descriptors only keep inherited. A door still
 // running after deadline seconds is killed (its exit code is then -1). beforeWait runs once
 // the door has started.
 Ended RunDoor(const std::string& dir, const std::vector<std::string>& args,
               const std::map<std::string, std::string>& settings, double deadline = 20,
-              const std::function<void(pid_t)>& beforeWait = nullptr) {
+              const std::function<void(pid_t)>& beforeWait = nullptr, int keep = -1) {
   const std::string log = dir + "/door.log";
   std::vector<std::string> env{
       "PATH=" + std::string(std::getenv("PATH") ? std::getenv("PATH") : ""), "HOME=" + dir,
@@ -55,8 +55,9 @@ Ended RunDoor(const std::string& dir, const std::vector<std::string>& args,
     ::dup2(in, 0);
     ::dup2(out, 1);
     ::dup2(out, 2);
-    ::close(in);
-    ::close(out);
+    for (int fd = 3; fd < 1024; ++fd) {
+      if (fd != keep) ::close(fd);
+    }
     std::vector<char*> a, e;
     for (std::string& s : argv) a.push_back(s.data());
     for (std::string& s : env) e.push_back(s.data());
@@ -179,7 +180,7 @@ TEST(NotALine, EveryKindIsRefusedAtOnceAndNothingSpins) {
     }
     // A port with no UART is a call without a line, as the DOS door knew it: it waits out the
     // caller's key limit, here a few seconds of it, without a core's worth of time.
-    Ended run = RunDoor(dir.path(), args, settings, c.why.empty() ? 3 : 20);
+    Ended run = RunDoor(dir.path(), args, settings, c.why.empty() ? 3 : 20, nullptr, held.fd);
     EXPECT_NE(run.said.find("tovran: " + expected + "\n"), std::string::npos) << c.name << "\n"
                                                                               << run.said;
     if (!c.why.empty()) {
