@@ -13,6 +13,7 @@
 #include "door/setup_check.h"
 #include "host/host_line.h"
 #include "host/host_platform.h"
+#include "host/own_files.h"
 #include "host/settings.h"
 #include "platform/standard_error.h"
 
@@ -90,6 +91,10 @@ int CheckSetupAndSay(std::vector<std::string> args) {
   hostChecks.lineNamed = [&settings, &lineOptions](int com, std::optional<int> handle) {
     return tovran::HandedLineNamed(settings, lineOptions, com, handle);
   };
+  hostChecks.logProblem = [&settings] {
+    return settings.logPath.empty() ? std::string() : tovran::NotOwnAt(settings.logPath, nullptr);
+  };
+  hostChecks.logSetting = tovran::CallLogSettingName();
   std::vector<tovran::SetupFinding> findings;
   {
     tovran::Door door(host->Services(), args);

@@ -3,6 +3,7 @@
 
 #include <array>
 
+#include "config/command_line.h"
 #include "config/door_config.h"
 #include "util/text.h"
 
@@ -107,8 +108,9 @@ void TakeLine(DropFileFacts& facts, NameLines& name, DropField field, std::strin
       break;
     }
     case DropField::kNode: {
+      // The node's range is -N's: a number beyond it names no node, as one below 1 does.
       std::optional<std::int32_t> node = DropNumber(line);
-      facts.node = node && *node > 0 ? *node : 0;
+      facts.node = node && *node > 0 && *node <= kMaxNodeNumber ? *node : 0;
       break;
     }
     case DropField::kUserNumber:

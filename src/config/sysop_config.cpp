@@ -9,6 +9,7 @@
 #include "terminal/output.h"
 #include "util/dates.h"
 #include "util/text.h"
+#include "util/visible_text.h"
 
 namespace tovran {
 namespace {
@@ -52,12 +53,12 @@ std::string SysOpDateProblem(std::string_view parameter) {
   // The scan reads a one-digit month or day as it reads the BBS's own dates.
   const std::string read = PadDate(rest);
   const bool date = CleanDate(read);
-  const std::string quoted = "/S date \"" + std::string(parameter) + "\"";
+  const std::string quoted = "/S date \"" + VisibleUtf8(parameter) + "\"";
   const std::string noDate =
-      "reads \"" + std::string(rest) + "\", no date: all or no files may be listed";
+      "reads \"" + VisibleUtf8(rest) + "\", no date: all or no files may be listed";
   if (parameter.front() >= '0' && parameter.front() <= '9') {
     return quoted + " has no leading -: the door drops the \"" +
-           std::string(parameter.substr(0, 1)) + "\" and " + (date ? "lists from " + read : noDate);
+           VisibleUtf8(parameter.substr(0, 1)) + "\" and " + (date ? "lists from " + read : noDate);
   }
   if (date) return {};
   return quoted + " is not -MM/DD/YY: the door " + noDate;

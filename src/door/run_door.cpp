@@ -21,6 +21,7 @@
 #include "transfer/compression.h"
 #include "util/dates.h"
 #include "util/text.h"
+#include "util/visible_text.h"
 
 namespace tovran {
 namespace {
@@ -152,7 +153,7 @@ void CallerPass(Door& door) {
 void SysOpPass(Door& door) {
   ClearColorSlots(door);
   door.state.AnsiPrefix.Clear();
-  LogEvent(door, "SysOp listing: /S " + door.state.SysOpDateText.Str());
+  LogEvent(door, "SysOp listing: /S " + VisibleCp437(door.state.SysOpDateText.View()));
   AreaScan(door);
   LogListing(door);
   CompressionStep(door);

@@ -9,6 +9,7 @@
 #include "terminal/output.h"
 #include "transfer/child_runner.h"
 #include "util/text.h"
+#include "util/visible_text.h"
 
 namespace tovran {
 namespace {
@@ -57,7 +58,7 @@ std::string IoStopLine(const IoStop& stop) {
   std::string line = "Runtime error " + IntToText(stop.errorNumber) + " (";
   line.append(DosErrorText(stop.errorNumber));
   line.append(")");
-  if (!stop.what.empty()) line.append(": " + stop.what);
+  if (!stop.what.empty()) line.append(": " + VisibleCp437(stop.what));
   return line;
 }
 

@@ -20,7 +20,9 @@
 #include "run/door_files.h"
 #include "terminal/output.h"
 #include "transfer/compression.h"
+#include "transfer/swap.h"
 #include "util/text.h"
+#include "util/visible_text.h"
 
 namespace tovran {
 namespace {
@@ -28,9 +30,10 @@ namespace {
 constexpr std::string_view kDoorConfig = "tovran.cfg";
 constexpr std::string_view kSysOpConfig = "tovranno.cfg";
 
+// A text of the configuration's, in quotes, its controls written out.
 std::string Quoted(std::string_view text) {
   std::string quoted(1, '"');
-  quoted.append(text);
+  quoted.append(VisibleCp437(text));
   quoted.push_back('"');
   return quoted;
 }
@@ -93,7 +96,10 @@ class Checker {
       Step(
           "users.dat", [this] { FindCaller(door_); }, "the door stops there");
     TextFiles();
-    if (pathsKnown) WorkFiles();
+    if (pathsKnown) {
+      WorkFiles();
+      OwnFiles();
+    }
     if (board) Areas();
     Programs();
     return Done();
@@ -355,7 +361,7 @@ class Checker {
       const DosError err = reader.Open(*door_.platform.files, t.path);
       reader.Close();
       if (err == kDosOk) continue;
-      std::string text = "the " + std::string(t.what) + " " + std::string(t.path) +
+      std::string text = "the " + std::string(t.what) + " " + VisibleCp437(t.path) +
                          " cannot be read (error " + std::to_string(DosNumber(err)) + ")";
       if (std::string where = DescribeDosPath(*door_.platform.paths, t.path); !where.empty())
         text += "; " + where;
@@ -376,7 +382,7 @@ class Checker {
       if (err == kDosOk) return;
     }
     if (err == kDosFileNotFound) return;
-    std::string text = "the " + std::string(what) + " " + path;
+    std::string text = "the " + std::string(what) + " " + VisibleCp437(path);
     text += err == kDosPathNotFound ? "'s folder is not there"
             : err == kDosAccessDenied
                 ? " is read-only or not a file the door may write"
@@ -385,6 +391,37 @@ class Checker {
       text += "; " + place;
     Add(where, text + ": the run stops with exit code " + std::to_string(DosNumber(err)) +
                    " when it is made");
+  }
+
+  // The files the door makes must be its own: a link, another name of a file or a file of the
+  // BBS at their paths stops the run (the swap file's link is taken away; the log goes off).
+  void OwnFiles() {
+    Files& files = *door_.platform.files;
+    const DoorConfig& c = door_.config;
+    const std::string_view file = door_.state.SysOpMode ? kSysOpConfig : kDoorConfig;
+    auto look = [&](const std::string& path, const std::string& where, const char* what) {
+      if (std::string why = files.NotOwnFileAt(path); !why.empty())
+        Add(where, "the " + std::string(what) + " " + VisibleCp437(path) + " is " + why +
+                       ", not a file of the door's own: the run stops with exit code 5 when it "
+                       "is made");
+    };
+    look(c.ListingPath.Str(), LineOf(file, 2), "listing");
+    const int count =
+        door_.state.SysOpMode ? (door_.state.CompressListing ? 1 : 0) : c.ArchiverCount;
+    for (int j = 1; j <= count; ++j)
+      look(c.ArchiveBase.Str() + "." + UpperText(c.Archivers[j].Extension),
+           LineOf(file, door_.state.SysOpMode ? 5 : 6), "archive");
+    if (std::string why = files.NotOwnFileAt(kSwapFileName);
+        !why.empty() && why.rfind("a symbolic link", 0) != 0)
+      Add("", "the swap file " + std::string(kSwapFileName) + " is " + why +
+                  ", not a file of the door's own: the run stops with exit code 5 when a "
+                  "program is run");
+    if (host_.logProblem) {
+      if (std::string why = host_.logProblem(); !why.empty())
+        Add(host_.logSetting, why +
+                              ", not a file of the door's own: the door runs without the call "
+                              "log");
+    }
   }
 
   void WorkFiles() {

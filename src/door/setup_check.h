@@ -20,6 +20,10 @@ struct SetupHostChecks {
   std::function<std::string(int com, std::optional<int> dropFileHandle)> lineProblem;
   // The line a call on COM com would use, named for the SysOp.
   std::function<std::string(int com, std::optional<int> dropFileHandle)> lineNamed;
+  // What the call log's path is instead of a file of the door's own; empty when it is one.
+  std::function<std::string()> logProblem;
+  // The setting that names the call log, as the findings about it are labelled.
+  std::string logSetting;
 };
 
 // One thing the check tells: a mistake, or a note of what the run will do, which is none.

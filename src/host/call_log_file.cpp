@@ -33,7 +33,7 @@ std::string CallLogLine(int year, int month, int day, int hour, int minute, int 
   return line;
 }
 
-std::string OpenCallLog(const std::string& path, int* fd) {
+std::string OpenCallLog(const std::string& path, int* fd, const BbsFileSet* bbs) {
   // Never through a link planted at the path (it would lead the door's lines into a file of
   // the BBS's), and never waiting: a FIFO without a reader answers at once instead of holding
   // the door in open().
@@ -42,7 +42,7 @@ std::string OpenCallLog(const std::string& path, int* fd) {
              O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW | O_NONBLOCK, 0644);
   if (*fd < 0) {
     const int err = errno;
-    if (err == ELOOP) return "a symbolic link";
+    if (err == ELOOP) return LinkAtPath(path);
     if (err == ENXIO) return "a FIFO nobody reads";
     return std::strerror(err);
   }
@@ -52,6 +52,12 @@ std::string OpenCallLog(const std::string& path, int* fd) {
     ::close(*fd);
     *fd = -1;
     return fifo ? "a FIFO, not a regular file" : "not a regular file";
+  }
+  // Appending to another name of a file, or to the BBS's, would write into it.
+  if (std::string why = NotOwnFile(st, bbs); !why.empty()) {
+    ::close(*fd);
+    *fd = -1;
+    return why;
   }
   return {};
 }
@@ -65,7 +71,7 @@ void FileCallLog::Write(std::string_view event) {
       CallLogLine(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
                   local.tm_min, local.tm_sec, static_cast<long>(::getpid()), event);
   int fd = -1;
-  std::string why = OpenCallLog(path_, &fd);
+  std::string why = OpenCallLog(path_, &fd, bbs_);
   if (fd >= 0) {
     // One write with O_APPEND keeps the lines of several nodes whole; a signal that cuts it
     // short is not waited out.

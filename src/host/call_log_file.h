@@ -6,6 +6,7 @@
 #include <string_view>
 #include <utility>
 
+#include "host/own_files.h"
 #include "platform/call_log.h"
 
 namespace tovran {
@@ -13,14 +14,16 @@ namespace tovran {
 // The log in the file at path: each line the local date and time, "tovran[pid]" and the event.
 // The file is opened for each line (appending, created when missing) and closed again, so
 // nodes can share it and a log rotated away is started anew. Only a regular file reached
-// without a symbolic link at the path is written; the first line that cannot be written turns
+// without a symbolic link at the path, of one name and none of the BBS's files (bbs), is
+// written; the first line that cannot be written turns
 // the log off for the rest of the run, and onFailure is told why (the system's reason, or
 // what the path is instead of a file).
 class FileCallLog : public CallLog {
  public:
   using FailureFn = std::function<void(const std::string& why)>;
-  explicit FileCallLog(std::string path, FailureFn onFailure = nullptr)
-      : path_(std::move(path)), onFailure_(std::move(onFailure)) {}
+  explicit FileCallLog(std::string path, FailureFn onFailure = nullptr,
+                       const BbsFileSet* bbs = nullptr)
+      : path_(std::move(path)), onFailure_(std::move(onFailure)), bbs_(bbs) {}
   void Write(std::string_view event) override;
   const std::string& path() const { return path_; }
   bool off() const { return off_; }
@@ -28,12 +31,14 @@ class FileCallLog : public CallLog {
  private:
   std::string path_;
   FailureFn onFailure_;
+  const BbsFileSet* bbs_;
   bool off_ = false;
 };
 
 // Opens the log at path for one line: the descriptor in *fd, or -1 and why not (a link at the
-// path, a FIFO, a device, a folder, or the system's reason).
-std::string OpenCallLog(const std::string& path, int* fd);
+// path, a FIFO, a device, a folder, a file of other names or one of bbs, or the system's
+// reason). bbs may be nullptr.
+std::string OpenCallLog(const std::string& path, int* fd, const BbsFileSet* bbs = nullptr);
 
 // "2026-12-24 10:14:41 tovran[1234] event\n"
 std::string CallLogLine(int year, int month, int day, int hour, int minute, int second, long pid,

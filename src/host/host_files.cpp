@@ -40,10 +40,16 @@ bool ReadOnlyMode(const struct stat& st) {
   return S_ISREG(st.st_mode) && (st.st_mode & 0222) == 0;
 }
 
-// The file a path leads to (through a link) is read-only.
-bool IsReadOnly(const std::string& path) {
-  struct stat st;
-  return ::stat(path.c_str(), &st) == 0 && ReadOnlyMode(st);
+// A link at a name the door writes may lead to a device (/dev/null for a listing nobody keeps):
+// writing there writes no file. The link is followed without creating anything, and what
+// was opened kept only when it is no regular file nor folder; otherwise -1 with errno ELOOP.
+int OpenDeviceThroughLink(const std::string& path, int access) {
+  int fd = ::open(path.c_str(), access | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  struct stat st {};
+  if (fd >= 0 && ::fstat(fd, &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) return fd;
+  if (fd >= 0) ::close(fd);
+  errno = ELOOP;
+  return -1;
 }
 
 // The host would see a NUL as the end of the path, and open a shorter one.
@@ -259,24 +265,35 @@ DosError HostFiles::OpenAt(const std::string& host, OpenAccess access, FileHandl
 
 DosError HostFiles::Create(std::string_view dosPath, FileHandle& handle) {
   handle = kNoFile;
+  notOwn_.clear();
   if (dosPath.empty()) return kDosPathNotFound;
   if (HoldsNul(dosPath)) return kDosPathNotFound;
   // A file is created under the name the disk has now, never under one kept from before.
   paths_.ForgetResolved();
   std::string host = paths_.Resolve(dosPath);
-  if (IsDirectory(host) || IsReadOnly(host)) return kDosAccessDenied;
+  // O_NOFOLLOW: a link at the name (one that leads nowhere included) is never written through
+  // nor made to create its target; a link among the folders is the SysOp's and is followed.
   // O_NONBLOCK, so a FIFO in the listing's place cannot hold the door at the open either.
-  int fd = ::open(host.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0644);
+  int fd =
+      ::open(host.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0644);
+  if (fd < 0 && errno == ELOOP) fd = OpenDeviceThroughLink(host, O_RDWR);
   if (fd < 0) {
     int err = errno;
+    if (err == ELOOP) notOwn_ = LinkAtPath(host);
     return err == ENOENT ? kDosPathNotFound : DosErrorFromErrno(err);
   }
-  const bool regular = IsRegular(fd);
+  // What was opened is judged, not the name looked at before: nothing can be put in between.
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || ReadOnlyMode(st)) {
+    ::close(fd);
+    return kDosAccessDenied;
+  }
+  const bool regular = S_ISREG(st.st_mode);
+  if (regular && !OwnFile(fd)) return kDosAccessDenied;
   // Only a file that holds something is emptied: a file system takes the truncation of a file
   // for its rewrite and writes it out at the close, on the door's time, so the empty file that
   // the listing's lock has just made is written into as it is.
-  struct stat st {};
-  if (regular && (::fstat(fd, &st) != 0 || (st.st_size > 0 && ::ftruncate(fd, 0) != 0))) {
+  if (regular && st.st_size > 0 && ::ftruncate(fd, 0) != 0) {
     int err = errno;
     ::close(fd);
     return DosErrorFromErrno(err);
@@ -285,8 +302,17 @@ DosError HostFiles::Create(std::string_view dosPath, FileHandle& handle) {
   return KeepNew(fd, host, regular, handle);
 }
 
+bool HostFiles::OwnFile(int fd) {
+  struct stat st {};
+  if (::fstat(fd, &st) == 0) notOwn_ = NotOwnFile(st, &bbs_);
+  if (notOwn_.empty()) return true;
+  ::close(fd);
+  return false;
+}
+
 DosError HostFiles::CreateNew(std::string_view dosPath, FileHandle& handle) {
   handle = kNoFile;
+  notOwn_.clear();
   if (dosPath.empty()) return kDosPathNotFound;
   if (HoldsNul(dosPath)) return kDosPathNotFound;
   paths_.ForgetResolved();
@@ -391,9 +417,14 @@ DosError HostFiles::Erase(std::string_view dosPath) {
   std::string host = paths_.Resolve(dosPath);
   // A link is erased itself, whatever it points to; a read-only file stays, and so does
   // anything that is not a file (a device or a FIFO put where a listing belongs).
+  notOwn_.clear();
   struct stat st;
-  if (::lstat(host.c_str(), &st) == 0 && !S_ISLNK(st.st_mode) &&
-      (!S_ISREG(st.st_mode) || ReadOnlyMode(st)))
+  const bool there = ::lstat(host.c_str(), &st) == 0;
+  if (there && !S_ISLNK(st.st_mode) && (!S_ISREG(st.st_mode) || ReadOnlyMode(st)))
+    return kDosAccessDenied;
+  // Nor does a name of a file that is the BBS's, or that has other names, go: it is not one
+  // the door made.
+  if (there && S_ISREG(st.st_mode) && !(notOwn_ = NotOwnFile(st, &bbs_)).empty())
     return kDosAccessDenied;
   if (::unlink(host.c_str()) != 0) {
     int err = errno;
@@ -417,16 +448,33 @@ DosError HostFiles::SetAttributes(std::string_view dosPath, std::uint8_t attribu
   return ::chmod(host.c_str(), mode) == 0 ? kDosOk : DosErrorFromErrno(errno);
 }
 
+std::string HostFiles::NotOwnFileAt(std::string_view dosPath) {
+  if (dosPath.empty() || HoldsNul(dosPath)) return {};
+  paths_.ForgetResolved();
+  return NotOwnAt(paths_.Resolve(dosPath), &bbs_);
+}
+
+DosError HostFiles::OpenRecord(std::string_view dosPath, FileHandle& handle) {
+  const DosError err = Open(dosPath, OpenAccess::kRead, handle);
+  if (err == kDosOk) bbs_.Note(handle, open_[handle]);
+  return err;
+}
+
 DosError HostFiles::OpenLocked(std::string_view dosPath, bool create, FileHandle& handle) {
   handle = kNoFile;
   // As Create and Open answer a name that is not there.
   if (dosPath.empty()) return create ? kDosPathNotFound : kDosFileNotFound;
   if (HoldsNul(dosPath)) return kDosPathNotFound;
+  notOwn_.clear();
   std::string host = paths_.Resolve(dosPath);
-  int flags = O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | (create ? O_CREAT : 0);
+  // The lock is taken on the listing or the archive, which the door then writes: a link at the
+  // name is refused here, before anything is made or emptied, as Create refuses it.
+  int flags = O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | (create ? O_CREAT : 0);
   int fd = ::open(host.c_str(), flags, 0644);
+  if (fd < 0 && errno == ELOOP) fd = OpenDeviceThroughLink(host, O_RDONLY);
   if (fd < 0) {
     int err = errno;
+    if (err == ELOOP) notOwn_ = LinkAtPath(host);
     if (err == ENOENT) return create ? kDosPathNotFound : kDosFileNotFound;
     return DosErrorFromErrno(err);
   }
@@ -435,6 +483,7 @@ DosError HostFiles::OpenLocked(std::string_view dosPath, bool create, FileHandle
     ::close(fd);
     return kDosOk;
   }
+  if (!OwnFile(fd)) return kDosAccessDenied;
   // flock: the lock belongs to this open file, so the door's other opens of the same file
   // neither take it nor lose it, and it goes when this handle is closed.
   if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {

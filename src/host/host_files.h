@@ -5,6 +5,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "host/own_files.h"
 #include "platform/dos_paths.h"
 #include "platform/files.h"
 
@@ -53,6 +54,12 @@ class HostFiles : public Files {
   DosError Erase(std::string_view dosPath) override;
   DosError SetAttributes(std::string_view dosPath, std::uint8_t attributes) override;
   DosError OpenLocked(std::string_view dosPath, bool create, FileHandle& handle) override;
+  DosError OpenRecord(std::string_view dosPath, FileHandle& handle) override;
+  std::string NotOwnReason() const override { return notOwn_; }
+  std::string NotOwnFileAt(std::string_view dosPath) override;
+
+  // The BBS's files the run has opened (the call log is kept out of them too).
+  const BbsFileSet& BbsFiles() const { return bbs_; }
 
   // Handles still open (for tests that check nothing is left open).
   std::size_t OpenCount() const { return open_.size(); }
@@ -62,7 +69,12 @@ class HostFiles : public Files {
   DosError OpenAt(const std::string& host, OpenAccess access, FileHandle& handle);
   // Takes a file just created into the open files, to be erased if the door is killed.
   DosError KeepNew(int fd, const std::string& host, bool eraseIfKilled, FileHandle& handle);
+  // Whether the open file fd may be written as the door's own; on a refusal it is closed and
+  // notOwn_ says why.
+  bool OwnFile(int fd);
   const DosPaths& paths_;
+  BbsFileSet bbs_;
+  std::string notOwn_;
   std::map<FileHandle, std::string> open_;
   // Files made here and still open, with their slots of the fatal signals' erase list.
   std::map<FileHandle, int> unfinished_;

@@ -33,8 +33,8 @@ LineCode DecodeLineCode(std::uint8_t code) {
 
 }  // namespace
 
-HostFossil::HostFossil(LineFor lineFor, FdWatch* watch)
-    : lineFor_(std::move(lineFor)), watch_(watch) {
+HostFossil::HostFossil(LineFor lineFor, FdWatch* watch, std::optional<HandedDescriptors> handed)
+    : lineFor_(std::move(lineFor)), watch_(watch), handed_(std::move(handed)) {
   // After an idle wait the line is looked at again at once: the wait may have ended because
   // something came.
   if (watch_) watch_->RunAroundWaits([this] { LookAgain(); });
@@ -79,11 +79,15 @@ std::uint16_t HostFossil::Initialize(std::uint8_t port) {
   }
   std::optional<LineChoice> choice = lineFor_ ? lineFor_(port) : std::nullopt;
   if (!choice) return 0;
-  std::unique_ptr<HostSerialLine> line = HostSerialLine::Open(choice->line);
+  std::string why;
+  std::unique_ptr<HostSerialLine> line =
+      HostSerialLine::Open(choice->line, &why, handed_ ? &*handed_ : nullptr);
   if (!line) {
     const int err = errno;
-    const std::string access = DescriptorAccessProblem(choice->line);
-    problem_ = LineProblem(*choice, access.empty() ? std::strerror(err) : access);
+    if (why.empty()) why = DescriptorAccessProblem(choice->line);
+    // A connect-back wait broken off by a stop request is the stop, not a failed call.
+    if (why.empty()) why = err == EINTR ? "stopped by a signal" : std::strerror(err);
+    problem_ = LineProblem(*choice, why);
     return 0;
   }
   Port& p = ports_[port];

@@ -24,7 +24,9 @@ class HostFossil : public Fossil {
   // lineFor gives the line of a FOSSIL port (COM number minus 1), nullopt for a port this
   // FOSSIL does not serve. watch, when given, is told the descriptor of every open line.
   using LineFor = std::function<std::optional<LineChoice>(std::uint8_t port)>;
-  HostFossil(LineFor lineFor, FdWatch* watch);
+  // handed, when given, lists the descriptors that can have been handed over: a line on any
+  // other is the door's own and refused.
+  HostFossil(LineFor lineFor, FdWatch* watch, std::optional<HandedDescriptors> handed = {});
   ~HostFossil() override;
 
   void SetRateLine(std::uint8_t port, std::uint8_t lineCode) override;
@@ -95,6 +97,7 @@ class HostFossil : public Fossil {
 
   LineFor lineFor_;
   FdWatch* watch_;
+  std::optional<HandedDescriptors> handed_;
   std::map<std::uint8_t, Port> ports_;
   Port* last_ = nullptr;  // the port Open found last
   std::uint8_t lastNumber_ = 0;

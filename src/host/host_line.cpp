@@ -70,16 +70,18 @@ bool AnyLineOnStandardStreams(const Settings& settings, const HostLineOptions& o
 // telnetLines collects the lines a protocol program is relayed through (telnet, a pipe pair);
 // the bus owns them.
 std::unique_ptr<EmulatedPcBus> CreateUartBus(FdWatch& watch, const Settings& settings,
+                                             const HandedDescriptors& handed,
                                              std::vector<HostSerialLine*>& telnetLines) {
   std::unique_ptr<EmulatedPcBus> bus;
   for (int com = 1; com <= 4; ++com) {
     auto setting = settings.uartLines.find(std::to_string(com));
     if (setting == settings.uartLines.end()) continue;
     const std::string& value = setting->second;
-    std::unique_ptr<HostSerialLine> line = HostSerialLine::Open(value);
+    std::string why;
+    std::unique_ptr<HostSerialLine> line = HostSerialLine::Open(value, &why, &handed);
     if (!line) {
       const int err = errno;
-      std::string why = DescriptorAccessProblem(value);
+      if (why.empty()) why = DescriptorAccessProblem(value);
       if (why.empty()) why = std::strerror(err);
       TellOnStandardError(UartLineProblem(setting->first, value, why));
       continue;
@@ -147,6 +149,8 @@ std::string HandedLineNamed(const Settings& settings, const HostLineOptions& opt
 
 HostLine CreateHostLine(FdWatch& watch, const Settings& settings, const HostLineOptions& options) {
   HostLine line;
+  // Before the door opens anything of its own (the wake pipe first).
+  const HandedDescriptors openAtStart = HandedDescriptors::OpenNow();
   int wakeFd = InstallSignalHandling();
   if (wakeFd >= 0) watch.WatchAlarm(wakeFd);
   line.process = std::make_unique<HostProcess>();
@@ -155,10 +159,10 @@ HostLine CreateHostLine(FdWatch& watch, const Settings& settings, const HostLine
   auto handed = std::make_unique<HandedLines>(settings, options);
   HandedLines* handedRaw = handed.get();
   auto fossil = std::make_unique<HostFossil>(
-      [handedRaw](std::uint8_t port) { return handedRaw->LineFor(port); }, &watch);
+      [handedRaw](std::uint8_t port) { return handedRaw->LineFor(port); }, &watch, openAtStart);
   line.handoff = std::move(handed);
   std::vector<HostSerialLine*> uartTelnetLines;
-  std::unique_ptr<EmulatedPcBus> bus = CreateUartBus(watch, settings, uartTelnetLines);
+  std::unique_ptr<EmulatedPcBus> bus = CreateUartBus(watch, settings, openAtStart, uartTelnetLines);
   HostFossil* fossilRaw = fossil.get();
   EmulatedPcBus* busRaw = bus.get();
   line.activeLineFd = [fossilRaw, busRaw] {

@@ -170,16 +170,19 @@ class BasicHostPlatform : public HostPlatform {
         *screen_, console_, raw_, true, [this] { idle_.Wait(0); });
     if (settings.emsPages) ems_ = std::make_unique<EmulatedEms>(*settings.emsPages);
     if (const std::string& logPath = settings.logPath; !logPath.empty()) {
-      log_ = std::make_unique<FileCallLog>(logPath, [this, logPath](const std::string& why) {
-        // Said where it cannot spoil the console: at once on a headless run, else once the
-        // terminal is the SysOp's again. The door goes on without the log.
-        const std::string problem = CallLogProblem(logPath, why);
-        if (!screen_->Rendering()) {
-          TellOnStandardError(problem);
-        } else {
-          logWarning_ = problem;
-        }
-      });
+      log_ = std::make_unique<FileCallLog>(
+          logPath,
+          [this, logPath](const std::string& why) {
+            // Said where it cannot spoil the console: at once on a headless run, else once the
+            // terminal is the SysOp's again. The door goes on without the log.
+            const std::string problem = CallLogProblem(logPath, why);
+            if (!screen_->Rendering()) {
+              TellOnStandardError(problem);
+            } else {
+              logWarning_ = problem;
+            }
+          },
+          &files_.BbsFiles());
     }
 
     services_.files = &files_;

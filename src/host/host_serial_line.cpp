@@ -250,17 +250,69 @@ std::string DescriptorAccessProblem(const std::string& fullSetting) {
   if ((flags & O_ACCMODE) == O_RDWR) {
     // A descriptor that came by mistake (a drop file's stale handle, a number mistyped) may be
     // one of the BBS's own files: the caller's screens would be written into it.
-    struct stat st {};
-    if (::fstat(*fd, &st) != 0) return {};
-    if (S_ISREG(st.st_mode)) return "descriptor " + std::to_string(*fd) + " is a file, not a line";
-    return {};
+    return LineKindProblem(*fd, "descriptor " + std::to_string(*fd));
   }
   return std::string("descriptor ") + std::to_string(*fd) + " is open for " +
          ((flags & O_ACCMODE) == O_RDONLY ? "reading" : "writing") +
          " only; a caller's line must be open for reading and writing";
 }
 
-std::unique_ptr<HostSerialLine> HostSerialLine::Open(const std::string& fullSetting) {
+std::string LineKindProblem(int fd, const std::string& what) {
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) return {};
+  if (::isatty(fd) || S_ISFIFO(st.st_mode)) return {};
+  if (S_ISREG(st.st_mode)) return what + " is a file, not a line";
+  if (S_ISDIR(st.st_mode)) return what + " is a folder, not a line";
+  if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode))
+    return what + " is a device that is not a terminal, not a line";
+  if (!S_ISSOCK(st.st_mode)) return what + " is not a terminal, a socket or a pipe, not a line";
+  // A socket is a line only when it streams to a peer: a datagram socket or a listening one
+  // reads as ready for ever, and one connected to nothing has nobody on it.
+  int type = 0;
+  int listening = 0;
+  socklen_t size = sizeof type;
+  if (::getsockopt(fd, SOL_SOCKET, SO_TYPE, &type, &size) != 0 || type != SOCK_STREAM)
+    return what + " is a datagram socket, not a line";
+  size = sizeof listening;
+  if (::getsockopt(fd, SOL_SOCKET, SO_ACCEPTCONN, &listening, &size) == 0 && listening)
+    return what + " is a listening socket, not a line";
+  sockaddr_storage peer{};
+  socklen_t peerSize = sizeof peer;
+  if (::getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &peerSize) != 0)
+    return what + " is a socket connected to nothing, not a line";
+  return {};
+}
+
+HandedDescriptors HandedDescriptors::OpenNow() {
+  HandedDescriptors handed;
+  // Past this many the table of a door started by a BBS does not reach.
+  constexpr int kHighest = 1024;
+  const long limit = ::sysconf(_SC_OPEN_MAX);
+  const int top = limit > 0 && limit < kHighest ? static_cast<int>(limit) : kHighest;
+  for (int fd = 0; fd < top; ++fd) {
+    if (::fcntl(fd, F_GETFD) >= 0) handed.fds_.push_back(fd);
+  }
+  return handed;
+}
+
+bool HandedDescriptors::Handed(int fd) const {
+  return std::find(fds_.begin(), fds_.end(), fd) != fds_.end();
+}
+
+namespace {
+
+// Says why (when asked) and sets errno for a line refused for what it is.
+std::unique_ptr<HostSerialLine> Refused(std::string problem, std::string* why) {
+  if (why) *why = std::move(problem);
+  errno = ENOTTY;
+  return nullptr;
+}
+
+}  // namespace
+
+std::unique_ptr<HostSerialLine> HostSerialLine::Open(const std::string& fullSetting,
+                                                     std::string* why,
+                                                     const HandedDescriptors* handed) {
   LineSetting parsed = ParseLineSetting(fullSetting);
   const std::string& setting = parsed.line;
   std::unique_ptr<HostSerialLine> line(new HostSerialLine);
@@ -278,16 +330,21 @@ std::unique_ptr<HostSerialLine> HostSerialLine::Open(const std::string& fullSett
     ::fcntl(1, F_SETFL, line->savedOutFlags_ | O_NONBLOCK);
   } else if (std::optional<int> fd = DescriptorSetting(setting)) {
     if (*fd < 0 || ::fcntl(*fd, F_GETFD) < 0) return nullptr;
+    // One the door opened itself is never the caller's, whatever it is open for.
+    if (handed && !handed->Handed(*fd))
+      return Refused("descriptor " + std::to_string(*fd) +
+                         " is one of the door's own (its console, its wake pipe, a file), not "
+                         "a line handed over",
+                     why);
     // A line the door can only read (or only write) would read as a caller gone at once.
     if ((::fcntl(*fd, F_GETFL) & O_ACCMODE) != O_RDWR) {
       errno = EBADF;
       return nullptr;
     }
-    // Nor is a file: the door would write the caller's screens into it.
-    if (!DescriptorAccessProblem(setting).empty()) {
-      errno = ENOTTY;
-      return nullptr;
-    }
+    // Nor is anything that is no line: the door would write the caller's screens into a file,
+    // or wait on a descriptor that is always ready and never brings a key.
+    if (std::string problem = DescriptorAccessProblem(setting); !problem.empty())
+      return Refused(std::move(problem), why);
     line->fd_ = *fd;
     line->owned_ = false;
     // The BBS handed the descriptor to the door alone: an archiver or any other child of the
@@ -310,6 +367,10 @@ std::unique_ptr<HostSerialLine> HostSerialLine::Open(const std::string& fullSett
     // take the line as its controlling terminal.
     int fd2 = ::open(setting.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd2 < 0) return nullptr;
+    if (std::string problem = LineKindProblem(fd2, setting); !problem.empty()) {
+      ::close(fd2);
+      return Refused(std::move(problem), why);
+    }
     line->fd_ = fd2;
     line->owned_ = true;
   }

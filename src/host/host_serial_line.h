@@ -54,9 +54,26 @@ std::string StdioProblem();
 bool SettingIsStandardStream(const std::string& setting, int stdinFd = 0, int stdoutFd = 1);
 
 // For a descriptor line (fd:N) that is open but not for both reading and writing, what it is
-// open for, as the SysOp is told it; for one that is a file, that it is no line;
+// open for, as the SysOp is told it; for one that is no line (LineKindProblem), what it is;
 // empty for any other setting.
 std::string DescriptorAccessProblem(const std::string& setting);
+
+// Why the open descriptor fd is no caller's line, named as what ("descriptor 5", a path);
+// empty for a terminal, a connected stream socket or a pipe. A file, a device that is no
+// terminal, a datagram socket, a listening or unconnected one, an eventfd are none.
+std::string LineKindProblem(int fd, const std::string& what);
+
+// The descriptors open when the door started: only these can have been handed over to it.
+// One the door opened itself (its console, its wake pipe, a file) is never a caller's line.
+class HandedDescriptors {
+ public:
+  // Takes note of every descriptor open now.
+  static HandedDescriptors OpenNow();
+  bool Handed(int fd) const;
+
+ private:
+  std::vector<int> fds_;
+};
 
 class HostSerialLine {
  public:
@@ -64,7 +81,11 @@ class HostSerialLine {
   // is missing too). A device is opened without becoming the controlling terminal and without
   // waiting for a carrier; a terminal is put in raw mode. A telnet line
   // makes the door's requests at once.
-  static std::unique_ptr<HostSerialLine> Open(const std::string& setting);
+  // A descriptor or a device that is no line (LineKindProblem), or a descriptor that handed
+  // does not list (when given), is refused at once, why saying so (errno ENOTTY).
+  static std::unique_ptr<HostSerialLine> Open(const std::string& setting,
+                                              std::string* why = nullptr,
+                                              const HandedDescriptors* handed = nullptr);
   ~HostSerialLine();
   HostSerialLine(const HostSerialLine&) = delete;
   HostSerialLine& operator=(const HostSerialLine&) = delete;

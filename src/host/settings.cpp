@@ -6,6 +6,7 @@
 #include "emulated/ems_emulated.h"
 #include "host/host_screen.h"
 #include "util/ascii.h"
+#include "util/visible_text.h"
 
 namespace tovran {
 namespace {
@@ -175,26 +176,33 @@ LineChoice ChooseLine(const Settings& settings, const HostLineOptions& options, 
 }
 
 std::string LineProblem(const LineChoice& choice, const std::string& why) {
-  return "COM" + std::to_string(choice.com) + ": " + choice.named + " cannot be opened: " + why;
+  return "COM" + std::to_string(choice.com) + ": " + VisibleUtf8(choice.named) +
+         " cannot be opened: " + why;
 }
 
 std::string CheckedLineProblem(const LineChoice& choice, const std::string& why) {
-  if (choice.source == LineSource::kCommandLine) return choice.named + " cannot be used: " + why;
+  if (choice.source == LineSource::kCommandLine)
+    return VisibleUtf8(choice.named) + " cannot be used: " + why;
   return LineProblem(choice, why);
 }
 
 std::string UartLineProblem(const std::string& com, const std::string& value,
                             const std::string& why) {
-  return std::string(kUart) + com + "=" + value + " cannot be opened: " + why + "; no UART on COM" +
-         com;
+  return std::string(kUart) + com + "=" + VisibleUtf8(value) + " cannot be opened: " + why +
+         "; no UART on COM" + com;
 }
 
 std::string ConsoleProblem(const std::string& path, const std::string& why) {
-  return std::string(kPrefix) + "CONSOLE " + path + ": " + why;
+  return std::string(kPrefix) + "CONSOLE " + VisibleUtf8(path) + ": " + why;
 }
 
 std::string CallLogProblem(const std::string& path, const std::string& why) {
-  return std::string(kPrefix) + "LOG " + path + ": " + why + "; running without the call log";
+  return std::string(kPrefix) + "LOG " + VisibleUtf8(path) + ": " + why +
+         "; running without the call log";
+}
+
+std::string CallLogSettingName() {
+  return std::string(kPrefix) + "LOG";
 }
 
 std::string DriveSettingWords(char letter, const std::optional<std::string>& folder) {

@@ -91,6 +91,8 @@ std::string UartLineProblem(const std::string& com, const std::string& value,
 // A console or call log setting that will not do: "<setting> <path>: why".
 std::string ConsoleProblem(const std::string& path, const std::string& why);
 std::string CallLogProblem(const std::string& path, const std::string& why);
+// The call log's setting by its name, for a finding about it.
+std::string CallLogSettingName();
 // How a drive letter is mapped, for the SysOp: the setting and its folder, or that it is not set.
 std::string DriveSettingWords(char letter, const std::optional<std::string>& folder);
 

@@ -68,7 +68,10 @@ void ListingWriteFailed(Door& door, DosError err) {
     DeleteMadeFiles(door);
   std::string hint;
   if (door.state.SysOpMode && err == kDosWriteFailed) hint = kNoSpaceHint;
-  if (err == kDosAccessDenied) hint = kNotWritableHint;
+  if (err == kDosAccessDenied) {
+    const std::string why = door.platform.files->NotOwnReason();
+    hint = why.empty() ? std::string(kNotWritableHint) : NotOwnHint(why);
+  }
   throw IoStop{DosNumber(err), door.config.ListingPath.Str(), hint};
 }
 

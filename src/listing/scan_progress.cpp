@@ -13,6 +13,7 @@
 #include "terminal/status_bar.h"
 #include "util/ascii.h"
 #include "util/text.h"
+#include "util/visible_text.h"
 
 namespace tovran {
 namespace {
@@ -247,9 +248,10 @@ void ScanCompleteStep(Door& door) {
     LocalWrite(door, kLightCyan, s.SysOpDateText.empty() ? s.Today.View() : s.SysOpDateText.View());
     LocalWriteLine(door, kLightBlue, "]");
     screen.WriteLine("");
-    NoteForSysOp(door, "no files since " +
-                           (s.SysOpDateText.empty() ? s.Today.Str() : s.SysOpDateText.Str()) +
-                           ": no listing made, and an archive from before is left as it was");
+    NoteForSysOp(
+        door, "no files since " +
+                  VisibleCp437(s.SysOpDateText.empty() ? s.Today.View() : s.SysOpDateText.View()) +
+                  ": no listing made, and an archive from before is left as it was");
     DeleteListing(door);
     ReturnToBbs(door);
   }

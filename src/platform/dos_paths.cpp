@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "util/visible_text.h"
+
 namespace tovran {
 
 std::string HostPathOf(const DosPaths& paths, std::string_view dosPath) {
@@ -21,14 +23,14 @@ std::string DescribeDosPath(const DosPaths& paths, std::string_view dosPath) {
       ((dosPath[0] >= 'A' && dosPath[0] <= 'Z') || (dosPath[0] >= 'a' && dosPath[0] <= 'z'));
   const bool rooted = !hasDrive && (dosPath[0] == '\\' || dosPath[0] == '/');
   if (rooted && host == dosPath) return "";
-  std::string text = std::string(dosPath) + " is " + host + " here";
+  std::string text = VisibleCp437(dosPath) + " is " + VisibleUtf8(host) + " here";
   if (hasDrive) {
     char letter = static_cast<char>(dosPath[0] & ~0x20);
     const std::string setting = paths.DriveSetting(letter);
     if (paths.DriveFolder(letter)) {
-      text += " (" + setting + ")";
+      text += " (" + VisibleUtf8(setting) + ")";
     } else {
-      text += ": " + setting + ", so " + letter + ": is the host's root";
+      text += ": " + VisibleUtf8(setting) + ", so " + letter + ": is the host's root";
     }
   } else if (!rooted) {
     text += " (relative to the door's current folder)";

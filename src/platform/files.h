@@ -102,6 +102,18 @@ class Files {
   // it cannot be created there; handle is then kNoFile. Where there is nothing to lock (a
   // device), handle stays kNoFile and the answer is kDosOk.
   virtual DosError OpenLocked(std::string_view dosPath, bool create, FileHandle& handle) = 0;
+  // Opens one of the BBS's own files for reading, as Open does; the host then keeps the door
+  // from writing that file under any name for the rest of the run.
+  virtual DosError OpenRecord(std::string_view dosPath, FileHandle& handle) {
+    return Open(dosPath, OpenAccess::kRead, handle);
+  }
+  // Create, CreateNew and OpenLocked answer kDosAccessDenied for a path that is not the door's
+  // to write (a symbolic link, a file of other names, one of the BBS's files): what it was,
+  // for the SysOp ("a symbolic link to ..."), until the next such call; empty otherwise.
+  virtual std::string NotOwnReason() const { return {}; }
+  // What dosPath would be refused as, looked at without opening or changing anything (for a
+  // check of the setup): NotOwnReason's words, empty when nothing is wrong there.
+  virtual std::string NotOwnFileAt(std::string_view /*dosPath*/) { return {}; }
 };
 
 // Positions at record index of recordSize bytes and reads the whole record: a short read is

@@ -6,6 +6,7 @@
 #include "platform/call_log.h"
 #include "platform/dos_paths.h"
 #include "run/door_files.h"
+#include "util/visible_text.h"
 
 namespace tovran {
 namespace {
@@ -25,22 +26,22 @@ void LogCallStart(Door& door) {
   if (!door.platform.log) return;
   const DoorState& s = door.state;
   if (door.callLogged) {
-    LogEvent(door, "new pass: " + s.CallerName.Str());
+    LogEvent(door, "new pass: " + VisibleCp437(s.CallerName.View()));
     return;
   }
   door.callLogged = true;
-  std::string event =
-      "call: " + s.CallerName.Str() + " (users.dat record " + std::to_string(s.UserNumber) + ")";
+  std::string event = "call: " + VisibleCp437(s.CallerName.View()) + " (users.dat record " +
+                      std::to_string(s.UserNumber) + ")";
   if (s.ComPort == 0) {
     event += ", a local call (COM0)";
   } else {
     event += " on COM" + std::to_string(s.ComPort);
-    if (!s.LineRateText.empty()) event += " at " + s.LineRateText.Str();
+    if (!s.LineRateText.empty()) event += " at " + VisibleCp437(s.LineRateText.View());
     std::string line =
         door.platform.fossil
             ? door.platform.fossil->LineName(static_cast<std::uint8_t>(s.ComPort - 1))
             : "";
-    if (!line.empty()) event += ", line " + line;
+    if (!line.empty()) event += ", line " + VisibleUtf8(line);
     event += s.Remote ? ", carrier present" : ", no carrier: a local call";
   }
   LogEvent(door, event);
@@ -49,8 +50,9 @@ void LogCallStart(Door& door) {
 void LogListing(Door& door) {
   if (!door.platform.log) return;
   const DoorState& s = door.state;
-  std::string since = s.ScanDate.empty() || s.ScanDate.View() == " " ? std::string("all files")
-                                                                     : "since " + s.ScanDate.Str();
+  std::string since = s.ScanDate.empty() || s.ScanDate.View() == " "
+                          ? std::string("all files")
+                          : "since " + VisibleCp437(s.ScanDate.View());
   std::string areas = s.SysOpMode ? "all areas" : s.ScanSetOnly ? "the scan set" : "all areas";
   LogEvent(door, "listing " + OnDisk(door, door.config.ListingPath.Str()) + ": " +
                      std::to_string(s.TotalFiles) + " file(s), " +

@@ -59,7 +59,7 @@ void DeleteMadeFiles(Door& door) {
 }
 
 DosError OpenRecordFile(Door& door, std::string_view dosPath, FileHandle& handle) {
-  return door.platform.files->Open(dosPath, OpenAccess::kRead, handle);
+  return door.platform.files->OpenRecord(dosPath, handle);
 }
 
 void LockPassFile(Door& door, const std::string& dosPath, bool create, FileHandle& handle) {
@@ -67,7 +67,15 @@ void LockPassFile(Door& door, const std::string& dosPath, bool create, FileHandl
   CloseQuietly(files, handle);
   DosError err = files.OpenLocked(dosPath, create, handle);
   if (err == kDosFileNotFound && !create) return;
+  if (err == kDosAccessDenied) {
+    if (std::string why = files.NotOwnReason(); !why.empty())
+      throw IoStop{DosNumber(err), dosPath, NotOwnHint(why)};
+  }
   CheckIo(err, dosPath);
+}
+
+std::string NotOwnHint(std::string_view what) {
+  return "it is " + std::string(what) + ", not a file of the door's own: it is left as it is";
 }
 
 bool FileThere(Door& door, const std::string& dosPath) {

@@ -39,6 +39,10 @@ std::string ArchivePath(const Door& door);
 // The archive as the caller and the SysOp are told its name: ArchiveName + "." + Extension.
 std::string ArchiveDisplayName(const Door& door);
 
+// The hint of a stop at a path that is not the door's to write: what the path leads to, as
+// Files::NotOwnReason says it.
+std::string NotOwnHint(std::string_view what);
+
 constexpr std::string_view kBanner = "TOVRAN v4.5";
 
 // What the SysOp is told beside the stop when a work file cannot be written.

@@ -15,6 +15,9 @@ void OpenCallerLine(Door& door) {
   ComOpen(door.serial, s.ComPort, result, true);
   if (door.platform.fossil) {
     if (std::string problem = door.platform.fossil->LastProblem(); !problem.empty()) {
+      // A stop that came while the line was being opened (a connect-back wait) is the stop.
+      if (door.platform.process && door.platform.process->StopRequested())
+        CloseDown(door, "stopped by a signal");
       // With no console either there is nobody to take the call: the run ends at once rather
       // than wait out the key limit.
       if (door.platform.headless) {

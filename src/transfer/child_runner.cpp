@@ -11,6 +11,7 @@
 #include "terminal/ending.h"
 #include "terminal/output.h"
 #include "transfer/swap.h"
+#include "util/visible_text.h"
 
 namespace tovran {
 namespace {
@@ -42,7 +43,7 @@ void NoteCutCommandLine(Door& door, std::string_view program, std::string_view a
 // the step that wanted it then fails as it would without it.
 void ReportChildProblem(Door& door) {
   std::string problem = door.platform.exec->LastProblem();
-  if (!problem.empty()) TellSysOp(door, problem);
+  if (!problem.empty()) TellSysOp(door, VisibleUtf8(problem));
 }
 
 }  // namespace
@@ -52,18 +53,19 @@ std::string ChildOutcome(const Door& door) {
   if (!exec) return "no child programs here";
   if (exec->LastEnding() == ChildEnding::kNotStarted) {
     std::string problem = exec->LastProblem();
-    return problem.empty() ? "could not be started" : problem;
+    return problem.empty() ? "could not be started" : VisibleUtf8(problem);
   }
   std::string text;
   for (const std::string& piece : exec->LastCommand()) {
     if (!text.empty()) text.push_back(' ');
-    text.append(piece);
+    text.append(VisibleUtf8(piece));
   }
   const int code = exec->LastExitCode();
   text += ", exit code " + std::to_string(code);
   if (exec->LastEnding() == ChildEnding::kBroken) text += " (ended by a signal)";
   if (code != 0) {
-    if (std::string said = exec->LastOutputLine(); !said.empty()) text += "; it said: " + said;
+    if (std::string said = exec->LastOutputLine(); !said.empty())
+      text += "; it said: " + VisibleUtf8(said);
   }
   return text;
 }

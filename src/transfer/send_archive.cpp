@@ -20,6 +20,7 @@
 #include "transfer/menu_choice.h"
 #include "util/ascii.h"
 #include "util/text.h"
+#include "util/visible_text.h"
 
 namespace tovran {
 namespace {
@@ -147,7 +148,8 @@ void SendAttempt(Door& door) {
   RunChild(door, s.ProgramText, s.ArgumentText, ChildStdio::kCallerLine, {ArchivePath(door)});
   s.TransferResult = static_cast<std::uint8_t>(
       door.platform.exec ? door.platform.exec->LastExitCode() : kNotStartedExitCode);
-  LogEvent(door, "protocol " + ChosenProtocol(door).Name.Str() + ": " + ChildOutcome(door));
+  LogEvent(door, "protocol " + VisibleCp437(ChosenProtocol(door).Name.View()) + ": " +
+                     ChildOutcome(door));
 
   ClearLineIfCarrier(door);
   ShowStatusBar(door);

@@ -8,6 +8,7 @@
 #include <type_traits>
 
 #include "platform/ems.h"
+#include "run/door_files.h"
 #include "util/ascii.h"
 
 namespace tovran {
@@ -167,7 +168,12 @@ bool CreateSwapFile(Door& door, std::string_view name) {
   // The file holds the door's memory, the caller's record among it: a file of that name left
   // behind (or a link planted in its place) is removed, never opened or followed, and the new
   // one is created only where nothing else stands.
-  IgnoreError(files.Erase(name));  // what could not be removed, CreateNew refuses
+  // What could not be removed, CreateNew refuses; a name of the BBS's file, or of a file with
+  // other names, is not the door's to take away and stops the run.
+  if (files.Erase(name) == kDosAccessDenied) {
+    if (std::string why = files.NotOwnReason(); !why.empty())
+      throw IoStop{DosNumber(kDosAccessDenied), std::string(name), NotOwnHint(why)};
+  }
   FileHandle handle = kNoFile;
   if (files.CreateNew(name, handle) != kDosOk) return false;
   // Hiding the file only keeps it out of listings; a file that stays visible works the same.

@@ -91,6 +91,27 @@ TEST(ReadDropLines, TheTimeLeftOfDoorSys) {
   }
 }
 
+// A drop file's node number has -N's range, 1 to 65535: one beyond it names no node.
+TEST(ReadDropLines, TheNodeNumberHasTheCommandLinesRange) {
+  const struct {
+    const char* line;
+    std::int32_t node;
+  } kCases[] = {{"1", 1}, {"65535", 65535}, {"65536", 0}, {"999999999", 0}, {"0", 0}, {"-3", 0}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.line);
+    DoorOnFake f;
+    std::vector<std::string> lines{"0", "0",   "38400", "BBS", "1",   "John Smith",
+                                   "",  "100", "60",    "1",   c.line};
+    WriteFileBytes(f.dir / "DOOR32.SYS", CrLfLines(lines));
+    f.door.config.DropFilePath = "DOOR32.SYS";
+    OpenDropFile(f.door);
+    [[maybe_unused]] const DropFileFacts first =
+        ReadDropFilePart(f.door, DropFilePart::kPortAndRate);
+    EXPECT_EQ(ReadDropFilePart(f.door, DropFilePart::kCallerName).node, c.node);
+    CloseDropFile(f.door);
+  }
+}
+
 TEST(ReadDropLines, TheRateAsAnEstimateTakesAnyNumber) {
   EXPECT_EQ(BitsPerSecondFromText("115200"), 115200);
   EXPECT_EQ(LineRateFromText("115200"), 0);

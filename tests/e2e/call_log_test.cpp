@@ -165,15 +165,16 @@ const std::map<std::string, std::string> kNoLine{{"TOVRAN_COM1", ""}, {"TOVRAN_D
 // what it is without a log, the SysOp is told once, and no file of the BBS changes. A link at
 // the path is never followed, a FIFO never waited for.
 TEST(CallLog, ALogThatIsNotAFileOfItsOwnIsOffAndNeverStopsTheDoor) {
-  enum Make { kNothing, kLinkToUsers, kDanglingLink, kFifo, kFolder };
+  enum Make { kNothing, kLinkToUsers, kDanglingLink, kHardLinkToUsers, kFifo, kFolder };
   const struct {
     const char* log;  // "DIR" stands for the board's folder
     Make make;
     const char* reason;
   } kCases[] = {
       {"DIR/missing/calls.log", kNothing, "No such file or directory"},
-      {"DIR/calls.log", kLinkToUsers, "a symbolic link"},
-      {"DIR/calls.log", kDanglingLink, "a symbolic link"},
+      {"DIR/calls.log", kLinkToUsers, "a symbolic link to DIR/RG/DATA/users.dat"},
+      {"DIR/calls.log", kDanglingLink, "a symbolic link to DIR/planted.dat, which is not there"},
+      {"DIR/calls.log", kHardLinkToUsers, "a file with 2 names (hard links)"},
       {"DIR/calls.log", kFifo, "a FIFO nobody reads"},
       {"DIR/calls.log", kFolder, "Is a directory"},
       {"/dev/full", kNothing, "not a regular file"},
@@ -193,6 +194,9 @@ TEST(CallLog, ALogThatIsNotAFileOfItsOwnIsOffAndNeverStopsTheDoor) {
       case kDanglingLink:
         std::filesystem::create_symlink(root + "/planted.dat", log);
         break;
+      case kHardLinkToUsers:
+        std::filesystem::create_hard_link(root + "/RG/DATA/users.dat", log);
+        break;
       case kFifo:
         ASSERT_EQ(::mkfifo(log.c_str(), 0644), 0);
         break;
@@ -209,9 +213,21 @@ TEST(CallLog, ALogThatIsNotAFileOfItsOwnIsOffAndNeverStopsTheDoor) {
     CapturedRun with = RunCaptured(TOVRAN_BINARY, {"/S"}, root, settings, 5'000);
     EXPECT_EQ(plain.exitCode, 0) << plain.err;
     EXPECT_EQ(with.exitCode, plain.exitCode) << log << ": " << with.err;
+    std::string reason = c.reason;
+    if (std::size_t at = reason.find("DIR"); at != std::string::npos) reason.replace(at, 3, root);
     const std::string told =
-        "tovran: TOVRAN_LOG " + log + ": " + c.reason + "; running without the call log\n";
+        "tovran: TOVRAN_LOG " + log + ": " + reason + "; running without the call log\n";
     EXPECT_EQ(with.err, told + plain.err) << log;
+    // A check of the setup names a link or a file of other names at the log's path.
+    if (c.make == kLinkToUsers || c.make == kDanglingLink || c.make == kHardLinkToUsers) {
+      CapturedRun check = RunCaptured(TOVRAN_BINARY, {"--check", "/S"}, root, settings);
+      EXPECT_NE(check.out.find("TOVRAN_LOG: " + reason +
+                               ", not a file of the door's own: the door runs without the call "
+                               "log\n"),
+                std::string::npos)
+          << log << "\n"
+          << check.out;
+    }
     EXPECT_EQ(FilesUnder(root + "/RG"), board) << log << ": a file of the BBS changed";
     EXPECT_FALSE(std::filesystem::exists(root + "/planted.dat")) << log;
     EXPECT_TRUE(std::filesystem::exists(root + "/NEWFILES.TXT")) << log << ": the run went on";

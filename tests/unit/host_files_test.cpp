@@ -707,5 +707,100 @@ TEST_F(HostFilesTest, AFatalSignalErasesFilesStillBeingMade) {
   }
 }
 
+// A name the door writes that is not a file of its own (a link at the name, another name of a
+// file, a file the run opened as the BBS's) is refused by Create, OpenLocked and Erase alike:
+// access denied, the reason told, nothing made, emptied or taken away.
+TEST_F(HostFilesTest, AFileNotTheDoorsOwnIsNeverWrittenNorErased) {
+  enum Plant { kLinkToBbs, kDangling, kHardLinkToBbs, kHardLinkElsewhere, kBbsThroughFolder };
+  const struct {
+    Plant plant;
+    std::string name;    // the DOS name the door writes
+    std::string reason;  // DIR for the folder
+  } kCases[] = {
+      {kLinkToBbs, "LIST.TXT", "a symbolic link to DIR/data/users.dat"},
+      {kDangling, "LIST.TXT", "a symbolic link to DIR/made.txt, which is not there"},
+      {kHardLinkToBbs, "LIST.TXT", "the BBS's file DIR/data/users.dat"},
+      {kHardLinkElsewhere, "LIST.TXT", "a file with 2 names (hard links)"},
+      {kBbsThroughFolder, "LINK\\USERS.DAT", "the BBS's file DIR/data/users.dat"},
+  };
+  const std::string kUsers = "the caller's records";
+  for (int op = 0; op < 3; ++op) {
+    for (const auto& c : kCases) {
+      TempDir temp;
+      const std::string root = std::filesystem::canonical(temp.path()).string();
+      HostDosPaths p(root);
+      HostFiles f(p);
+      std::filesystem::create_directory(root + "/data");
+      WriteFileBytes(root + "/data/users.dat", kUsers);
+      WriteFileBytes(root + "/other.txt", "another's");
+      const std::string at = root + "/LIST.TXT";
+      switch (c.plant) {
+        case kLinkToBbs:
+          ASSERT_EQ(::symlink((root + "/data/users.dat").c_str(), at.c_str()), 0);
+          break;
+        case kDangling:
+          ASSERT_EQ(::symlink((root + "/made.txt").c_str(), at.c_str()), 0);
+          break;
+        case kHardLinkToBbs:
+          ASSERT_EQ(::link((root + "/data/users.dat").c_str(), at.c_str()), 0);
+          break;
+        case kHardLinkElsewhere:
+          ASSERT_EQ(::link((root + "/other.txt").c_str(), at.c_str()), 0);
+          break;
+        case kBbsThroughFolder:
+          ASSERT_EQ(::symlink((root + "/data").c_str(), (root + "/link").c_str()), 0);
+          break;
+      }
+      FileHandle bbs = kNoFile;
+      ASSERT_EQ(f.OpenRecord("DATA\\USERS.DAT", bbs), kDosOk);
+      FileHandle handle = kNoFile;
+      const DosError err = op == 0   ? f.Create(c.name, handle)
+                           : op == 1 ? f.OpenLocked(c.name, true, handle)
+                                     : f.Erase(c.name);
+      const std::string what = std::to_string(op) + " " + c.name + " " + c.reason;
+      std::string reason = c.reason;
+      if (std::size_t dirAt = reason.find("DIR"); dirAt != std::string::npos)
+        reason.replace(dirAt, 3, root);
+      // Erase takes a link away itself, whatever it leads to: only names of files go unerased.
+      const bool link = c.plant == kLinkToBbs || c.plant == kDangling;
+      if (op == 2 && link) {
+        EXPECT_EQ(err, kDosOk) << what;
+        EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(at))) << what;
+      } else {
+        EXPECT_EQ(err, kDosAccessDenied) << what;
+        EXPECT_EQ(handle, kNoFile) << what;
+        EXPECT_EQ(f.NotOwnReason(), reason) << what;
+      }
+      EXPECT_EQ(ReadFileBytes(root + "/data/users.dat"), kUsers) << what;
+      EXPECT_EQ(ReadFileBytes(root + "/other.txt"), "another's") << what;
+      EXPECT_FALSE(FileExists(root + "/made.txt")) << what;
+      EXPECT_EQ(f.Close(bbs), kDosOk);
+      EXPECT_EQ(f.OpenCount(), 0u) << what;
+    }
+  }
+}
+
+// What stays open to the door: a file of its own in a folder reached through a link, a link
+// to a device (writing there writes no file), and the listing's lock and its writing together.
+TEST_F(HostFilesTest, ItsOwnFilesStillOpenThroughFolderLinksAndDeviceLinks) {
+  std::filesystem::create_directory(dir / "disk");
+  ASSERT_EQ(::symlink((dir / "disk").c_str(), (dir / "board").c_str()), 0);
+  FileHandle lock = kNoFile;
+  FileHandle handle = kNoFile;
+  ASSERT_EQ(files.OpenLocked("BOARD\\LIST.TXT", true, lock), kDosOk);
+  ASSERT_EQ(files.Create("BOARD\\LIST.TXT", handle), kDosOk);
+  EXPECT_EQ(files.NotOwnReason(), "");
+  EXPECT_EQ(files.Write(handle, "listed", 6), kDosOk);
+  EXPECT_EQ(files.Close(handle), kDosOk);
+  EXPECT_EQ(files.Close(lock), kDosOk);
+  EXPECT_EQ(ReadFileBytes(dir / "disk/LIST.TXT"), "listed");
+  ASSERT_EQ(::symlink("/dev/null", (dir / "NUL.TXT").c_str()), 0);
+  ASSERT_EQ(files.Create("NUL.TXT", handle), kDosOk);
+  EXPECT_EQ(files.Write(handle, "gone", 4), kDosOk);
+  EXPECT_EQ(files.Close(handle), kDosOk);
+  EXPECT_EQ(files.OpenLocked("NUL.TXT", true, lock), kDosOk);
+  EXPECT_EQ(lock, kNoFile);
+}
+
 }  // namespace
 }  // namespace tovran

@@ -8,6 +8,7 @@
 #include "boards/renegade/acs.h"
 #include "run/door_files.h"
 #include "terminal/ending.h"
+#include "util/visible_text.h"
 
 namespace tovran {
 namespace {
@@ -168,7 +169,7 @@ std::int32_t RenegadeBoard::FindCaller(std::string_view name, std::int32_t short
     }
   } catch (IoStop& stop) {
     if (stop.errorNumber == DosNumber(kDosReadPastEnd))
-      stop.hint = "caller " + std::string(name) + " is not in users.dat";
+      stop.hint = "caller " + VisibleCp437(name) + " is not in users.dat";
     throw;
   }
   CheckIo(CloseChecked(*door_.platform.files, handle), path);
