@@ -419,8 +419,8 @@ class Checker {
     if (host_.logProblem) {
       if (std::string why = host_.logProblem(); !why.empty())
         Add(host_.logSetting, why +
-                              ", not a file of the door's own: the door runs without the call "
-                              "log");
+                                  ", not a file of the door's own: the door runs without the call "
+                                  "log");
     }
   }
 
