@@ -125,6 +125,7 @@ install:
 	sh scripts/installed_readme.sh README.md doc/README.installed.md > $(DOCDIR)/README.md
 	chmod 644 $(DOCDIR)/README.md
 	install -m 644 doc/caller.png doc/console.png $(DOCDIR)
+	install -m 644 doc/tovran-listing.schema.json $(DOCDIR)
 	cd examples && find . -type f ! -name '.*' | sort | while read -r f; do \
 	  mode=644; [ -x "$$f" ] && mode=755; \
 	  install -D -m $$mode "$$f" "$(DOCDIR)/examples/$$f" || exit 1; done

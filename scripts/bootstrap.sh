@@ -67,7 +67,9 @@ case "$target" in
     need tool unzip unzip
     want tool man man-db
     want header vterm.h libvterm-dev
-    want header benchmark/benchmark.h libbenchmark-dev ;;
+    want header benchmark/benchmark.h libbenchmark-dev
+    want tool chromium chromium
+    want python jsonschema python3-jsonschema ;;
   check)
     if ! command -v clang-format-14 >/dev/null 2>&1; then need tool clang-format clang-format-14; fi
     need tool python3 python3 ;;

@@ -1,0 +1,46 @@
+// A file written whole or not at all: written under a new name beside its own and put in its
+// place when complete, so a reader (a web server) never finds a part of it.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "platform/files.h"
+
+namespace tovran {
+
+class ReplacedFile {
+ public:
+  ReplacedFile(Files& files, std::string path) : files_(files), path_(std::move(path)) {}
+  ~ReplacedFile() { Abandon(); }
+  ReplacedFile(const ReplacedFile&) = delete;
+  ReplacedFile& operator=(const ReplacedFile&) = delete;
+
+  // Creates the new file beside path, under a name of its own that nothing holds (never
+  // through a link). The first failure is kept: every later call does nothing.
+  DosError Open();
+  // The bytes waiting to be written: append to it, then Flush when it has grown.
+  std::string& Out() { return out_; }
+  // Writes what waits once it is at least kFlushBytes, or all of it when forced.
+  void Flush(bool force = false);
+  // Writes the rest and puts the file in path's place. On any failure, now or before, the
+  // new file is erased and the file at path is as it was. Answers the first failure.
+  DosError Commit();
+  // Erases the new file, leaving path as it was.
+  void Abandon();
+  DosError Error() const { return error_; }
+  // The name the file is written under until Commit.
+  const std::string& TempPath() const { return tempPath_; }
+
+  static constexpr std::size_t kFlushBytes = 64 * 1024;
+
+ private:
+  Files& files_;
+  std::string path_;
+  std::string tempPath_;
+  std::string out_;
+  FileHandle handle_ = kNoFile;
+  DosError error_ = kDosOk;
+};
+
+}  // namespace tovran
