@@ -1,0 +1,102 @@
+// The listing's JSON document of a small board, byte for byte, and the web page's pieces that
+// carry its files.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "listing/html_listing.h"
+#include "listing/json_listing.h"
+#include "support/memory_files.h"
+#include "support/web_board.h"
+
+namespace tovran {
+namespace {
+
+using testing::MemoryFiles;
+
+TEST(JsonListing, SmallBoardByteForByte) {
+  MemoryFiles files;
+  files.Put("WWW\\KEEP.TXT", "x");
+  JsonListing writer(files, "WWW\\FILES.JSN");
+  testing::TellSmallBoard(writer);
+  ASSERT_EQ(writer.Finish(), kDosOk);
+  const std::string want =
+      "{\"format\":\"tovran-listing\",\"version\":1,\n"
+      "\"board\":\"The <Tovran> & \\\"Co\\\"\",\n"
+      "\"made\":\"2024-06-01T03:15:09\",\n"
+      "\"dateAsked\":\"1994-06-15\",\n"
+      "\"codes\":\"renegade\",\n"
+      "\"header\":{\"plain\":[\"Welcome to \xE2\x95\x90\xE2\x95\x90 Tovran\",\"\"],"
+      "\"stored\":[\"|14Welcome|07 to \xE2\x95\x90\xE2\x95\x90 Tovran\",\"\"]},\n"
+      "\"footer\":{\"plain\":[\"Bye & <b>thanks</b>\"],\"stored\":[\"^1Bye & <b>thanks</b>\"]},\n"
+      "\"areas\":[\n"
+      "{\"order\":1,\"code\":\"GAMES\",\"title\":\"Games & Fun\",\"titleStored\":\"|12Games |09& "
+      "Fun\",\n"
+      "\"files\":[\n"
+      "{\"name\":\"DOOM.ZIP\",\"sizeBytes\":262144,\"kilobytes\":256,\"downloads\":42,"
+      "\"uploaded\":\"1994-06-15\",\"status\":null,\"codes\":\"renegade\",\"description\":"
+      "{\"plain\":[\"Doom shareware\",\"Episode one\",\"Rip and tear\"],\"stored\":[\"|10Doom|07 "
+      "shareware\",\"Episode one\",\"|17|14Rip and tear\"]}},\n"
+      "{\"name\":\"EVIL.TXT\",\"sizeBytes\":384,\"kilobytes\":0,\"downloads\":-100,"
+      "\"uploaded\":\"2001-12-31\",\"status\":\"OFFLINE\",\"codes\":\"renegade\",\"description\":"
+      "{\"plain\":[\"<script>document.title='owned'</script></table><img src=x "
+      "onerror=\\\"alert(1)\\\">&amp; \xC3\xA9\xE2\x96\x91\"],\"stored\":[\"<script>document."
+      "title='owned'</script></table><img src=x onerror=\\\"alert(1)\\\">&amp; "
+      "\xC3\xA9\xE2\x96\x91\"]}}],\n"
+      "\"fileCount\":2,\"kilobytes\":256},\n"
+      "{\"order\":2,\"code\":\"empty\",\"title\":\"Empty area\",\"titleStored\":\"Empty area\",\n"
+      "\"files\":[],\n"
+      "\"fileCount\":0,\"kilobytes\":0}],\n"
+      "\"totals\":{\"files\":2,\"kilobytes\":256}}\n";
+  const std::string* got = files.Get("WWW\\FILES.JSN");
+  ASSERT_NE(got, nullptr);
+  EXPECT_EQ(*got, want);
+  // Nothing is left beside it.
+  EXPECT_EQ(files.files.size(), 2u);
+}
+
+TEST(HtmlListing, RowsCarryTheFilesEscapedAndColoured) {
+  MemoryFiles files;
+  files.Put("WWW\\KEEP.TXT", "x");
+  HtmlListing writer(files, "WWW\\FILES.HTM");
+  testing::TellSmallBoard(writer);
+  ASSERT_EQ(writer.Finish(), kDosOk);
+  const std::string* page = files.Get("WWW\\FILES.HTM");
+  ASSERT_NE(page, nullptr);
+  const std::string pieces[] = {
+      "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n",
+      "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">",
+      "<title>The &lt;Tovran&gt; &amp; &quot;Co&quot;: files</title>",
+      "<h1>The &lt;Tovran&gt; &amp; &quot;Co&quot;</h1>",
+      "Made <time datetime=\"2024-06-01T03:15:09\">2024-06-01 03:15:09</time>; files since "
+      "<time datetime=\"1994-06-15\">1994-06-15</time>.",
+      "<pre class=\"board-header\"><span class=\"f14\">Welcome</span><span class=\"f7\"> to "
+      "\xE2\x95\x90\xE2\x95\x90 Tovran</span>\n\n</pre>",
+      "<section class=\"area\" id=\"area-1\" data-code=\"GAMES\">\n<h2><span class=\"f12\">Games "
+      "</span><span class=\"f9\">&amp; Fun</span></h2>",
+      "<tr><td class=\"name\">DOOM.ZIP</td><td class=\"n dl\">42</td><td class=\"n size\" "
+      "data-sort=\"262144\" title=\"262144 bytes\">256k</td><td class=\"date\"><time "
+      "datetime=\"1994-06-15\">1994-06-15</time></td><td class=\"status\"></td><td "
+      "class=\"desc\"><div><span class=\"f10\">Doom</span><span class=\"f7\"> "
+      "shareware</span></div><div>Episode one</div><div><span class=\"f14 b1\">Rip and "
+      "tear</span></div></td></tr>\n",
+      "<td class=\"status\">OFFLINE</td><td class=\"desc\"><div>&lt;script&gt;document.title="
+      "&#39;owned&#39;&lt;/script&gt;&lt;/table&gt;&lt;img src=x onerror=&quot;alert(1)&quot;"
+      "&gt;&amp;amp; \xC3\xA9\xE2\x96\x91</div></td></tr>\n",
+      "<tfoot><tr><td colspan=\"6\">Totals: 2 file(s), 256k</td></tr></tfoot>",
+      "<tr><td><a href=\"#area-2\">Empty area</a></td><td class=\"n\">0</td><td "
+      "class=\"n\">0k</td></tr>",
+      "<p class=\"totals\">Total of all areas: 2 file(s), 256k</p>\n<pre "
+      "class=\"board-footer\"><span class=\"f15\">Bye &amp; &lt;b&gt;thanks&lt;/b&gt;</span>\n"
+      "</pre>\n</footer>\n<script>",
+      "</script>\n</body>\n</html>\n",
+  };
+  for (const std::string& piece : pieces) {
+    EXPECT_NE(page->find(piece), std::string::npos) << piece;
+  }
+  // One script only: the page's own.
+  EXPECT_EQ(page->find("<script"), page->rfind("<script"));
+}
+
+}  // namespace
+}  // namespace tovran
