@@ -60,7 +60,7 @@ void AppendTime(std::string& out, const ListingDate& date) {
 }
 
 void AppendPre(std::string& out, std::string_view cls, std::span<const std::string_view> lines,
-               CodeDialect codes) {
+               ColorDialect codes) {
   if (lines.empty()) return;
   out.append("<pre class=\"").append(cls).append("\">");
   for (std::string_view line : lines) {

@@ -27,7 +27,7 @@ class HtmlListing : public ListingEvents {
 
  private:
   ReplacedFile file_;
-  CodeDialect codes_ = CodeDialect::kRenegade;
+  ColorDialect codes_ = ColorDialect::kRenegade;
   std::string footer_;    // the SysOp's footer, written at the end
   std::string contents_;  // the rows of the areas' table, one per area, known at each end
   std::string areaTitle_;

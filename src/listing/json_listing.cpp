@@ -8,7 +8,7 @@ namespace tovran {
 namespace {
 
 // {"plain":[...],"stored":[...]} of lines in the dialect.
-void AppendLines(std::string& out, std::span<const std::string_view> lines, CodeDialect codes) {
+void AppendLines(std::string& out, std::span<const std::string_view> lines, ColorDialect codes) {
   out.append("{\"plain\":[");
   for (std::size_t i = 0; i < lines.size(); ++i) {
     if (i) out.push_back(',');

@@ -27,7 +27,7 @@ class JsonListing : public ListingEvents {
 
  private:
   ReplacedFile file_;
-  CodeDialect codes_ = CodeDialect::kRenegade;
+  ColorDialect codes_ = ColorDialect::kRenegade;
   bool firstArea_ = true;
   bool firstFile_ = true;
 };

@@ -1,8 +1,6 @@
 // The status words and the dates of the listing's other forms.
 #include "listing/listing_events.h"
 
-#include "util/dates.h"
-
 namespace tovran {
 
 std::string_view StatusText(FileStatusWord status) {
@@ -20,19 +18,21 @@ std::string_view StatusText(FileStatusWord status) {
 }
 
 ListingDate DateOfDayNumber(std::int64_t dayNumber) {
+  if (dayNumber < 0) return {};
+  // Proleptic Gregorian days counted from 0000-03-01, in 400-year eras of 146097 days, so a
+  // date costs a few divisions whatever the year.
+  constexpr std::int64_t kDaysFromMarch1Of0To1985 = 724947;
+  const std::int64_t z = dayNumber + kDaysFromMarch1Of0To1985;
+  const std::int64_t era = z / 146097;
+  const std::int64_t dayOfEra = z - era * 146097;
+  const std::int64_t yearOfEra =
+      (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
+  const std::int64_t dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
+  const std::int64_t shiftedMonth = (5 * dayOfYear + 2) / 153;  // 0 for March
   ListingDate date;
-  if (dayNumber < 0) return date;
-  for (;;) {
-    const int yearDays = IsLeapYear(date.year) ? 366 : 365;
-    if (dayNumber < yearDays) break;
-    dayNumber -= yearDays;
-    ++date.year;
-  }
-  while (dayNumber >= DaysInMonth(date.month, date.year)) {
-    dayNumber -= DaysInMonth(date.month, date.year);
-    ++date.month;
-  }
-  date.day = static_cast<int>(dayNumber) + 1;
+  date.day = static_cast<int>(dayOfYear - (153 * shiftedMonth + 2) / 5 + 1);
+  date.month = static_cast<int>(shiftedMonth < 10 ? shiftedMonth + 3 : shiftedMonth - 9);
+  date.year = static_cast<int>(yearOfEra + era * 400 + (date.month <= 2 ? 1 : 0));
   return date;
 }
 

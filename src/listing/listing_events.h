@@ -7,7 +7,7 @@
 #include <span>
 #include <string_view>
 
-#include "listing/colour_codes.h"
+#include "listing/colour_reader.h"
 
 namespace tovran {
 
@@ -42,7 +42,7 @@ struct ListingRunStart {
   ListingDate made;
   ListingTime madeAt;
   std::optional<ListingDate> dateAsked;        // none: all dates
-  CodeDialect codes = CodeDialect::kRenegade;  // of the name, titles, header and footer
+  ColorDialect codes = ColorDialect::kRenegade;  // of the name, titles, header and footer
   std::span<const std::string_view> header;    // the SysOp's header file's lines as stored
   std::span<const std::string_view> footer;
 };
@@ -62,7 +62,7 @@ struct ListingFile {
   FileStatusWord status = FileStatusWord::kNone;
   // The description's first line, then its extended lines, as stored.
   std::span<const std::string_view> description;
-  CodeDialect codes = CodeDialect::kRenegade;
+  ColorDialect codes = ColorDialect::kRenegade;
 };
 
 struct ListingTotals {

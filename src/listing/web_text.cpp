@@ -1,8 +1,6 @@
 // The board's texts as the web page and the JSON document write them.
 #include "listing/web_text.h"
 
-#include <vector>
-
 #include "util/cp437.h"
 
 namespace tovran {
@@ -35,16 +33,37 @@ void AppendHtmlChar(std::string& out, std::uint8_t ch) {
   }
 }
 
+void AppendColourNumber(std::string& out, int n) {
+  if (n >= 10) out.push_back('1');
+  out.push_back(static_cast<char>('0' + n % 10));
+}
+
 void AppendSpanStart(std::string& out, std::uint8_t attribute) {
   const int fg = attribute & 0x0F;
   const int bg = attribute >> 4;
   out.append("<span class=\"f");
-  out.append(std::to_string(fg));
+  AppendColourNumber(out, fg);
   if (bg != 0) {
     out.append(" b");
-    out.append(std::to_string(bg));
+    AppendColourNumber(out, bg);
   }
   out.append("\">");
+}
+
+// One character in a JSON string: UTF-8, '"' and "\\" escaped, a control character as \u.
+void AppendJsonChar(std::string& out, std::uint8_t ch) {
+  const std::string_view glyph = Cp437ToUtf8(ch);
+  if (glyph.size() == 1 && (glyph[0] == '"' || glyph[0] == '\\')) {
+    out.push_back('\\');
+    out.push_back(glyph[0]);
+  } else if (glyph.size() == 1 && static_cast<unsigned char>(glyph[0]) < 0x20) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    out.append("\\u00");
+    out.push_back(kHex[static_cast<unsigned char>(glyph[0]) >> 4]);
+    out.push_back(kHex[glyph[0] & 0x0F]);
+  } else {
+    out.append(glyph);
+  }
 }
 
 }  // namespace
@@ -53,10 +72,10 @@ void AppendHtmlText(std::string& out, std::string_view cp437) {
   for (char c : cp437) AppendHtmlChar(out, static_cast<std::uint8_t>(c));
 }
 
-void AppendHtmlShown(std::string& out, std::span<const ShownChar> shown) {
+void AppendHtmlColoured(std::string& out, std::string_view line, ColorDialect dialect) {
   bool open = false;
   std::uint8_t openAttribute = 0;
-  for (const ShownChar& c : shown) {
+  ReadColourCodes(line, dialect, [&](ShownChar c) {
     if (c.coloured && (!open || c.attribute != openAttribute)) {
       if (open) out.append("</span>");
       AppendSpanStart(out, c.attribute);
@@ -64,42 +83,20 @@ void AppendHtmlShown(std::string& out, std::span<const ShownChar> shown) {
       openAttribute = c.attribute;
     }
     AppendHtmlChar(out, c.ch);
-  }
+  });
   if (open) out.append("</span>");
-}
-
-void AppendHtmlColoured(std::string& out, std::string_view line, CodeDialect dialect) {
-  std::vector<ShownChar> shown;
-  ShowColourCodes(line, dialect, shown);
-  AppendHtmlShown(out, shown);
 }
 
 void AppendJsonString(std::string& out, std::string_view cp437) {
   out.push_back('"');
-  for (char c : cp437) {
-    const std::string_view glyph = Cp437ToUtf8(static_cast<std::uint8_t>(c));
-    if (glyph.size() == 1 && (glyph[0] == '"' || glyph[0] == '\\')) {
-      out.push_back('\\');
-      out.push_back(glyph[0]);
-    } else if (glyph.size() == 1 && static_cast<unsigned char>(glyph[0]) < 0x20) {
-      static constexpr char kHex[] = "0123456789abcdef";
-      out.append("\\u00");
-      out.push_back(kHex[static_cast<unsigned char>(glyph[0]) >> 4]);
-      out.push_back(kHex[glyph[0] & 0x0F]);
-    } else {
-      out.append(glyph);
-    }
-  }
+  for (char c : cp437) AppendJsonChar(out, static_cast<std::uint8_t>(c));
   out.push_back('"');
 }
 
-void AppendJsonPlain(std::string& out, std::string_view line, CodeDialect dialect) {
-  std::vector<ShownChar> shown;
-  ShowColourCodes(line, dialect, shown);
-  std::string plain;
-  plain.reserve(shown.size());
-  for (const ShownChar& c : shown) plain.push_back(static_cast<char>(c.ch));
-  AppendJsonString(out, plain);
+void AppendJsonPlain(std::string& out, std::string_view line, ColorDialect dialect) {
+  out.push_back('"');
+  ReadColourCodes(line, dialect, [&out](ShownChar c) { AppendJsonChar(out, c.ch); });
+  out.push_back('"');
 }
 
 void AppendIsoDate(std::string& out, const ListingDate& date) {

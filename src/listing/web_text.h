@@ -3,11 +3,10 @@
 #pragma once
 
 #include <cstdint>
-#include <span>
 #include <string>
 #include <string_view>
 
-#include "listing/colour_codes.h"
+#include "listing/colour_reader.h"
 #include "listing/listing_events.h"
 
 namespace tovran {
@@ -16,19 +15,17 @@ namespace tovran {
 // text can stand in an element or an attribute and never be taken for markup.
 void AppendHtmlText(std::string& out, std::string_view cp437);
 
-// Characters as shown, each run of one colour in a span of classes "fN" (foreground) and
-// "bN" (background, left out for black); the characters before any code stand bare.
-void AppendHtmlShown(std::string& out, std::span<const ShownChar> shown);
-
-// A line of the board as the page shows it: its codes read in the dialect, then as above.
-void AppendHtmlColoured(std::string& out, std::string_view line, CodeDialect dialect);
+// A line of the board as the page shows it: its codes read in the dialect, each run of one
+// colour in a span of classes "fN" (foreground) and "bN" (background, left out for black);
+// the characters before any code stand bare.
+void AppendHtmlColoured(std::string& out, std::string_view line, ColorDialect dialect);
 
 // A JSON string of code page 437 text: quoted, UTF-8, '"', "\\" and control characters
 // escaped.
 void AppendJsonString(std::string& out, std::string_view cp437);
 
 // The line's characters as shown, without their codes, as a JSON string.
-void AppendJsonPlain(std::string& out, std::string_view line, CodeDialect dialect);
+void AppendJsonPlain(std::string& out, std::string_view line, ColorDialect dialect);
 
 // YYYY-MM-DD of a date, HH:MM:SS of a time.
 void AppendIsoDate(std::string& out, const ListingDate& date);

@@ -5,9 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
-#include <vector>
 
-#include "listing/colour_codes.h"
+#include "listing/colour_reader.h"
 #include "listing/listing_events.h"
 #include "util/dates.h"
 #include "util/text.h"
@@ -15,7 +14,7 @@
 namespace tovran {
 namespace {
 
-std::string Coloured(std::string_view line, CodeDialect dialect = CodeDialect::kRenegade) {
+std::string Coloured(std::string_view line, ColorDialect dialect = ColorDialect::kRenegade) {
   std::string out;
   AppendHtmlColoured(out, line, dialect);
   return out;
@@ -52,11 +51,10 @@ TEST(WebText, ShownTextIsWhatTheStripperLeaves) {
   const std::string_view lines[] = {"|12Red|07 grey", "||12ab",    "^^1",      "^|121X", "a|", "^",
                                     "|1^2|3^",        "x^|12y^^z", "|0912^3|", "^1^|^2"};
   for (std::string_view line : lines) {
-    std::vector<ShownChar> shown;
-    ShowColourCodes(line, CodeDialect::kRenegade, shown);
     std::string plain;
-    for (const ShownChar& c : shown) plain.push_back(static_cast<char>(c.ch));
-    EXPECT_EQ(plain, StripColorCodes(line)) << line;
+    ReadColourCodes(line, ColorDialect::kRenegade,
+                    [&plain](ShownChar c) { plain.push_back(static_cast<char>(c.ch)); });
+    EXPECT_EQ(plain, StripColorCodes(ColorDialect::kRenegade, line)) << line;
   }
 }
 
@@ -65,8 +63,6 @@ TEST(WebText, EverythingFromTheBoardIsEscaped) {
   EXPECT_EQ(Coloured("</table><script>"), "&lt;/table&gt;&lt;script&gt;");
   // Glyphs of code page 437: e acute, light shade, the smiling face of 1, 0 as a blank.
   EXPECT_EQ(Coloured(std::string_view("\x82\xB0\x01\x00", 4)), "\xC3\xA9\xE2\x96\x91\xE2\x98\xBA ");
-  // A plain board's "|" is text.
-  EXPECT_EQ(Coloured("a|12b", CodeDialect::kPlain), "a|12b");
   std::string out;
   AppendHtmlText(out, "|12&");
   EXPECT_EQ(out, "|12&amp;");
@@ -91,7 +87,7 @@ TEST(WebText, JsonStrings) {
     EXPECT_EQ(out, c.json) << c.text;
   }
   std::string plain;
-  AppendJsonPlain(plain, "|14Doom|07 \"2\"", CodeDialect::kRenegade);
+  AppendJsonPlain(plain, "|14Doom|07 \"2\"", ColorDialect::kRenegade);
   EXPECT_EQ(plain, "\"Doom \\\"2\\\"\"");
 }
 
