@@ -87,10 +87,16 @@ void HtmlListing::RunStart(const ListingRunStart& run) {
       "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
       "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
       "<meta name=\"generator\" content=\"tovran\">\n<title>");
-  AppendHtmlText(out, run.boardName);
-  out.append(": files</title>\n<style>").append(kStyle).append("</style>\n</head>\n<body>\n");
+  // A board that gives no name has its page called after what it shows.
+  if (run.boardName.empty()) {
+    out.append("File areas");
+  } else {
+    AppendHtmlText(out, run.boardName);
+    out.append(": files");
+  }
+  out.append("</title>\n<style>").append(kStyle).append("</style>\n</head>\n<body>\n");
   out.append("<header>\n<h1>");
-  AppendHtmlText(out, run.boardName);
+  AppendHtmlText(out, run.boardName.empty() ? std::string_view("File areas") : run.boardName);
   out.append("</h1>\n<p class=\"made\">Made <time datetime=\"");
   AppendIsoDate(out, run.made);
   out.push_back('T');
@@ -109,9 +115,6 @@ void HtmlListing::RunStart(const ListingRunStart& run) {
   out.append(".</p>\n");
   AppendPre(out, "board-header", run.header, run.codes);
   out.append("</header>\n<main>\n");
-  // The footer belongs at the end, but its lines are the caller's only now.
-  footer_.clear();
-  AppendPre(footer_, "board-footer", run.footer, run.codes);
   file_.Flush();
 }
 
@@ -143,10 +146,15 @@ void HtmlListing::File(const ListingFile& file) {
   out.append("</td><td class=\"n dl\">");
   AppendNumber(out, file.downloads);
   out.append("</td><td class=\"n size\" data-sort=\"");
-  out.append(std::to_string(file.sizeBytes));
-  out.append("\" title=\"");
-  out.append(std::to_string(file.sizeBytes));
-  out.append(" bytes\">");
+  if (file.sizeBytes) {
+    out.append(std::to_string(*file.sizeBytes));
+    out.append("\" title=\"");
+    out.append(std::to_string(*file.sizeBytes));
+    out.append(" bytes\">");
+  } else {
+    AppendNumber(out, file.kilobytes * 1024);
+    out.append("\">");
+  }
   AppendNumber(out, file.kilobytes);
   out.append("k</td><td class=\"date\">");
   AppendTime(out, file.uploaded);
@@ -178,7 +186,7 @@ void HtmlListing::AreaEnd(const ListingTotals& area) {
   file_.Flush();
 }
 
-void HtmlListing::RunEnd(const ListingTotals& total) {
+void HtmlListing::RunEnd(const ListingRunEnd& end) {
   if (file_.Error() != kDosOk) return;
   std::string& out = file_.Out();
   out.append(
@@ -189,8 +197,10 @@ void HtmlListing::RunEnd(const ListingTotals& total) {
   contents_.clear();
   out.append(
       "</tbody>\n</table></div>\n</nav>\n<footer>\n<p class=\"totals\">Total of all areas: ");
-  AppendCount(out, total);
-  out.append("</p>\n").append(footer_).append("</footer>\n<script>").append(kScript);
+  AppendCount(out, end.total);
+  out.append("</p>\n");
+  AppendPre(out, "board-footer", end.footer, codes_);
+  out.append("</footer>\n<script>").append(kScript);
   out.append("</script>\n</body>\n</html>\n");
   file_.Flush();
 }

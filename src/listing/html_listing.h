@@ -19,7 +19,7 @@ class HtmlListing : public ListingEvents {
   void AreaStart(const ListingAreaStart& area) override;
   void File(const ListingFile& file) override;
   void AreaEnd(const ListingTotals& area) override;
-  void RunEnd(const ListingTotals& total) override;
+  void RunEnd(const ListingRunEnd& end) override;
 
   // Puts the page in its place (after RunEnd); on a failure the page before it stays.
   DosError Finish() { return file_.Commit(); }
@@ -28,7 +28,6 @@ class HtmlListing : public ListingEvents {
  private:
   ReplacedFile file_;
   ColorDialect codes_ = ColorDialect::kRenegade;
-  std::string footer_;    // the SysOp's footer, written at the end
   std::string contents_;  // the rows of the areas' table, one per area, known at each end
   std::string areaTitle_;
   std::int64_t areaOrder_ = 0;

@@ -52,8 +52,6 @@ void JsonListing::RunStart(const ListingRunStart& run) {
   }
   out.append(",\n\"codes\":\"").append(DialectName(run.codes)).append("\",\n\"header\":");
   AppendLines(out, run.header, run.codes);
-  out.append(",\n\"footer\":");
-  AppendLines(out, run.footer, run.codes);
   out.append(",\n\"areas\":[");
   firstArea_ = true;
   file_.Flush();
@@ -85,7 +83,7 @@ void JsonListing::File(const ListingFile& file) {
   out.append("\n{\"name\":");
   AppendJsonString(out, file.name);
   out.append(",\"sizeBytes\":");
-  out.append(std::to_string(file.sizeBytes));
+  out.append(file.sizeBytes ? std::to_string(*file.sizeBytes) : std::string("null"));
   out.append(",\"kilobytes\":");
   AppendNumber(out, file.kilobytes);
   out.append(",\"downloads\":");
@@ -117,14 +115,16 @@ void JsonListing::AreaEnd(const ListingTotals& area) {
   file_.Flush();
 }
 
-void JsonListing::RunEnd(const ListingTotals& total) {
+void JsonListing::RunEnd(const ListingRunEnd& end) {
   if (file_.Error() != kDosOk) return;
   std::string& out = file_.Out();
   out.append("],\n\"totals\":{\"files\":");
-  AppendNumber(out, total.files);
+  AppendNumber(out, end.total.files);
   out.append(",\"kilobytes\":");
-  AppendNumber(out, total.kilobytes);
-  out.append("}}\n");
+  AppendNumber(out, end.total.kilobytes);
+  out.append("},\n\"footer\":");
+  AppendLines(out, end.footer, codes_);
+  out.append("}\n");
   file_.Flush();
 }
 

@@ -19,7 +19,7 @@ class JsonListing : public ListingEvents {
   void AreaStart(const ListingAreaStart& area) override;
   void File(const ListingFile& file) override;
   void AreaEnd(const ListingTotals& area) override;
-  void RunEnd(const ListingTotals& total) override;
+  void RunEnd(const ListingRunEnd& end) override;
 
   // Puts the document in its place (after RunEnd); on a failure the one before it stays.
   DosError Finish() { return file_.Commit(); }

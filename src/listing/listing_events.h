@@ -41,10 +41,9 @@ struct ListingRunStart {
   std::string_view boardName;
   ListingDate made;
   ListingTime madeAt;
-  std::optional<ListingDate> dateAsked;        // none: all dates
+  std::optional<ListingDate> dateAsked;          // none: all dates
   ColorDialect codes = ColorDialect::kRenegade;  // of the name, titles, header and footer
-  std::span<const std::string_view> header;    // the SysOp's header file's lines as stored
-  std::span<const std::string_view> footer;
+  std::span<const std::string_view> header;      // the SysOp's header file's lines as stored
 };
 
 struct ListingAreaStart {
@@ -55,8 +54,8 @@ struct ListingAreaStart {
 
 struct ListingFile {
   std::string_view name;
-  std::uint64_t sizeBytes = 0;
-  std::int64_t kilobytes = 0;  // as the text listing shows the size
+  std::optional<std::uint64_t> sizeBytes;  // none where the board keeps only kilobytes
+  std::int64_t kilobytes = 0;              // as the text listing shows the size
   std::int64_t downloads = 0;
   ListingDate uploaded;
   FileStatusWord status = FileStatusWord::kNone;
@@ -70,6 +69,12 @@ struct ListingTotals {
   std::int64_t kilobytes = 0;
 };
 
+// The footer comes last in the text listing, read only there.
+struct ListingRunEnd {
+  ListingTotals total;
+  std::span<const std::string_view> footer;  // the SysOp's footer file's lines as stored
+};
+
 // Called by the scan in this order: RunStart; for each listed area AreaStart, File for each
 // listed file, AreaEnd; then RunEnd. A writer keeps its first failure and writes nothing
 // after it; Finish puts the whole document in its place, or leaves the one before it.
@@ -80,7 +85,7 @@ class ListingEvents {
   virtual void AreaStart(const ListingAreaStart& area) = 0;
   virtual void File(const ListingFile& file) = 0;
   virtual void AreaEnd(const ListingTotals& area) = 0;
-  virtual void RunEnd(const ListingTotals& total) = 0;
+  virtual void RunEnd(const ListingRunEnd& end) = 0;
 };
 
 }  // namespace tovran

@@ -63,12 +63,16 @@ void DiskFullStop(Door& door) {
 }
 
 void ListingWriteFailed(Door& door, DosError err) {
+  ListingFormFailed(door, err, door.config.ListingPath.Str());
+}
+
+void ListingFormFailed(Door& door, DosError err, const std::string& path) {
   // A listing that could not even be made is somebody else's file: it stays as it is.
   DeleteMadeFiles(door);
   std::string hint;
   if (door.state.SysOpMode && err == kDosWriteFailed) hint = kNoSpaceHint;
   if (err == kDosAccessDenied) hint = kNotWritableHint;
-  throw IoStop{DosNumber(err), door.config.ListingPath.Str(), hint};
+  throw IoStop{DosNumber(err), path, hint};
 }
 
 }  // namespace tovran

@@ -14,7 +14,6 @@ void TellSmallBoard(ListingEvents& writer) {
   run.madeAt = {3, 15, 9};
   run.dateAsked = ListingDate{1994, 6, 15};
   run.header = header;
-  run.footer = footer;
   writer.RunStart(run);
 
   writer.AreaStart({"GAMES", "|12Games |09& Fun", 1});
@@ -42,7 +41,7 @@ void TellSmallBoard(ListingEvents& writer) {
 
   writer.AreaStart({"empty", "Empty area", 2});
   writer.AreaEnd({0, 0});
-  writer.RunEnd({2, 256});
+  writer.RunEnd({{2, 256}, footer});
 }
 
 }  // namespace tovran::testing

@@ -28,7 +28,6 @@ TEST(JsonListing, SmallBoardByteForByte) {
       "\"codes\":\"renegade\",\n"
       "\"header\":{\"plain\":[\"Welcome to \xE2\x95\x90\xE2\x95\x90 Tovran\",\"\"],"
       "\"stored\":[\"|14Welcome|07 to \xE2\x95\x90\xE2\x95\x90 Tovran\",\"\"]},\n"
-      "\"footer\":{\"plain\":[\"Bye & <b>thanks</b>\"],\"stored\":[\"^1Bye & <b>thanks</b>\"]},\n"
       "\"areas\":[\n"
       "{\"order\":1,\"code\":\"GAMES\",\"title\":\"Games & Fun\",\"titleStored\":\"|12Games |09& "
       "Fun\",\n"
@@ -47,7 +46,8 @@ TEST(JsonListing, SmallBoardByteForByte) {
       "{\"order\":2,\"code\":\"empty\",\"title\":\"Empty area\",\"titleStored\":\"Empty area\",\n"
       "\"files\":[],\n"
       "\"fileCount\":0,\"kilobytes\":0}],\n"
-      "\"totals\":{\"files\":2,\"kilobytes\":256}}\n";
+      "\"totals\":{\"files\":2,\"kilobytes\":256},\n"
+      "\"footer\":{\"plain\":[\"Bye & <b>thanks</b>\"],\"stored\":[\"^1Bye & <b>thanks</b>\"]}}\n";
   const std::string* got = files.Get("WWW\\FILES.JSN");
   ASSERT_NE(got, nullptr);
   EXPECT_EQ(*got, want);
