@@ -269,7 +269,9 @@ class CounterText {
   int last_ = -1;
 };
 
-// The files of one area that passed every test, then its totals.
+// The files of one area that passed every test, then its totals; with kTell, told to the
+// listing's other forms as well (decided once per area, so the plain scan pays nothing).
+template <bool kTell>
 void ScanFiles(Door& door, Board& board, const BoardArea& area, AbortPoll& poll,
                ListingForms* forms, FileTeller& teller) {
   DoorState& s = door.state;
@@ -301,12 +303,8 @@ void ScanFiles(Door& door, Board& board, const BoardArea& area, AbortPoll& poll,
       WriteText(door, counterText.Backspaces());
     }
     if (s.RecordIndex == -1) break;
-    if (file->present && Qualifies(door, *file, date)) {
-      if (forms)
-        WriteFileLine<true>(door, board, *file, poll, &teller, forms);
-      else
-        WriteFileLine<false>(door, board, *file, poll, nullptr, nullptr);
-    }
+    if (file->present && Qualifies(door, *file, date))
+      WriteFileLine<kTell>(door, board, *file, poll, &teller, forms);
     PollAbort(poll);
     if (s.RecordIndex == n - 1) break;
     ++s.RecordIndex;
@@ -316,7 +314,7 @@ void ScanFiles(Door& door, Board& board, const BoardArea& area, AbortPoll& poll,
   board.CloseFiles();
   s.TotalKilobytes += s.AreaKilobytes;
   s.TotalFiles += s.AreaFiles;
-  if (forms) forms->AreaEnd({s.AreaFiles, s.AreaKilobytes});
+  if constexpr (kTell) forms->AreaEnd({s.AreaFiles, s.AreaKilobytes});
   // What the ordinary writes left in the buffer goes out with the totals block.
   AreaTotalsStep(door);
   // The caller sees each area finished, however slowly the next one goes.
@@ -350,7 +348,10 @@ void ScanArea(Door& door, Board& board, AbortPoll& poll, ListingForms* forms, Fi
   WriteAreaHeader(door);
   if (forms) forms->AreaStart({area->code, area->title, s.AreaIndex + 1});
   PollAbort(poll);
-  ScanFiles(door, board, *area, poll, forms, teller);
+  if (forms)
+    ScanFiles<true>(door, board, *area, poll, forms, teller);
+  else
+    ScanFiles<false>(door, board, *area, poll, nullptr, teller);
 }
 
 // Caller mode, nothing listed: Rerun or Quit.

@@ -7,20 +7,20 @@
 #include <string>
 #include <vector>
 
-#include "host/host_files.h"
-#include "listing/html_listing.h"
-#include "listing/json_listing.h"
+#include "board/fixture_text.h"
 #include "support/captured_run.h"
 #include "support/fake_platform.h"
-#include "support/web_board.h"
 
 namespace tovran {
 namespace {
 
 using testing::CapturedRun;
+using testing::ParseFixtureText;
+using testing::ReadFileBytes;
 using testing::RunCaptured;
 using testing::TempDir;
 using testing::WriteFileBytes;
+using testing::WriteFixtureSet;
 
 // The program's full path on the search path, empty when it is not there.
 std::string OnPath(const std::string& name) {
@@ -78,20 +78,45 @@ std::string Unescaped(std::string text) {
   return text;
 }
 
+// A small Renegade board: two areas, colour codes in titles, descriptions, the header and
+// the footer, extended lines, a file that is offline, one too old for the date asked, and a
+// hostile description (markup, an entity, quotes, 8-bit bytes: 0x82 e acute, 0xB0 light shade).
+constexpr std::string_view kBoard =
+    "[system]\ndataDirectory = RG\\DATA\\\n[user]\nuserName = JOHN SMITH\n"
+    "[area]\nname = |12Games |09& Fun\nfileName = GAMES\n"
+    "[file]\nfileName = DOOM.ZIP\ndescription = |10Doom|07 shareware\ncts = 42\nblocks = 2048\n"
+    "date = 06/15/94\nextendedIndex = 0\n"
+    "[file]\nfileName = OLD.ZIP\ndescription = Too old\nblocks = 8\ndate = 06/14/94\n"
+    "[file]\nfileName = EVIL.TXT\n"
+    "description = <script>document.title='owned'</script></table>&amp; \"q\" \x82\xB0\n"
+    "blocks = 3\ndate = 12/31/01\nstatus = 2\n"
+    "[area]\nname = Empty area\nfileName = EMPTY\n"
+    "[extended]\nline1 = Episode one\nline2 = |17|14Rip and tear\n"
+    "[drop]\nportLine = COM0\nfirstName = John\nlastName = Smith\n"
+    "[config]\nbbsPath = RG\\\n"
+    "[sysop]\nbbsPath = RG\\\nheaderPath = HEAD.TXT\nfooterPath = FOOT.TXT\n";
+
 class WebPageTest : public ::testing::Test {
  protected:
-  WebPageTest() : paths(dir.path()), files(paths) {}
+  // The board written and the SysOp's run made with both forms: its exit code.
+  int RunSysOp(std::vector<std::string> extra = {}) {
+    WriteFixtureSet(ParseFixtureText(kBoard), dir.path());
+    WriteFileBytes(dir / "HEAD.TXT", "|14Welcome|07 to \xCD\xCD Tovran\r\n");
+    WriteFileBytes(dir / "FOOT.TXT", "^1Bye & <b>thanks</b>\r\n");
+    std::vector<std::string> args = {"/S",        "-06/15/94", "--html",
+                                     "page.html", "--json",    "files.json"};
+    args.insert(args.end(), extra.begin(), extra.end());
+    last = RunCaptured(TOVRAN_BINARY, args, dir.path(), {{"TOVRAN_COM1", ""}});
+    return last.exitCode;
+  }
   TempDir dir;
-  HostDosPaths paths;
-  HostFiles files;
+  CapturedRun last;
 };
 
 TEST_F(WebPageTest, TheBrowserShowsEveryFileColouredAndRunsNothingFromTheBoard) {
   const std::string chromium = OnPath("chromium");
   if (chromium.empty()) GTEST_SKIP() << "chromium is not installed (Debian package chromium)";
-  HtmlListing page(files, "page.html");
-  testing::TellSmallBoard(page);
-  ASSERT_EQ(page.Finish(), kDosOk);
+  ASSERT_EQ(RunSysOp(), 0) << last.err;
   WriteFileBytes(dir / "probe.html", std::string(kProbe));
 
   std::vector<std::string> args = {"--headless",
@@ -117,16 +142,15 @@ TEST_F(WebPageTest, TheBrowserShowsEveryFileColouredAndRunsNothingFromTheBoard) 
   const std::string yellow = "rgb(255, 255, 85)", grey = "rgb(170, 170, 170)";
   const std::string none = "rgba(0, 0, 0, 0)";
   const std::string want =
-      "title=The <Tovran> & \"Co\": files\n"
+      "title=File areas\n"
       "scripts=1\n"
       "imgs=0\n"
       "filter=1\n"
       "areas=2\n"
       "file=DOOM.ZIP|42|256k|262144|1994-06-15||Doom shareware/Episode one/Rip and tear\n"
-      "file=EVIL.TXT|-100|0k|384|2001-12-31|OFFLINE|" +
+      "file=EVIL.TXT|0|0k|0|2001-12-31|OFFLINE|" +
       std::string(
-          "<script>document.title='owned'</script></table><img src=x "
-          "onerror=\"alert(1)\">&amp; \xC3\xA9\xE2\x96\x91\n") +
+          "<script>document.title='owned'</script></table>&amp; \"q\" \xC3\xA9\xE2\x96\x91\n") +
       "colour=Welcome|" + yellow + "|" + none + "\n" +
       "colour= to \xE2\x95\x90\xE2\x95\x90 Tovran|" + grey + "|" + none + "\n" +
       "colour=Games |rgb(255, 85, 85)|" + none + "\n" + "colour=& Fun|rgb(85, 85, 255)|" + none +
@@ -137,6 +161,33 @@ TEST_F(WebPageTest, TheBrowserShowsEveryFileColouredAndRunsNothingFromTheBoard) 
       "toc=Empty area|#area-2|0|0k\n"
       "total=Total of all areas: 2 file(s), 256k";
   EXPECT_EQ(seen, want);
+}
+
+// The file lines of the text listing as name and size, one a line: "NAME SIZE".
+std::string TextListingFiles(const std::string& listing) {
+  std::string out;
+  std::size_t at = 0;
+  while (at < listing.size()) {
+    std::size_t end = listing.find("\r\n", at);
+    if (end == std::string::npos) end = listing.size();
+    const std::string line = listing.substr(at, end - at);
+    at = end + 2;
+    // A file line: the name (it has a "."), a blank, then 12 columns of count and size or
+    // a status word.
+    const std::size_t blank = line.find(' ');
+    if (line.empty() || line[0] == ' ' || blank == std::string::npos || line.find('.') > blank ||
+        line.size() < blank + 13)
+      continue;
+    const std::string middle = line.substr(blank + 1, 12);
+    const std::size_t k = middle.find('k');
+    std::string size = "-";
+    if (k != std::string::npos) {
+      const std::size_t from = middle.rfind(' ', k) + 1;
+      size = middle.substr(from, k - from);
+    }
+    out += line.substr(0, blank) + " " + size + "\n";
+  }
+  return out;
 }
 
 // Checks the document against the schema, then prints each file as area, name, bytes,
@@ -152,47 +203,49 @@ for a in doc['areas']:
         print('file', f['name'], f['sizeBytes'], f['kilobytes'], f['uploaded'], f['status'],
               ' / '.join(f['description']['plain']))
 print('totals', doc['totals']['files'], doc['totals']['kilobytes'], doc['dateAsked'])
+print('footer', doc['footer']['plain'])
 )";
 
-TEST_F(WebPageTest, TheJsonFitsItsSchemaAndReadsBack) {
+bool HaveJsonSchema() {
   const std::string python = OnPath("python3");
-  if (python.empty()) GTEST_SKIP() << "python3 is not installed";
-  CapturedRun probe = RunCaptured(python, {"-c", "import jsonschema"});
-  if (probe.exitCode != 0) GTEST_SKIP() << "python3-jsonschema is not installed";
-  JsonListing doc(files, "files.json");
-  testing::TellSmallBoard(doc);
-  ASSERT_EQ(doc.Finish(), kDosOk);
+  return !python.empty() && RunCaptured(python, {"-c", "import jsonschema"}).exitCode == 0;
+}
+
+TEST_F(WebPageTest, TheJsonFitsItsSchemaAndReadsBackAsTheTextListing) {
+  if (!HaveJsonSchema()) GTEST_SKIP() << "python3-jsonschema is not installed";
+  ASSERT_EQ(RunSysOp(), 0) << last.err;
   const std::string schema = std::string(TOVRAN_SOURCE_DIR) + "/doc/tovran-listing.schema.json";
-  CapturedRun run = RunCaptured(python, {"-c", std::string(kReadBack), schema, dir / "files.json"},
-                                dir.path(), {{"PYTHONIOENCODING", "utf-8"}});
+  CapturedRun run =
+      RunCaptured(OnPath("python3"), {"-c", std::string(kReadBack), schema, dir / "files.json"},
+                  dir.path(), {{"PYTHONIOENCODING", "utf-8"}});
   ASSERT_EQ(run.exitCode, 0) << run.err;
   EXPECT_EQ(run.out,
             "area 1 GAMES Games & Fun 2 256\n"
-            "file DOOM.ZIP 262144 256 1994-06-15 None Doom shareware / Episode one / Rip and "
+            "file DOOM.ZIP None 256 1994-06-15 None Doom shareware / Episode one / Rip and "
             "tear\n"
-            "file EVIL.TXT 384 0 2001-12-31 OFFLINE <script>document.title='owned'</script>"
-            "</table><img src=x onerror=\"alert(1)\">&amp; \xC3\xA9\xE2\x96\x91\n"
-            "area 2 empty Empty area 0 0\n"
-            "totals 2 256 1994-06-15\n");
+            "file EVIL.TXT None 0 2001-12-31 OFFLINE <script>document.title='owned'</script>"
+            "</table>&amp; \"q\" \xC3\xA9\xE2\x96\x91\n"
+            "area 2 EMPTY Empty area 0 0\n"
+            "totals 2 256 1994-06-15\n"
+            "footer ['Bye & <b>thanks</b>']\n");
+  // The same files and sizes as the text listing of the run; the offline file shows its word.
+  EXPECT_EQ(TextListingFiles(ReadFileBytes(dir / "NEWFILES.TXT")),
+            "DOOM.ZIP 256\n"
+            "EVIL.TXT -\n");
 }
 
 // The schema refuses what the writer must never write, so the check above can fail.
 TEST_F(WebPageTest, TheSchemaRefusesAFileWithoutItsDate) {
-  const std::string python = OnPath("python3");
-  if (python.empty()) GTEST_SKIP() << "python3 is not installed";
-  CapturedRun probe = RunCaptured(python, {"-c", "import jsonschema"});
-  if (probe.exitCode != 0) GTEST_SKIP() << "python3-jsonschema is not installed";
-  JsonListing doc(files, "files.json");
-  testing::TellSmallBoard(doc);
-  ASSERT_EQ(doc.Finish(), kDosOk);
-  std::string text = testing::ReadFileBytes(dir / "files.json");
+  if (!HaveJsonSchema()) GTEST_SKIP() << "python3-jsonschema is not installed";
+  ASSERT_EQ(RunSysOp(), 0) << last.err;
+  std::string text = ReadFileBytes(dir / "files.json");
   const std::string date = "\"uploaded\":\"1994-06-15\",";
   ASSERT_NE(text.find(date), std::string::npos);
   text.erase(text.find(date), date.size());
   WriteFileBytes(dir / "broken.json", text);
   const std::string schema = std::string(TOVRAN_SOURCE_DIR) + "/doc/tovran-listing.schema.json";
   CapturedRun run =
-      RunCaptured(python, {"-c", std::string(kReadBack), schema, dir / "broken.json"});
+      RunCaptured(OnPath("python3"), {"-c", std::string(kReadBack), schema, dir / "broken.json"});
   EXPECT_NE(run.exitCode, 0);
   EXPECT_NE(run.err.find("'uploaded' is a required property"), std::string::npos) << run.err;
 }
