@@ -149,6 +149,7 @@ class FileTeller {
     ListingFile told;
     told.name = file.name;
     told.kilobytes = file.kilobytes;
+    if (file.bytes != 0) told.sizeBytes = file.bytes;
     told.downloads = file.downloads;
     told.uploaded = DateOfDayNumber(file.dayNumber);
     // The text listing's order: one word per file.
@@ -407,6 +408,7 @@ void TellRunStart(Door& door, Board& board, ListingForms& forms,
   if (const std::int32_t since = DateToDayNumber(door.state.ScanDate.View()); since >= 0)
     run.dateAsked = DateOfDayNumber(since);
   run.codes = board.Codes();
+  run.boardName = board.BoardName();
   run.header = lines;
   forms.RunStart(run);
   // A page that cannot even be begun (its folder is not there, say) stops the run now.

@@ -2,7 +2,9 @@
 // is shown in, by the board's ColorDialect, the way its stripper takes them out.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 #include "util/color_codes.h"
@@ -16,10 +18,11 @@ std::string_view DialectName(ColorDialect dialect);
 // comes out of the box.
 std::uint8_t CaretColour(int digit);
 
-// One character as shown: its code page 437 byte and the PC attribute in force (low four bits
-// the foreground, high four the background); coloured is false until a code has set a colour.
-struct ShownChar {
-  std::uint8_t ch = 0;
+// A run of characters shown alike: their code page 437 bytes, as stored, and the PC attribute
+// in force (low four bits the foreground, high four the background); coloured is false until
+// a code has set a colour.
+struct ShownRun {
+  std::string_view text;
   std::uint8_t attribute = 7;
   bool coloured = false;
 };
@@ -33,20 +36,43 @@ inline bool IsDigit(char c) {
   return c >= '0' && c <= '9';
 }
 
+// Whether one of the eight bytes at p is a "|" or a "^".
+inline bool HasCodeByte(const char* p) {
+  constexpr std::uint64_t kOnes = ~std::uint64_t{0} / 255;
+  std::uint64_t word;
+  std::memcpy(&word, p, sizeof word);
+  const std::uint64_t bars = word ^ (kOnes * '|');
+  const std::uint64_t carets = word ^ (kOnes * '^');
+  return (((bars - kOnes) & ~bars) | ((carets - kOnes) & ~carets)) & (kOnes * 128);
+}
+
 // Renegade in one pass, as its stripper goes: "|" takes the two characters behind it (two
 // digits of 00 to 31 make a colour: below 16 the foreground, else the background), and "^"
 // takes the one after it among the characters the "|" codes leave (a digit: the scheme's
-// colour).
+// colour). The characters between codes go to the sink a run at a time.
 template <class Sink>
 void ReadRenegade(std::string_view text, Sink& sink) {
   std::uint8_t attribute = kLightGrey;
   bool coloured = false;
   bool caretWaiting = false;
-  for (std::size_t i = 0; i < text.size();) {
-    const char c = text[i];
+  std::size_t runStart = 0;
+  auto endRun = [&](std::size_t end) {
+    if (end > runStart) sink(ShownRun{text.substr(runStart, end - runStart), attribute, coloured});
+  };
+  const char* const bytes = text.data();
+  const std::size_t size = text.size();
+  for (std::size_t i = 0; i < size;) {
+    if (!caretWaiting) {
+      // Most of a line is text: passed over eight bytes at a time up to the next code.
+      while (size - i >= 8 && !HasCodeByte(bytes + i)) i += 8;
+      while (i < size && bytes[i] != '|' && bytes[i] != '^') ++i;
+      if (i == size) break;
+    }
+    const char c = bytes[i];
     if (c == '|') {
-      if (i + 2 < text.size() && IsDigit(text[i + 1]) && IsDigit(text[i + 2])) {
-        const int n = (text[i + 1] - '0') * 10 + (text[i + 2] - '0');
+      endRun(i);
+      if (i + 2 < size && IsDigit(bytes[i + 1]) && IsDigit(bytes[i + 2])) {
+        const int n = (bytes[i + 1] - '0') * 10 + (bytes[i + 2] - '0');
         if (n < 16) {
           attribute = static_cast<std::uint8_t>((attribute & 0xF0) | n);
           coloured = true;
@@ -56,26 +82,29 @@ void ReadRenegade(std::string_view text, Sink& sink) {
         }
       }
       i += 3;
+      runStart = std::min(i, size);
       continue;
     }
-    ++i;
     if (caretWaiting) {
+      // The character after a "^": a digit is a colour, anything else is taken out too.
       caretWaiting = false;
       if (IsDigit(c)) {
         attribute = CaretColour(c - '0');
         coloured = true;
       }
-    } else if (c == '^') {
-      caretWaiting = true;
+      runStart = ++i;
     } else {
-      sink(ShownChar{static_cast<std::uint8_t>(c), attribute, coloured});
+      endRun(i);
+      caretWaiting = true;
+      runStart = ++i;
     }
   }
+  if (!caretWaiting) endRun(size);
 }
 
 }  // namespace colour_reader
 
-// Hands sink(ShownChar) the characters of one line as shown, codes taken out, each line
+// Hands sink(ShownRun) the characters of one line as shown, codes taken out, each line
 // starting afresh in light grey on black, uncoloured. Nothing is allocated. A dialect whose
 // colours are not read here yet shows its text as its stripper leaves it, uncoloured: never
 // its codes.
@@ -91,8 +120,7 @@ void ReadColourCodes(std::string_view text, ColorDialect dialect, Sink&& sink) {
   char stripped[colour_reader::kStripRoom];
   const std::size_t n =
       StripColorCodesInto(dialect, text.substr(0, colour_reader::kStripRoom), stripped);
-  for (std::size_t i = 0; i < n; ++i)
-    sink(ShownChar{static_cast<std::uint8_t>(stripped[i]), colour_reader::kLightGrey, false});
+  if (n > 0) sink(ShownRun{std::string_view(stripped, n), colour_reader::kLightGrey, false});
 }
 
 }  // namespace tovran

@@ -13,7 +13,8 @@ namespace tovran {
 
 class HtmlListing : public ListingEvents {
  public:
-  HtmlListing(Files& files, std::string path) : file_(files, std::move(path)) {}
+  HtmlListing(Files& files, std::string path)
+      : file_(files, path), contents_(files, std::move(path) + ".toc") {}
 
   void RunStart(const ListingRunStart& run) override;
   void AreaStart(const ListingAreaStart& area) override;
@@ -27,9 +28,11 @@ class HtmlListing : public ListingEvents {
 
  private:
   ReplacedFile file_;
+  // The rows of the areas' table, one per area, known at each area's end: kept in memory
+  // while they are few, spooled to a file beside the page once they are not.
+  ReplacedFile contents_;
   ColorDialect codes_ = ColorDialect::kRenegade;
-  std::string contents_;  // the rows of the areas' table, one per area, known at each end
-  std::string areaTitle_;
+  WebOut areaTitle_;
   std::int64_t areaOrder_ = 0;
 };
 

@@ -7,29 +7,32 @@
 namespace tovran {
 namespace {
 
-// {"plain":[...],"stored":[...]} of lines in the dialect.
-void AppendLines(std::string& out, std::span<const std::string_view> lines, ColorDialect codes) {
-  out.append("{\"plain\":[");
+// "plain":[...],"stored":[...] of lines in the dialect.
+void AppendLineArrays(WebOut& out, std::span<const std::string_view> lines, ColorDialect codes) {
+  out.Put("\"plain\":[");
   for (std::size_t i = 0; i < lines.size(); ++i) {
-    if (i) out.push_back(',');
+    if (i) out.Put(',');
     AppendJsonPlain(out, lines[i], codes);
   }
-  out.append("],\"stored\":[");
+  out.Put("],\"stored\":[");
   for (std::size_t i = 0; i < lines.size(); ++i) {
-    if (i) out.push_back(',');
+    if (i) out.Put(',');
     AppendJsonString(out, lines[i]);
   }
-  out.append("]}");
+  out.Put(']');
 }
 
-void AppendNumber(std::string& out, std::int64_t n) {
-  out.append(std::to_string(n));
+// {"plain":[...],"stored":[...]}
+void AppendLines(WebOut& out, std::span<const std::string_view> lines, ColorDialect codes) {
+  out.Put('{');
+  AppendLineArrays(out, lines, codes);
+  out.Put('}');
 }
 
-void AppendDateString(std::string& out, const ListingDate& date) {
-  out.push_back('"');
+void AppendDateString(WebOut& out, const ListingDate& date) {
+  out.Put('"');
   AppendIsoDate(out, date);
-  out.push_back('"');
+  out.Put('"');
 }
 
 }  // namespace
@@ -37,94 +40,99 @@ void AppendDateString(std::string& out, const ListingDate& date) {
 void JsonListing::RunStart(const ListingRunStart& run) {
   if (file_.Open() != kDosOk) return;
   codes_ = run.codes;
-  std::string& out = file_.Out();
-  out.append("{\"format\":\"tovran-listing\",\"version\":1,\n\"board\":");
+  WebOut& out = file_.Out();
+  out.Put("{\"format\":\"tovran-listing\",\"version\":1,\n\"board\":");
   AppendJsonString(out, run.boardName);
-  out.append(",\n\"made\":\"");
+  out.Put(",\n\"made\":\"");
   AppendIsoDate(out, run.made);
-  out.push_back('T');
+  out.Put('T');
   AppendIsoTime(out, run.madeAt);
-  out.append("\",\n\"dateAsked\":");
+  out.Put("\",\n\"dateAsked\":");
   if (run.dateAsked) {
     AppendDateString(out, *run.dateAsked);
   } else {
-    out.append("\"all\"");
+    out.Put("\"all\"");
   }
-  out.append(",\n\"codes\":\"").append(DialectName(run.codes)).append("\",\n\"header\":");
+  out.Put(",\n\"codes\":\"");
+  out.Put(DialectName(run.codes));
+  out.Put("\",\n\"header\":");
   AppendLines(out, run.header, run.codes);
-  out.append(",\n\"areas\":[");
+  out.Put(",\n\"areas\":[");
   firstArea_ = true;
   file_.Flush();
 }
 
 void JsonListing::AreaStart(const ListingAreaStart& area) {
   if (file_.Error() != kDosOk) return;
-  std::string& out = file_.Out();
-  if (!firstArea_) out.push_back(',');
+  WebOut& out = file_.Out();
+  if (!firstArea_) out.Put(',');
   firstArea_ = false;
-  out.append("\n{\"order\":");
+  out.Put("\n{\"order\":");
   AppendNumber(out, area.order);
-  out.append(",\"code\":");
+  out.Put(",\"code\":");
   AppendJsonString(out, area.code);
-  out.append(",\"title\":");
+  out.Put(",\"title\":");
   AppendJsonPlain(out, area.title, codes_);
-  out.append(",\"titleStored\":");
+  out.Put(",\"titleStored\":");
   AppendJsonString(out, area.title);
-  out.append(",\n\"files\":[");
+  out.Put(",\n\"files\":[");
   firstFile_ = true;
   file_.Flush();
 }
 
 void JsonListing::File(const ListingFile& file) {
   if (file_.Error() != kDosOk) return;
-  std::string& out = file_.Out();
-  if (!firstFile_) out.push_back(',');
+  WebOut& out = file_.Out();
+  if (!firstFile_) out.Put(',');
   firstFile_ = false;
-  out.append("\n{\"name\":");
+  // The files are most of the document: the dialect is the document's, the status only there
+  // when there is one, the lines straight in the file's object.
+  out.Put("\n{\"name\":");
   AppendJsonString(out, file.name);
-  out.append(",\"sizeBytes\":");
-  out.append(file.sizeBytes ? std::to_string(*file.sizeBytes) : std::string("null"));
-  out.append(",\"kilobytes\":");
-  AppendNumber(out, file.kilobytes);
-  out.append(",\"downloads\":");
-  AppendNumber(out, file.downloads);
-  out.append(",\"uploaded\":");
-  AppendDateString(out, file.uploaded);
-  out.append(",\"status\":");
-  if (file.status == FileStatusWord::kNone) {
-    out.append("null");
+  out.Put(",\"bytes\":");
+  if (file.sizeBytes) {
+    AppendNumber(out, static_cast<std::int64_t>(*file.sizeBytes));
   } else {
-    out.push_back('"');
-    out.append(StatusText(file.status));
-    out.push_back('"');
+    out.Put("null");
   }
-  out.append(",\"codes\":\"").append(DialectName(file.codes)).append("\",\"description\":");
-  AppendLines(out, file.description, file.codes);
-  out.push_back('}');
+  out.Put(",\"kilobytes\":");
+  AppendNumber(out, file.kilobytes);
+  out.Put(",\"downloads\":");
+  AppendNumber(out, file.downloads);
+  out.Put(",\"uploaded\":");
+  AppendDateString(out, file.uploaded);
+  if (file.status != FileStatusWord::kNone) {
+    out.Put(",\"status\":\"");
+    out.Put(StatusText(file.status));
+    out.Put('"');
+  }
+  out.Put(',');
+  AppendLineArrays(out, file.description, file.codes);
+  out.Put('}');
   file_.Flush();
 }
 
 void JsonListing::AreaEnd(const ListingTotals& area) {
   if (file_.Error() != kDosOk) return;
-  std::string& out = file_.Out();
-  out.append("],\n\"fileCount\":");
+  WebOut& out = file_.Out();
+  out.Put("],\n\"fileCount\":");
   AppendNumber(out, area.files);
-  out.append(",\"kilobytes\":");
+  out.Put(",\"kilobytes\":");
   AppendNumber(out, area.kilobytes);
-  out.push_back('}');
+  out.Put('}');
   file_.Flush();
 }
 
 void JsonListing::RunEnd(const ListingRunEnd& end) {
   if (file_.Error() != kDosOk) return;
-  std::string& out = file_.Out();
-  out.append("],\n\"totals\":{\"files\":");
+  WebOut& out = file_.Out();
+  out.Put("],\n\"totals\":{\"files\":");
   AppendNumber(out, end.total.files);
-  out.append(",\"kilobytes\":");
+  out.Put(",\"kilobytes\":");
   AppendNumber(out, end.total.kilobytes);
-  out.append("},\n\"footer\":");
+  out.Put("},\n\"footer\":");
   AppendLines(out, end.footer, codes_);
-  out.append("}\n");
+  out.Put("}\n");
   file_.Flush();
 }
 

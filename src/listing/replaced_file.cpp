@@ -32,12 +32,12 @@ DosError ReplacedFile::Open() {
 
 void ReplacedFile::Flush(bool force) {
   if (error_ != kDosOk || handle_ == kNoFile) {
-    out_.clear();
+    out_.Clear();
     return;
   }
-  if (out_.empty() || (!force && out_.size() < kFlushBytes)) return;
-  error_ = files_.Write(handle_, out_.data(), out_.size());
-  out_.clear();
+  if (out_.Empty() || (!force && out_.Size() < kFlushBytes)) return;
+  error_ = files_.Write(handle_, out_.Data(), out_.Size());
+  out_.Clear();
 }
 
 DosError ReplacedFile::Commit() {
@@ -55,13 +55,34 @@ DosError ReplacedFile::Commit() {
   return error_;
 }
 
+DosError ReplacedFile::MoveInto(ReplacedFile& to) {
+  if (error_ == kDosOk && handle_ != kNoFile) {
+    Flush(true);
+    if (error_ == kDosOk) error_ = files_.Seek(handle_, 0);
+    for (std::size_t got = 1; error_ == kDosOk && got > 0 && to.error_ == kDosOk;) {
+      constexpr std::size_t kChunk = 16 * 1024;
+      char* room = to.out_.Room(kChunk);
+      error_ = files_.Read(handle_, room, kChunk, got);
+      if (error_ == kDosOk) to.out_.Advance(room + got);
+      to.Flush();
+    }
+  } else if (error_ == kDosOk) {
+    to.out_.Put(out_.View());
+    to.Flush();
+  }
+  to.Fail(error_);
+  const DosError result = FirstError(error_, to.error_);
+  Abandon();
+  return result;
+}
+
 void ReplacedFile::Abandon() {
   CloseQuietly(files_, handle_);
   if (!tempPath_.empty()) {
     IgnoreError(files_.Erase(tempPath_));  // a name left behind is never one in use
     tempPath_.clear();
   }
-  out_.clear();
+  out_.Clear();
 }
 
 }  // namespace tovran

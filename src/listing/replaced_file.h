@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "listing/web_out.h"
 #include "platform/files.h"
 
 namespace tovran {
@@ -19,8 +20,8 @@ class ReplacedFile {
   // Creates the new file beside path, under a name of its own that nothing holds (never
   // through a link). The first failure is kept: every later call does nothing.
   DosError Open();
-  // The bytes waiting to be written: append to it, then Flush when it has grown.
-  std::string& Out() { return out_; }
+  // The bytes waiting to be written: put them there, then Flush when they have grown.
+  WebOut& Out() { return out_; }
   // Writes what waits once it is at least kFlushBytes, or all of it when forced.
   void Flush(bool force = false);
   // Writes the rest and puts the file in path's place. On any failure, now or before, the
@@ -28,17 +29,25 @@ class ReplacedFile {
   DosError Commit();
   // Erases the new file, leaving path as it was.
   void Abandon();
+  // Keeps error as the first failure (one met outside, in a part spooled for it, say).
+  void Fail(DosError error) {
+    if (error_ == kDosOk) error_ = error;
+  }
+  // Used as a spool, never put in place: what it holds, written or waiting, goes onto the end
+  // of to's bytes (to flushed as they grow), and this file is erased. Answers the first
+  // failure of either.
+  DosError MoveInto(ReplacedFile& to);
   DosError Error() const { return error_; }
   // The name the file is written under until Commit.
   const std::string& TempPath() const { return tempPath_; }
 
-  static constexpr std::size_t kFlushBytes = 64 * 1024;
+  static constexpr std::size_t kFlushBytes = 256 * 1024;
 
  private:
   Files& files_;
   std::string path_;
   std::string tempPath_;
-  std::string out_;
+  WebOut out_;
   FileHandle handle_ = kNoFile;
   DosError error_ = kDosOk;
 };

@@ -3,32 +3,35 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
 #include <string_view>
 
 #include "listing/colour_reader.h"
 #include "listing/listing_events.h"
+#include "listing/web_out.h"
 
 namespace tovran {
 
 // Code page 437 text as UTF-8 with "&", "<", ">", '"' and "'" as the page's entities, so a
 // text can stand in an element or an attribute and never be taken for markup.
-void AppendHtmlText(std::string& out, std::string_view cp437);
+void AppendHtmlText(WebOut& out, std::string_view cp437);
 
 // A line of the board as the page shows it: its codes read in the dialect, each run of one
 // colour in a span of classes "fN" (foreground) and "bN" (background, left out for black);
 // the characters before any code stand bare.
-void AppendHtmlColoured(std::string& out, std::string_view line, ColorDialect dialect);
+void AppendHtmlColoured(WebOut& out, std::string_view line, ColorDialect dialect);
 
 // A JSON string of code page 437 text: quoted, UTF-8, '"', "\\" and control characters
 // escaped.
-void AppendJsonString(std::string& out, std::string_view cp437);
+void AppendJsonString(WebOut& out, std::string_view cp437);
 
 // The line's characters as shown, without their codes, as a JSON string.
-void AppendJsonPlain(std::string& out, std::string_view line, ColorDialect dialect);
+void AppendJsonPlain(WebOut& out, std::string_view line, ColorDialect dialect);
+
+// A whole number in decimal.
+void AppendNumber(WebOut& out, std::int64_t n);
 
 // YYYY-MM-DD of a date, HH:MM:SS of a time.
-void AppendIsoDate(std::string& out, const ListingDate& date);
-void AppendIsoTime(std::string& out, const ListingTime& time);
+void AppendIsoDate(WebOut& out, const ListingDate& date);
+void AppendIsoTime(WebOut& out, const ListingTime& time);
 
 }  // namespace tovran

@@ -51,10 +51,10 @@ document.getElementById('f').addEventListener('load', function () {
   lines.push('areas=' + d.querySelectorAll('section.area').length);
   d.querySelectorAll('table.files tbody tr').forEach(function (r) {
     var c = r.cells;
-    lines.push('file=' + [text(c[0]), text(c[1]), text(c[2]), c[2].getAttribute('data-sort'),
-      text(c[3]), text(c[4]), Array.prototype.map.call(c[5].children, text).join('/')].join('|'));
+    lines.push('file=' + [text(c[0]), text(c[1]), text(c[2]), text(c[3]), text(c[4]),
+      Array.prototype.map.call(c[5].children, text).join('/')].join('|'));
   });
-  d.querySelectorAll('pre span, h2 span, td.desc span').forEach(function (s) {
+  d.querySelectorAll('pre span, h2 span, table.files td:nth-child(6) span').forEach(function (s) {
     var st = w.getComputedStyle(s);
     lines.push('colour=' + text(s) + '|' + st.color + '|' + st.backgroundColor);
   });
@@ -142,13 +142,13 @@ TEST_F(WebPageTest, TheBrowserShowsEveryFileColouredAndRunsNothingFromTheBoard) 
   const std::string yellow = "rgb(255, 255, 85)", grey = "rgb(170, 170, 170)";
   const std::string none = "rgba(0, 0, 0, 0)";
   const std::string want =
-      "title=File areas\n"
+      "title=RG: files\n"
       "scripts=1\n"
       "imgs=0\n"
       "filter=1\n"
       "areas=2\n"
-      "file=DOOM.ZIP|42|256k|262144|1994-06-15||Doom shareware/Episode one/Rip and tear\n"
-      "file=EVIL.TXT|0|0k|0|2001-12-31|OFFLINE|" +
+      "file=DOOM.ZIP|42|256k|1994-06-15||Doom shareware/Episode one/Rip and tear\n"
+      "file=EVIL.TXT|0|0k|2001-12-31|OFFLINE|" +
       std::string(
           "<script>document.title='owned'</script></table>&amp; \"q\" \xC3\xA9\xE2\x96\x91\n") +
       "colour=Welcome|" + yellow + "|" + none + "\n" +
@@ -197,11 +197,12 @@ import json, sys, jsonschema
 schema = json.load(open(sys.argv[1], encoding='utf-8'))
 doc = json.load(open(sys.argv[2], encoding='utf-8'))
 jsonschema.validate(doc, schema, cls=jsonschema.Draft202012Validator)
+print('board', doc['board'])
 for a in doc['areas']:
     print('area', a['order'], a['code'], a['title'], a['fileCount'], a['kilobytes'])
     for f in a['files']:
-        print('file', f['name'], f['sizeBytes'], f['kilobytes'], f['uploaded'], f['status'],
-              ' / '.join(f['description']['plain']))
+        print('file', f['name'], f['bytes'], f['kilobytes'], f['uploaded'], f.get('status'),
+              ' / '.join(f['plain']))
 print('totals', doc['totals']['files'], doc['totals']['kilobytes'], doc['dateAsked'])
 print('footer', doc['footer']['plain'])
 )";
@@ -220,10 +221,11 @@ TEST_F(WebPageTest, TheJsonFitsItsSchemaAndReadsBackAsTheTextListing) {
                   dir.path(), {{"PYTHONIOENCODING", "utf-8"}});
   ASSERT_EQ(run.exitCode, 0) << run.err;
   EXPECT_EQ(run.out,
+            "board RG\n"
             "area 1 GAMES Games & Fun 2 256\n"
-            "file DOOM.ZIP None 256 1994-06-15 None Doom shareware / Episode one / Rip and "
+            "file DOOM.ZIP 262144 256 1994-06-15 None Doom shareware / Episode one / Rip and "
             "tear\n"
-            "file EVIL.TXT None 0 2001-12-31 OFFLINE <script>document.title='owned'</script>"
+            "file EVIL.TXT 384 0 2001-12-31 OFFLINE <script>document.title='owned'</script>"
             "</table>&amp; \"q\" \xC3\xA9\xE2\x96\x91\n"
             "area 2 EMPTY Empty area 0 0\n"
             "totals 2 256 1994-06-15\n"

@@ -49,7 +49,7 @@ class ReplacedFileTest : public ::testing::Test {
   DosError Write(Files& through, std::string_view text) {
     ReplacedFile page(through, "page.html");
     if (DosError err = page.Open(); err != kDosOk) return err;
-    page.Out().append(text);
+    page.Out().Put(text);
     page.Flush();
     return page.Commit();
   }

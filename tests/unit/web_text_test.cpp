@@ -15,9 +15,9 @@ namespace tovran {
 namespace {
 
 std::string Coloured(std::string_view line, ColorDialect dialect = ColorDialect::kRenegade) {
-  std::string out;
+  WebOut out;
   AppendHtmlColoured(out, line, dialect);
-  return out;
+  return std::string(out.View());
 }
 
 TEST(WebText, RenegadeCodesBecomeThePcColours) {
@@ -27,12 +27,12 @@ TEST(WebText, RenegadeCodesBecomeThePcColours) {
   };
   const Case cases[] = {
       {"plain", "plain"},
-      {"|12Red|07 grey", "<span class=\"f12\">Red</span><span class=\"f7\"> grey</span>"},
+      {"|12Red|07 grey", "<span class=f12>Red</span><span class=f7> grey</span>"},
       // 16 to 31 set the background and keep the foreground.
       {"|17|14Y", "<span class=\"f14 b1\">Y</span>"},
-      {"a|14b|31c", "a<span class=\"f14\">b</span><span class=\"f14 b15\">c</span>"},
+      {"a|14b|31c", "a<span class=f14>b</span><span class=\"f14 b15\">c</span>"},
       // The scheme's codes: ^1 white, ^0 light grey.
-      {"^1X^0y", "<span class=\"f15\">X</span><span class=\"f7\">y</span>"},
+      {"^1X^0y", "<span class=f15>X</span><span class=f7>y</span>"},
       // What the stripper takes out without a colour: non-digits, 32 and above, a cut code.
       {"|ab|1", ""},
       {"x|99y", "xy"},
@@ -40,20 +40,33 @@ TEST(WebText, RenegadeCodesBecomeThePcColours) {
       {"^^1", "1"},
       {"^x!", "!"},
       // The "|" code goes first; the "^" then takes the digit behind it.
-      {"^|121X", "<span class=\"f15\">X</span>"},
+      {"^|121X", "<span class=f15>X</span>"},
       // Codes with nothing after them open no span.
       {"A|04", "A"},
+      // Codes after long runs of text, and a run of text longer than eight after a code.
+      {"Sixteen letters.|12and then red ^1white",
+       "Sixteen letters.<span class=f12>and then "
+       "red </span><span class=f15>white</span>"},
   };
   for (const Case& c : cases) EXPECT_EQ(Coloured(c.line), c.html) << c.line;
 }
 
 TEST(WebText, ShownTextIsWhatTheStripperLeaves) {
-  const std::string_view lines[] = {"|12Red|07 grey", "||12ab",    "^^1",      "^|121X", "a|", "^",
-                                    "|1^2|3^",        "x^|12y^^z", "|0912^3|", "^1^|^2"};
+  const std::string_view lines[] = {"|12Red|07 grey",
+                                    "||12ab",
+                                    "^^1",
+                                    "^|121X",
+                                    "a|",
+                                    "^",
+                                    "|1^2|3^",
+                                    "x^|12y^^z",
+                                    "|0912^3|",
+                                    "^1^|^2",
+                                    "Sixteen letters.|12and ^^then|0912^3 more text after ^"};
   for (std::string_view line : lines) {
     std::string plain;
     ReadColourCodes(line, ColorDialect::kRenegade,
-                    [&plain](ShownChar c) { plain.push_back(static_cast<char>(c.ch)); });
+                    [&plain](ShownRun run) { plain.append(run.text); });
     EXPECT_EQ(plain, StripColorCodes(ColorDialect::kRenegade, line)) << line;
   }
 }
@@ -61,11 +74,14 @@ TEST(WebText, ShownTextIsWhatTheStripperLeaves) {
 TEST(WebText, EverythingFromTheBoardIsEscaped) {
   EXPECT_EQ(Coloured("<&>\"'"), "&lt;&amp;&gt;&quot;&#39;");
   EXPECT_EQ(Coloured("</table><script>"), "&lt;/table&gt;&lt;script&gt;");
+  // Whatever its place among long runs of plain text; 0x7F is the house glyph.
+  EXPECT_EQ(Coloured("abcdefgh<ijklmnopqrstuvw'xyz01234&\x7F"),
+            "abcdefgh&lt;ijklmnopqrstuvw&#39;xyz01234&amp;\xE2\x8C\x82");
   // Glyphs of code page 437: e acute, light shade, the smiling face of 1, 0 as a blank.
   EXPECT_EQ(Coloured(std::string_view("\x82\xB0\x01\x00", 4)), "\xC3\xA9\xE2\x96\x91\xE2\x98\xBA ");
-  std::string out;
+  WebOut out;
   AppendHtmlText(out, "|12&");
-  EXPECT_EQ(out, "|12&amp;");
+  EXPECT_EQ(out.View(), "|12&amp;");
 }
 
 TEST(WebText, JsonStrings) {
@@ -77,18 +93,19 @@ TEST(WebText, JsonStrings) {
       {"", "\"\""},
       {"a\"b\\c/", "\"a\\\"b\\\\c/\""},
       {"<script>&amp;", "\"<script>&amp;\""},
+      {"abcdefgh\"ijklmnopqrstuvw\\xyz\xB0", "\"abcdefgh\\\"ijklmnopqrstuvw\\\\xyz\xE2\x96\x91\""},
       {"\x82\xCD", "\"\xC3\xA9\xE2\x95\x90\""},
       // Control bytes are the PC's glyphs, so nothing needs a \u escape.
       {"\x01\x1B", "\"\xE2\x98\xBA\xE2\x86\x90\""},
   };
   for (const Case& c : cases) {
-    std::string out;
+    WebOut out;
     AppendJsonString(out, c.text);
-    EXPECT_EQ(out, c.json) << c.text;
+    EXPECT_EQ(out.View(), c.json) << c.text;
   }
-  std::string plain;
+  WebOut plain;
   AppendJsonPlain(plain, "|14Doom|07 \"2\"", ColorDialect::kRenegade);
-  EXPECT_EQ(plain, "\"Doom \\\"2\\\"\"");
+  EXPECT_EQ(plain.View(), "\"Doom \\\"2\\\"\"");
 }
 
 TEST(WebText, DatesOfDayNumbers) {
@@ -107,13 +124,13 @@ TEST(WebText, DatesOfDayNumbers) {
       {DateToDayNumber("03/01/00"), "2000-03-01"},
   };
   for (const Case& c : cases) {
-    std::string out;
+    WebOut out;
     AppendIsoDate(out, DateOfDayNumber(c.day));
-    EXPECT_EQ(out, c.iso) << c.day;
+    EXPECT_EQ(out.View(), c.iso) << c.day;
   }
-  std::string time;
+  WebOut time;
   AppendIsoTime(time, {3, 5, 9});
-  EXPECT_EQ(time, "03:05:09");
+  EXPECT_EQ(time.View(), "03:05:09");
 }
 
 TEST(WebText, StatusWordsAreTheListingsOwn) {

@@ -63,6 +63,9 @@ struct FileRecordView {
   }
 };
 
+// A file's size is kept in blocks of this many bytes.
+constexpr std::uint64_t kBlockBytes = 128;
+
 // The size of a file in kilobytes: blocks of 128 bytes, halves rounded up.
 inline std::int32_t KilobytesOf(std::uint16_t blocks) {
   return (std::int32_t{blocks} + 4) / 8;
