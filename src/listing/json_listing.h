@@ -21,6 +21,8 @@ class JsonListing : public ListingEvents {
   void AreaEnd(const ListingTotals& area) override;
   void RunEnd(const ListingRunEnd& end) override;
 
+  // Writes all of it (after RunEnd), not yet in its place; the first failure.
+  DosError Complete() { return file_.Complete(); }
   // Puts the document in its place (after RunEnd); on a failure the one before it stays.
   DosError Finish() { return file_.Commit(); }
   DosError Error() const { return file_.Error(); }

@@ -42,7 +42,10 @@ std::optional<ListingFormFailure> ListingForms::Failure() const {
 }
 
 std::optional<ListingFormFailure> ListingForms::Finish() {
-  // Neither is put in place when one has already failed: both stay as they were.
+  // Both are written whole before either is put in place, so that neither is when one cannot
+  // be written: both stay as they were.
+  if (html_) IgnoreError(html_->Complete());  // kept as the page's failure
+  if (json_) IgnoreError(json_->Complete());
   if (auto failed = Failure()) return failed;
   if (html_) {
     if (DosError err = html_->Finish(); err != kDosOk) return ListingFormFailure{err, htmlPath_};

@@ -24,6 +24,11 @@ class ReplacedFile {
   WebOut& Out() { return out_; }
   // Writes what waits once it is at least kFlushBytes, or all of it when forced.
   void Flush(bool force = false);
+  // Writes what waits, all of it; the first failure so far.
+  DosError Complete() {
+    Flush(true);
+    return error_;
+  }
   // Writes the rest and puts the file in path's place. On any failure, now or before, the
   // new file is erased and the file at path is as it was. Answers the first failure.
   DosError Commit();
