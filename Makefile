@@ -102,7 +102,8 @@ demo-call:
 	@$(MAKE) --no-print-directory compile
 	@build/democall --local examples/demo build/demo-call build/tovran
 
-# The README's pictures (doc/console.png, doc/caller.png) from real runs in tmux.
+# The README's pictures (doc/console.png, doc/caller.png) from real runs in tmux, and
+# doc/listing-page.png, the SysOp's web page in headless Chromium.
 pictures:
 	@sh scripts/bootstrap.sh test
 	@sh scripts/bootstrap.sh pictures
@@ -125,7 +126,7 @@ install:
 	install -m 644 doc/tovran.1 doc/bbsfixture.1 $(MAN1DIR)
 	sh scripts/installed_readme.sh README.md doc/README.installed.md > $(DOCDIR)/README.md
 	chmod 644 $(DOCDIR)/README.md
-	install -m 644 doc/caller.png doc/console.png $(DOCDIR)
+	install -m 644 doc/caller.png doc/console.png doc/listing-page.png $(DOCDIR)
 	install -m 644 doc/tovran-listing.schema.json $(DOCDIR)
 	cd examples && find . -type f ! -name '.*' | sort | while read -r f; do \
 	  mode=644; [ -x "$$f" ] && mode=755; \

@@ -75,6 +75,7 @@ case "$target" in
     need tool python3 python3 ;;
   pictures)
     need tool tmux tmux
+    need tool chromium chromium
     need python PIL python3-pil
     if [ ! -e /usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf ]; then
       missing="$missing

@@ -2,8 +2,9 @@
 # The README as it is installed: the project's README with its sections on running the demo
 # and on building from source (from "## Two commands" up to "## Running it") replaced by
 # doc/README.installed.md, which tells where the installed door, its examples and its
-# service files are; the programs are named as installed, in PATH, not in build/. Stops when
-# either heading is gone, so a renamed section is noticed.
+# service files are; the programs are named as installed, in PATH, not in build/, and the
+# pictures as they lie beside it. Stops when either heading is gone, so a renamed section is
+# noticed.
 #
 #   installed_readme.sh README.md doc/README.installed.md > OUT
 set -eu
@@ -22,6 +23,8 @@ awk -v intro="$intro" '
     gsub("/path/to/build/tovran", "tovran")
     gsub("build/bbsfixture", "bbsfixture")
     gsub("build/tovran", "tovran")
+    # The pictures lie beside the installed README.
+    gsub("\\]\\(doc/", "](")
     print
   }
 ' "$readme"
