@@ -49,6 +49,9 @@ constexpr std::string_view kScript =
     "removeAttribute('aria-sort');});h.setAttribute('aria-sort',up?'ascending':'descending');"
     "});});})();";
 
+// The rows of the areas' table kept in memory before they go to the spool.
+constexpr std::size_t kContentsKept = 64 * 1024;
+
 void AppendTime(WebOut& out, const ListingDate& date) {
   out.Put("<time datetime=\"");
   AppendIsoDate(out, date);
@@ -81,6 +84,7 @@ void AppendCount(WebOut& out, const ListingTotals& totals) {
 
 void HtmlListing::RunStart(const ListingRunStart& run) {
   if (file_.Open() != kDosOk) return;
+  file_.Out().Reserve(ReplacedFile::kWaitingRoom);
   codes_ = run.codes;
   WebOut& out = file_.Out();
   out.Put(
@@ -180,9 +184,9 @@ void HtmlListing::AreaEnd(const ListingTotals& area) {
   AppendNumber(row, area.kilobytes);
   row.Put("k</tr>\n");
   // A board of many areas has its table spooled, so the page's memory stays as it is.
-  if (row.Size() >= ReplacedFile::kFlushBytes) {
+  if (row.Size() >= kContentsKept) {
     file_.Fail(contents_.Open());
-    contents_.Flush();
+    contents_.Flush(true);
     file_.Fail(contents_.Error());
   }
 }

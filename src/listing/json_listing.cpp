@@ -39,6 +39,7 @@ void AppendDateString(WebOut& out, const ListingDate& date) {
 
 void JsonListing::RunStart(const ListingRunStart& run) {
   if (file_.Open() != kDosOk) return;
+  file_.Out().Reserve(ReplacedFile::kWaitingRoom);
   codes_ = run.codes;
   WebOut& out = file_.Out();
   out.Put("{\"format\":\"tovran-listing\",\"version\":1,\n\"board\":");

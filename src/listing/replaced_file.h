@@ -46,7 +46,11 @@ class ReplacedFile {
   // The name the file is written under until Commit.
   const std::string& TempPath() const { return tempPath_; }
 
-  static constexpr std::size_t kFlushBytes = 256 * 1024;
+  // Large writes: the page and the document are several times the text listing's bytes, and
+  // the kernel takes them in fewer, bigger pieces more cheaply.
+  static constexpr std::size_t kFlushBytes = 1024 * 1024;
+  // Room for what waits between flushes: kFlushBytes and the last piece that passed it.
+  static constexpr std::size_t kWaitingRoom = kFlushBytes + kFlushBytes / 8;
 
  private:
   Files& files_;

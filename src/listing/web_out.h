@@ -30,6 +30,12 @@ class WebOut {
     ++used_;
   }
 
+  // Room for n bytes in all, made now, so that a buffer flushed at a known size never grows
+  // past it by doubling.
+  void Reserve(std::size_t n) {
+    if (bytes_.size() < n) bytes_.resize(n);
+  }
+
   std::size_t Size() const { return used_; }
   bool Empty() const { return used_ == 0; }
   const char* Data() const { return bytes_.data(); }
