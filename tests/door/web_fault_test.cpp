@@ -23,7 +23,7 @@ const std::string kJson = "WWW\\FILES.JSN";
 // Enough files that the page and the document go to the disk in several writes each.
 std::vector<FixtureFile> ManyFiles() {
   std::vector<FixtureFile> files;
-  for (int i = 0; i < 2500; ++i) {
+  for (int i = 0; i < 9000; ++i) {
     const std::string n = std::to_string(i);
     files.push_back({"FILE" + n + ".ZIP", "|14File " + n + " ^1of the board & <its> \"words\"",
                      static_cast<std::int16_t>(i % 50), static_cast<std::uint16_t>(8 + i),
@@ -85,7 +85,7 @@ TEST(WebFaults, EveryWriteOfASysOpRunFailingLeavesThePageBefore) {
   WebRun clean(0);
   ASSERT_EQ(clean.exitCode, 0);
   ASSERT_NE(clean.Page(), kOldPage);
-  ASSERT_NE(clean.Page().find("FILE2499.ZIP"), std::string::npos);
+  ASSERT_NE(clean.Page().find("FILE8999.ZIP"), std::string::npos);
   ASSERT_NE(clean.Json(), kOldJson);
   EXPECT_TRUE(clean.LeftBeside().empty());
 
