@@ -233,7 +233,28 @@ void AppendJsonPlain(WebOut& out, std::string_view line, ColorDialect dialect) {
 void AppendNumber(WebOut& out, std::int64_t n) {
   constexpr std::size_t kDigits = 20;
   char* at = out.Room(kDigits);
-  out.Advance(std::to_chars(at, at + kDigits, n).ptr);
+  if (n < 0 || n >= 100'000'000) {
+    out.Advance(std::to_chars(at, at + kDigits, n).ptr);
+    return;
+  }
+  // The counts and sizes of a listing: eight digits at most, two at a time from the right.
+  char digits[8];
+  char* from = digits + sizeof digits;
+  auto value = static_cast<std::uint32_t>(n);
+  while (value >= 100) {
+    from -= 2;
+    std::memcpy(from, kDigitPairs.data() + 2 * (value % 100), 2);
+    value /= 100;
+  }
+  if (value >= 10) {
+    from -= 2;
+    std::memcpy(from, kDigitPairs.data() + 2 * value, 2);
+  } else {
+    *--from = static_cast<char>('0' + value);
+  }
+  const auto length = static_cast<std::size_t>(digits + sizeof digits - from);
+  std::memcpy(at, from, length);
+  out.Advance(at + length);
 }
 
 void AppendIsoDate(WebOut& out, const ListingDate& date) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 
 #include "listing/colour_reader.h"
@@ -131,6 +132,33 @@ TEST(WebText, DatesOfDayNumbers) {
   WebOut time;
   AppendIsoTime(time, {3, 5, 9});
   EXPECT_EQ(time.View(), "03:05:09");
+}
+
+TEST(WebText, WholeNumbers) {
+  struct Case {
+    std::int64_t n;
+    std::string_view text;
+  };
+  const Case cases[] = {
+      {0, "0"},
+      {7, "7"},
+      {10, "10"},
+      {99, "99"},
+      {100, "100"},
+      {12345, "12345"},
+      {99999999, "99999999"},
+      {100000000, "100000000"},
+      {-1, "-1"},
+      {-100, "-100"},
+      {4294967296, "4294967296"},
+      {INT64_MAX, "9223372036854775807"},
+      {INT64_MIN, "-9223372036854775808"},
+  };
+  for (const Case& c : cases) {
+    WebOut out;
+    AppendNumber(out, c.n);
+    EXPECT_EQ(out.View(), c.text) << c.n;
+  }
 }
 
 TEST(WebText, StatusWordsAreTheListingsOwn) {
