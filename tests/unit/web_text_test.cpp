@@ -123,6 +123,10 @@ TEST(WebText, DatesOfDayNumbers) {
       {DateToDayNumber("06/15/94"), "1994-06-15"},
       {DateToDayNumber("12/31/84"), "2084-12-31"},
       {DateToDayNumber("03/01/00"), "2000-03-01"},
+      // The last day 16 bits can hold, and days far past it.
+      {65535, "2164-06-06"},
+      {100000, "2258-10-17"},
+      {2000000, "7460-10-25"},
   };
   for (const Case& c : cases) {
     WebOut out;
