@@ -2,6 +2,7 @@
 // exactly as far as they are asked for.
 #include "boards/renegade/renegade_board.h"
 
+#include <cstring>
 #include <limits>
 #include <string>
 
@@ -112,7 +113,8 @@ const BoardFile& RenegadeBoard::ReadFile(std::int32_t i) {
   extendedLine_ = -1;
   file_.name = record.FileName();
   // An empty slot (or a record that could not be read) has no name, so no ".".
-  file_.present = file_.name.find('.') != std::string_view::npos;
+  file_.present =
+      !file_.name.empty() && std::memchr(file_.name.data(), '.', file_.name.size()) != nullptr;
   if (file_.present) {
     file_.description = record.Description();
     file_.downloads = record.Cts();
