@@ -22,6 +22,7 @@ class WebOut {
   void Advance(const char* end) { used_ = static_cast<std::size_t>(end - bytes_.data()); }
 
   void Put(std::string_view text) {
+    if (text.empty()) return;  // an empty view may have no bytes to copy from at all
     std::memcpy(Room(text.size()), text.data(), text.size());
     used_ += text.size();
   }
