@@ -105,7 +105,8 @@ demo-call:
 	@$(demo_build)
 	@build/democall --local examples/demo build/demo-call build/tovran
 
-# The README's pictures (doc/console.png, doc/caller.png) from real runs in tmux.
+# The README's pictures (doc/console.png, doc/caller.png) from real runs in tmux, and
+# doc/listing-page.png, the SysOp's web page in headless Chromium.
 pictures:
 	@sh scripts/bootstrap.sh test
 	@sh scripts/bootstrap.sh pictures
@@ -131,7 +132,8 @@ install:
 	    doc/$$page.1 > $(MAN1DIR)/$$page.1 && chmod 644 $(MAN1DIR)/$$page.1 || exit 1; done
 	sh scripts/installed_readme.sh README.md doc/README.installed.md $(PREFIX)/share/doc/tovran > $(DOCDIR)/README.md
 	chmod 644 $(DOCDIR)/README.md
-	install -m 644 doc/caller.png doc/console.png $(DOCDIR)
+	install -m 644 doc/caller.png doc/console.png doc/listing-page.png $(DOCDIR)
+	install -m 644 doc/tovran-listing.schema.json $(DOCDIR)
 	cd examples && find . -type f ! -name '.*' | sort | while read -r f; do \
 	  mode=644; [ -x "$$f" ] && mode=755; \
 	  install -D -m $$mode "$$f" "$(DOCDIR)/examples/$$f" || exit 1; done

@@ -262,6 +262,66 @@ void ListingSummary(const std::vector<ListingFigures>& all) {
   std::printf(" (goal: at most 6 MiB, the same at every size)\n");
 }
 
+struct WebFigures {
+  long long files = 0;
+  double ratio = 0;
+  long plainPeakKb = 0;
+  long webPeakKb = 0;
+};
+
+RunResult WebRun(const Board& board, bool samplePeak = false) {
+  return Run(
+      {DoorBinary(), "/S", "--html", board.dir + "/FILES.HTM", "--json", board.dir + "/FILES.JSN"},
+      board.dir, samplePeak);
+}
+
+// Pairs of /S alone and /S with the page and the JSON document, one after the other; the
+// ratio is the median of each pair's own. The text listing must come out the same.
+bool WebAgainstPlain(const Board& board, const Options& o, WebFigures& figures) {
+  if (!Check(WebRun(board), "tovran /S --html --json")) return false;
+  const std::string listing = board.dir + "/NEWFILES.TXT";
+  const bool same = FirstDifference(listing, ReferenceListing(board)) < 0;
+  std::printf("SysOp listing with --html --json, %lld files (%.0f MB page, %.0f MB JSON, %s):\n",
+              static_cast<long long>(board.files),
+              std::filesystem::file_size(board.dir + "/FILES.HTM") / 1e6,
+              std::filesystem::file_size(board.dir + "/FILES.JSN") / 1e6,
+              same ? "the text listing's bytes the same" : "THE TEXT LISTING'S BYTES DIFFER");
+  if (!same) return false;
+  std::vector<double> plain, web, ratios;
+  const int pairs = board.files < 1'000'000 ? 3 * o.pairs : o.pairs;
+  for (int i = 0; i < pairs; ++i) {
+    RunResult p = SysOpRun(board);
+    RunResult w = WebRun(board);
+    if (!Check(p, "tovran /S") || !Check(w, "tovran /S --html --json")) return false;
+    plain.push_back(p.seconds);
+    web.push_back(w.seconds);
+    ratios.push_back(w.seconds / p.seconds);
+  }
+  RunResult plainPeak = SysOpRun(board, true);
+  RunResult webPeak = WebRun(board, true);
+  if (!Check(plainPeak, "tovran /S (peak memory)") ||
+      !Check(webPeak, "tovran /S --html --json (peak memory)"))
+    return false;
+  figures = {board.files, Median(ratios), plainPeak.peakKb, webPeak.peakKb};
+  std::printf("  /S median %.3f s   /S --html --json median %.3f s (of %d pairs)\n", Median(plain),
+              Median(web), pairs);
+  std::printf("  ratio %.2f (goal <= 3)   peak memory (VmHWM) %.1f MiB alone, %.1f MiB with both\n",
+              figures.ratio, plainPeak.peakKb / 1024.0, webPeak.peakKb / 1024.0);
+  std::filesystem::remove(board.dir + "/FILES.HTM");
+  std::filesystem::remove(board.dir + "/FILES.JSN");
+  return true;
+}
+
+void WebSummary(const std::vector<WebFigures>& all) {
+  if (all.empty()) return;
+  std::printf("tovran /S --html --json against /S alone by board size:");
+  for (const WebFigures& f : all) std::printf("  %lldk files %.2f", f.files / 1000, f.ratio);
+  std::printf(" (goal <= 3)\nPeak resident memory with both by board size:");
+  for (const WebFigures& f : all)
+    std::printf("  %lldk files %.1f MiB", f.files / 1000, f.webPeakKb / 1024.0);
+  std::printf(" (goal: the same at every size)\n");
+}
+
 // Room for the board (when it is not there yet) and both listings, with some to spare.
 bool RoomFor(const std::string& cacheRoot, BoardShape shape, bool boardThere) {
   struct statvfs fs {};
@@ -269,7 +329,8 @@ bool RoomFor(const std::string& cacheRoot, BoardShape shape, bool boardThere) {
   double available = static_cast<double>(fs.f_bavail) * static_cast<double>(fs.f_frsize);
   double files = static_cast<double>(shape.areas) * shape.filesPerArea;
   double board = files * 146 + files / 10 * 204;
-  double listings = 2 * files * 100;
+  // The two text listings, then the page and the JSON document.
+  double listings = 2 * files * 100 + files * 900;
   double needed = (boardThere ? 0 : board) + listings + 1e9;
   return available >= needed;
 }
@@ -993,9 +1054,10 @@ int main(int argc, char** argv) {
     return 0;
   }
   std::vector<ListingFigures> figures;
+  std::vector<WebFigures> webFigures;
   for (BoardShape shape : {kSmall, kLarge, kHuge, kMany}) {
-    if (!o.Runs("listing")) break;
-    ListingFigures f;
+    if (!o.Runs("listing") && !o.Runs("web")) break;
+    Board board = shape.areas == kSmall.areas ? small : large;
     if (shape.areas != kSmall.areas && shape.areas != kLarge.areas) {
       bool there = BoardExists(cacheRoot, shape);
       if (!RoomFor(cacheRoot, shape, there)) {
@@ -1003,14 +1065,22 @@ int main(int argc, char** argv) {
                     static_cast<long long>(shape.areas) * shape.filesPerArea, cacheRoot.c_str());
         continue;
       }
-      Board huge = EnsureBoard(cacheRoot, shape);
-      if (ListingAgainstReference(huge, shape, o, f)) figures.push_back(f);
-    } else if (ListingAgainstReference(shape.areas == kSmall.areas ? small : large, shape, o, f)) {
+      board = EnsureBoard(cacheRoot, shape);
+    }
+    ListingFigures f;
+    // The web run compares its text listing with the reference's, which this run writes; the
+    // board of many small areas measures the listing alone.
+    if (ListingAgainstReference(board, shape, o, f)) {
       figures.push_back(f);
+      std::fflush(stdout);
+      WebFigures w;
+      if (shape.areas != kMany.areas && o.Runs("web") && WebAgainstPlain(board, o, w))
+        webFigures.push_back(w);
     }
     std::fflush(stdout);
   }
   ListingSummary(figures);
+  WebSummary(webFigures);
   std::fflush(stdout);
   if (o.Runs("caller")) CallerAgainstSysOp(large, o);
   std::fflush(stdout);

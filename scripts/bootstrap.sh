@@ -74,12 +74,15 @@ case "$target" in
     want tool man man-db
     want tool systemd-analyze systemd
     want header vterm.h libvterm-dev
-    want header benchmark/benchmark.h libbenchmark-dev ;;
+    want header benchmark/benchmark.h libbenchmark-dev
+    want tool chromium chromium
+    want python jsonschema python3-jsonschema ;;
   check)
     if ! command -v clang-format-14 >/dev/null 2>&1; then need tool clang-format clang-format-14; fi
     need tool python3 python3 ;;
   pictures)
     need tool tmux tmux
+    need tool chromium chromium
     need python PIL python3-pil
     if [ ! -e /usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf ]; then
       missing="$missing

@@ -1,13 +1,16 @@
 #!/usr/bin/python3
 """Makes the README's pictures from real runs of the demo board in an 80 x 25 tmux window:
 doc/console.png, the SysOp's local console during a local call (make demo-call), and
-doc/caller.png, the caller's screen at the end of the scripted call (make demo).
+doc/caller.png, the caller's screen at the end of the scripted call (make demo); and
+doc/listing-page.png, the SysOp's web page of the demo board (with some colour codes put in
+its titles, descriptions and header) as headless Chromium shows it.
 
     scripts/console_pictures.py [BUILD_DIR]
 
-Needs tmux, python3-pil and the DejaVu Sans Mono font (fonts-dejavu-core)."""
+Needs tmux, python3-pil, the DejaVu Sans Mono font (fonts-dejavu-core) and chromium."""
 import os
 import re
+import shutil
 import subprocess
 import sys
 import time
@@ -145,6 +148,59 @@ def caller_view():
     tmux("kill-session", "-t", session, check=False)
 
 
+# The demo board's texts with the uploaders' and the SysOp's colour codes, for the page.
+COLOURED = [
+    ('name = "General Files"', 'name = "|11General |15Files"'),
+    ('name = "Programming"', 'name = "|13Programming"'),
+    ('description = "Read this first: how this board works"',
+     'description = "|14Read this first:|07 how this board works"'),
+    ('description = "Turbo Pascal 7 units: FOSSIL, ANSI, dates"',
+     'description = "|10Turbo Pascal 7|07 units: ^1FOSSIL^0, ANSI, dates"'),
+    ('description = "Kept on tape: ask the SysOp"',
+     'description = "|12Kept on tape:|07 ask the |17|15SysOp"'),
+]
+
+
+def coloured(text, pairs):
+    for plain, with_codes in pairs:
+        if plain not in text:
+            raise SystemExit(f"console_pictures: {plain!r} is no longer in the demo board")
+        text = text.replace(plain, with_codes)
+    return text
+
+
+def listing_page():
+    work = f"{WORK}-web"
+    shutil.rmtree(work, ignore_errors=True)
+    os.makedirs(f"{work}/C/DOORS/TOVRAN")
+    demo = os.path.join(ROOT, "examples", "demo")
+    with open(os.path.join(demo, "board.txt"), encoding="latin-1") as f:
+        board = coloured(f.read(), COLOURED)
+    with open(f"{work}/board.txt", "w", encoding="latin-1") as f:
+        f.write(board)
+    subprocess.run([f"{BUILD}/bbsfixture", f"{work}/board.txt", work], check=True,
+                   capture_output=True)
+    with open(os.path.join(demo, "header.txt"), encoding="latin-1") as f:
+        header = f.read().replace("The Springfield Renegade BBS", "|14The Springfield Renegade BBS|07")
+    with open(f"{work}/C/DOORS/TOVRAN/HEADER.TXT", "w", encoding="latin-1", newline="\r\n") as f:
+        f.write(header)
+    shutil.copy(os.path.join(demo, "footer.txt"), f"{work}/C/DOORS/TOVRAN/FOOTER.TXT")
+    env = {k: v for k, v in os.environ.items() if not k.startswith("TOVRAN_")}
+    env["TOVRAN_DRIVE_C"] = f"{work}/C"
+    subprocess.run([f"{BUILD}/tovran", "/S", "--html", f"{work}/files.html"], cwd=work, env=env,
+                   check=True, stdin=subprocess.DEVNULL, capture_output=True)
+    path = os.path.join(ROOT, "doc", "listing-page.png")
+    browser = ["chromium", "--headless", "--disable-gpu", "--hide-scrollbars", "--no-first-run",
+               "--disable-background-networking", "--disable-component-update",
+               f"--user-data-dir={work}/profile", "--window-size=900,1100",
+               f"--screenshot={path}", f"file://{work}/files.html"]
+    if os.geteuid() == 0:
+        browser.insert(1, "--no-sandbox")
+    subprocess.run(browser, check=True, capture_output=True, timeout=120)
+    print(f"wrote {path}")
+
+
 if __name__ == "__main__":
     local_console()
     caller_view()
+    listing_page()

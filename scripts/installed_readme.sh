@@ -4,7 +4,8 @@
 # doc/README.installed.md, which tells where the installed door, its examples and its
 # service files are; the programs are named as installed, in PATH, not in build/, and the
 # examples by their installed paths (below DOCDIR, /usr/share/doc/tovran unless given), so its
-# commands work from any folder. Stops when either heading is gone, so a renamed section is
+# commands work from any folder, and the
+# pictures as they lie beside it. Stops when either heading is gone, so a renamed section is
 # noticed.
 #
 #   installed_readme.sh README.md doc/README.installed.md [DOCDIR] > OUT
@@ -27,6 +28,8 @@ awk -v intro="$intro" -v docdir="$docdir" '
     gsub("build/tovran", "tovran")
     gsub(" examples/", " " docdir "/examples/")
     gsub("`examples/", "`" docdir "/examples/")
+    # The pictures lie beside the installed README.
+    gsub("\\]\\(doc/", "](")
     print
   }
 ' "$readme"

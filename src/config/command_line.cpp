@@ -24,12 +24,48 @@ std::optional<std::int32_t> NumberFrom(const std::string& text, std::int32_t low
   return value;
 }
 
+// "--html" or "--json" at the start of arg, alone or before "="; empty otherwise.
+std::string_view WebOptionName(const std::string& arg) {
+  for (std::string_view name : {std::string_view("--html"), std::string_view("--json")}) {
+    if (arg.starts_with(name) && (arg.size() == name.size() || arg[name.size()] == '='))
+      return name;
+  }
+  return {};
+}
+
+// Takes a web option at args[i] (and its value after it), setting line's path or its error.
+void TakeWebOption(const std::vector<std::string>& args, std::size_t& i, CommandLine& line) {
+  const std::string& arg = args[i];
+  const std::string_view name = WebOptionName(arg);
+  std::string value;
+  if (arg.size() > name.size()) {
+    value = arg.substr(name.size() + 1);
+  } else if (i + 1 < args.size() && !args[i + 1].starts_with("-")) {
+    value = args[++i];
+  }
+  const bool page = name == "--html";
+  if (value.empty() || value.starts_with("-")) {
+    line.error = "option " + std::string(name) + " needs the path of the " +
+                 (page ? "web page" : "JSON document");
+    return;
+  }
+  (page ? line.htmlPath : line.jsonPath) = value;
+}
+
+bool IsSysOpRun(const std::vector<std::string>& parameters) {
+  return !parameters.empty() && (parameters[0] == "/S" || parameters[0] == "/s");
+}
+
 }  // namespace
 
 CommandLine ParseCommandLine(const std::vector<std::string>& args) {
   CommandLine line;
   for (std::size_t i = 0; i < args.size() && line.error.empty(); ++i) {
     const std::string& arg = args[i];
+    if (!WebOptionName(arg).empty()) {
+      TakeWebOption(args, i, line);
+      continue;
+    }
     const char letter = OptionLetter(arg);
     if (!letter) {
       line.parameters.push_back(arg);
@@ -85,6 +121,9 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
         break;
     }
   }
+  if (line.error.empty() && (line.htmlPath || line.jsonPath) && !IsSysOpRun(line.parameters))
+    line.error = std::string("option ") + (line.htmlPath ? "--html" : "--json") +
+                 " belongs to a /S run (tovran /S [-MM/DD/YY] --html FILE --json FILE)";
   return line;
 }
 

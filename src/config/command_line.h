@@ -1,5 +1,6 @@
-// The door's command line: the positional parameters (/S and its date) and the options door
-// kits take from a BBS (-D drop file, -N node, -H line descriptor, -T telnet on that line).
+// The door's command line: the positional parameters (/S and its date), the options door
+// kits take from a BBS (-D drop file, -N node, -H line descriptor, -T telnet on that line),
+// and the SysOp's listing's other forms (--html, --json).
 #pragma once
 
 #include <cstdint>
@@ -22,6 +23,8 @@ struct CommandLine {
   std::optional<std::int32_t> node;        // -N
   std::optional<std::int32_t> lineHandle;  // -H
   bool telnet = false;                     // -T
+  std::optional<std::string> htmlPath;     // --html: the listing as a web page
+  std::optional<std::string> jsonPath;     // --json: the listing as a JSON document
   // Why the command line cannot be used, naming the option; empty when it can.
   std::string error;
 };
@@ -29,7 +32,8 @@ struct CommandLine {
 // Takes the options out of args (the parameters after the program's name). An option is "-"
 // and one of the letters D, N, H, T in either case, with its value in the same parameter
 // (-N2) or in the next (-N 2); everything else, "-06/15/92" and "/S" among it, is a
-// parameter.
+// parameter. "--html" and "--json" take a file's path in the next parameter or after "="
+// (--html=FILE), a path that does not begin with "-", and belong to a /S run only.
 CommandLine ParseCommandLine(const std::vector<std::string>& args);
 
 }  // namespace tovran

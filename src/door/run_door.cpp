@@ -10,6 +10,7 @@
 #include "door/caller.h"
 #include "door/menu_flow.h"
 #include "listing/area_scan.h"
+#include "listing/listing_forms.h"
 #include "run/call_log_events.h"
 #include "run/door_files.h"
 #include "terminal/caller_charset.h"
@@ -154,7 +155,13 @@ void SysOpPass(Door& door) {
   ClearColorSlots(door);
   door.state.AnsiPrefix.Clear();
   LogEvent(door, "SysOp listing: /S " + VisibleCp437(door.state.SysOpDateText.View()));
-  AreaScan(door);
+  const CommandLine line = ParseCommandLine(door.args);
+  if (line.htmlPath || line.jsonPath) {
+    ListingForms forms(*door.platform.files, line.htmlPath, line.jsonPath);
+    AreaScan(door, &forms);
+  } else {
+    AreaScan(door);
+  }
   LogListing(door);
   CompressionStep(door);
   LogArchive(door);

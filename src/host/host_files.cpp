@@ -409,6 +409,36 @@ DosError HostFiles::Close(FileHandle handle) {
   return ::close(handle) == 0 ? kDosOk : kDosWriteFailed;
 }
 
+DosError HostFiles::Replace(FileHandle handle, std::string_view dosPath) {
+  if (!Known(handle)) return kDosFileNotOpen;
+  const std::string from = open_[handle];
+  DosError err = kDosOk;
+  if (dosPath.empty() || HoldsNul(dosPath)) err = kDosPathNotFound;
+  std::string host;
+  if (err == kDosOk) {
+    paths_.ForgetResolved();
+    host = paths_.Resolve(dosPath);
+    // The mode of the file replaced, so a page the web server may read stays readable; a link
+    // is replaced, never followed, and nothing but a file is replaced: never one of the BBS's,
+    // nor a name of a file that has others.
+    struct stat st;
+    mode_t mode = 0644;
+    notOwn_.clear();
+    if (::lstat(host.c_str(), &st) == 0) {
+      if (S_ISDIR(st.st_mode) || ReadOnlyMode(st)) err = kDosAccessDenied;
+      if (S_ISREG(st.st_mode)) mode = st.st_mode & 07777;
+      if (S_ISREG(st.st_mode) && !(notOwn_ = NotOwnFile(st, &bbs_)).empty()) err = kDosAccessDenied;
+    }
+    if (err == kDosOk && ::fchmod(handle, mode) != 0) err = DosErrorFromErrno(errno);
+  }
+  if (err == kDosOk && ::rename(from.c_str(), host.c_str()) != 0) {
+    int e = errno;
+    err = e == ENOENT ? kDosPathNotFound : DosErrorFromErrno(e);
+  }
+  // Once renamed the file is whole in its place, and no longer erased when the door is killed.
+  return FirstError(err, Close(handle));
+}
+
 DosError HostFiles::Erase(std::string_view dosPath) {
   if (dosPath.empty()) return kDosFileNotFound;
   if (HoldsNul(dosPath)) return kDosPathNotFound;

@@ -9,6 +9,7 @@
 
 #include "listing/abort_poll.h"
 #include "listing/board.h"
+#include "listing/listing_forms.h"
 #include "listing/listing_text.h"
 #include "listing/listing_writer.h"
 #include "listing/scan_progress.h"
@@ -44,15 +45,18 @@ bool NamesFile(std::string_view path) {
 namespace {
 
 // Every line of a header or footer, each cut to 80 characters. An empty file still gives one
-// empty line, and a last line without its line end is copied as well.
-void CopyTextFile(Door& door, TextReader& reader) {
+// empty line, and a last line without its line end is copied as well. The lines are kept too
+// when the listing's other forms show them.
+void CopyTextFile(Door& door, TextReader& reader, std::vector<std::string>* kept) {
   do {
-    ListingWriteLine(door, reader.ReadLine(kListingLineLimit));
+    std::string line = reader.ReadLine(kListingLineLimit);
+    ListingWriteLine(door, line);
+    if (kept) kept->push_back(std::move(line));
   } while (!reader.AtEnd());
   reader.Close();
 }
 
-void WriteHeaderAndTitle(Door& door) {
+void WriteHeaderAndTitle(Door& door, std::vector<std::string>* headerKept) {
   const DoorState& s = door.state;
   const DoorConfig& c = door.config;
   TextReader& header = door.files.header;
@@ -60,7 +64,7 @@ void WriteHeaderAndTitle(Door& door) {
       header.Open(*door.platform.files, c.HeaderPath.View()) == kDosOk) {
     ListingWriteLine(door, "");
     ListingWriteLine(door, "");
-    CopyTextFile(door, header);
+    CopyTextFile(door, header, headerKept);
   }
   ListingWriteLine(door, "");
   ListingWriteLine(door, "");
@@ -122,9 +126,56 @@ struct ScanDateNumber {
   bool known = false;
 };
 
+// A listed file as the listing's other forms are told it: its description's lines copied (a
+// board's views last only until its next line) into room kept from file to file.
+class FileTeller {
+ public:
+  void Start(std::string_view first) {
+    text_.assign(first);
+    ends_.clear();
+    ends_.push_back(text_.size());
+  }
+  void Add(std::string_view line) {
+    text_.append(line);
+    ends_.push_back(text_.size());
+  }
+  void Tell(ListingForms& forms, const BoardFile& file, ColorDialect codes) {
+    lines_.clear();
+    std::size_t from = 0;
+    for (std::size_t end : ends_) {
+      lines_.emplace_back(text_.data() + from, end - from);
+      from = end;
+    }
+    ListingFile told;
+    told.name = file.name;
+    told.kilobytes = file.kilobytes;
+    if (file.bytes != 0) told.sizeBytes = file.bytes;
+    told.downloads = file.downloads;
+    told.uploaded = DateOfDayNumber(file.dayNumber);
+    // The text listing's order: one word per file.
+    if (file.status & kOffline) {
+      told.status = FileStatusWord::kOffline;
+    } else if (file.status & kResumeLater) {
+      told.status = FileStatusWord::kResume;
+    } else if (file.status & kUnvalid) {
+      told.status = FileStatusWord::kUnvalid;
+    }
+    told.description = lines_;
+    told.codes = codes;
+    forms.File(told);
+  }
+
+ private:
+  std::string text_;
+  std::vector<std::size_t> ends_;
+  std::vector<std::string_view> lines_;
+};
+
 // One file line and its extended lines, for a file that qualifies, formatted straight into
-// the listing's buffer.
-void WriteFileLine(Door& door, Board& board, const BoardFile& file, AbortPoll& poll) {
+// the listing's buffer; with kTell, told to the listing's other forms as well.
+template <bool kTell>
+void WriteFileLine(Door& door, Board& board, const BoardFile& file, AbortPoll& poll,
+                   FileTeller* teller, ListingForms* forms) {
   DoorState& s = door.state;
   const ColorDialect codes = board.Codes();
   // The line counts once it is whole: an abort half-way deletes the listing anyway.
@@ -150,13 +201,17 @@ void WriteFileLine(Door& door, Board& board, const BoardFile& file, AbortPoll& p
   PollAbort(poll);
   length += StripColorCodesInto(codes, file.description.substr(0, 50), line + length);
   ListingCommitLine(door, line, length);
-  if (!file.extended) return;
-  for (std::string_view extended; board.NextExtendedLine(extended);) {
-    line = ListingLineRoom(door);
-    std::memset(line, ' ', 25);
-    length = 25 + StripColorCodesInto(codes, extended.substr(0, 50), line + 25);
-    ListingCommitLine(door, line, length);
+  if constexpr (kTell) teller->Start(file.description);
+  if (file.extended) {
+    for (std::string_view extended; board.NextExtendedLine(extended);) {
+      line = ListingLineRoom(door);
+      std::memset(line, ' ', 25);
+      length = 25 + StripColorCodesInto(codes, extended.substr(0, 50), line + 25);
+      ListingCommitLine(door, line, length);
+      if constexpr (kTell) teller->Add(extended);
+    }
   }
+  if constexpr (kTell) teller->Tell(*forms, file, codes);
 }
 
 bool Qualifies(const Door& door, const BoardFile& file, ScanDateNumber& date) {
@@ -215,8 +270,11 @@ class CounterText {
   int last_ = -1;
 };
 
-// The files of one area that passed every test, then its totals.
-void ScanFiles(Door& door, Board& board, const BoardArea& area, AbortPoll& poll) {
+// The files of one area that passed every test, then its totals; with kTell, told to the
+// listing's other forms as well (decided once per area, so the plain scan pays nothing).
+template <bool kTell>
+void ScanFiles(Door& door, Board& board, const BoardArea& area, AbortPoll& poll,
+               ListingForms* forms, FileTeller& teller) {
   DoorState& s = door.state;
   AreaFiles held(board);
   ScanDateNumber date;
@@ -246,7 +304,8 @@ void ScanFiles(Door& door, Board& board, const BoardArea& area, AbortPoll& poll)
       WriteProgressText(door, counterText.Backspaces());
     }
     if (s.RecordIndex == -1) break;
-    if (file->present && Qualifies(door, *file, date)) WriteFileLine(door, board, *file, poll);
+    if (file->present && Qualifies(door, *file, date))
+      WriteFileLine<kTell>(door, board, *file, poll, &teller, forms);
     PollAbort(poll);
     if (s.RecordIndex == n - 1) break;
     ++s.RecordIndex;
@@ -256,6 +315,7 @@ void ScanFiles(Door& door, Board& board, const BoardArea& area, AbortPoll& poll)
   board.CloseFiles();
   s.TotalKilobytes += s.AreaKilobytes;
   s.TotalFiles += s.AreaFiles;
+  if constexpr (kTell) forms->AreaEnd({s.AreaFiles, s.AreaKilobytes});
   // What the ordinary writes left in the buffer goes out with the totals block.
   AreaTotalsStep(door);
   // The caller sees each area finished, however slowly the next one goes.
@@ -264,7 +324,7 @@ void ScanFiles(Door& door, Board& board, const BoardArea& area, AbortPoll& poll)
   s.NoAreaListed = false;
 }
 
-void ScanArea(Door& door, Board& board, AbortPoll& poll) {
+void ScanArea(Door& door, Board& board, AbortPoll& poll, ListingForms* forms, FileTeller& teller) {
   DoorState& s = door.state;
   const BoardArea* area = board.ReadArea(s.AreaIndex);
   PollAbort(poll);
@@ -287,8 +347,12 @@ void ScanArea(Door& door, Board& board, AbortPoll& poll) {
     s.AreaGranted = true;
   }
   WriteAreaHeader(door);
+  if (forms) forms->AreaStart({area->code, area->title, s.AreaIndex + 1});
   PollAbort(poll);
-  ScanFiles(door, board, *area, poll);
+  if (forms)
+    ScanFiles<true>(door, board, *area, poll, forms, teller);
+  else
+    ScanFiles<false>(door, board, *area, poll, nullptr, teller);
 }
 
 // Caller mode, nothing listed: Rerun or Quit.
@@ -299,7 +363,7 @@ void ScanArea(Door& door, Board& board, AbortPoll& poll) {
   RerunOrQuit(door, key == 'R' || key == kEnter, PassMade::kListing);
 }
 
-void WriteGrandTotal(Door& door, const std::string& total) {
+void WriteGrandTotal(Door& door, const std::string& total, std::vector<std::string>* footerKept) {
   ListingWriteLine(door, std::string(79, '*'));
   ListingWriteLine(door, "");
   ListingWriteLine(door, CentreToWidth(total, 77));
@@ -311,7 +375,7 @@ void WriteGrandTotal(Door& door, const std::string& total) {
   TextReader& footer = door.files.footer;
   if (NamesFile(c.FooterPath.View()) &&
       footer.Open(*door.platform.files, c.FooterPath.View()) == kDosOk) {
-    CopyTextFile(door, footer);
+    CopyTextFile(door, footer, footerKept);
   }
 }
 
@@ -328,9 +392,41 @@ class GatheredOutput {
   SerialPort& port_;
 };
 
+// The lines kept as views for the listing's other forms.
+std::vector<std::string_view> Views(const std::vector<std::string>& lines) {
+  return {lines.begin(), lines.end()};
+}
+
+void TellRunStart(Door& door, Board& board, ListingForms& forms,
+                  const std::vector<std::string>& header) {
+  const CalendarDate today = door.platform.clock->Date();
+  const TimeOfDay now = door.platform.clock->Time();
+  const std::vector<std::string_view> lines = Views(header);
+  ListingRunStart run;
+  run.made = {today.year, today.month, today.day};
+  run.madeAt = {now.hour, now.minute, now.second};
+  // A SysOp run given no date lists every file, as its text listing says.
+  const bool allDates = door.state.SysOpMode && door.state.SysOpDateText.empty();
+  if (const std::int32_t since = DateToDayNumber(door.state.ScanDate.View());
+      !allDates && since >= 0)
+    run.dateAsked = DateOfDayNumber(since);
+  run.codes = board.Codes();
+  run.boardName = board.BoardName();
+  run.header = lines;
+  forms.RunStart(run);
+  // A page that cannot even be begun (its folder is not there, say) stops the run now.
+  if (auto failed = forms.Failure()) ListingFormFailed(door, failed->error, failed->path);
+}
+
+void FinishForms(Door& door, ListingForms& forms, const std::vector<std::string>& footer) {
+  const std::vector<std::string_view> lines = Views(footer);
+  forms.RunEnd({{door.state.TotalFiles, door.state.TotalKilobytes}, lines});
+  if (auto failed = forms.Finish()) ListingFormFailed(door, failed->error, failed->path);
+}
+
 }  // namespace
 
-void AreaScan(Door& door) {
+void AreaScan(Door& door, ListingForms* forms) {
   DoorState& s = door.state;
   Board& board = *door.board;
   GatheredOutput gathered(door.serial);
@@ -346,12 +442,16 @@ void AreaScan(Door& door) {
       err != kDosOk)
     ListingWriteFailed(door, err);
   door.files.listingMade = true;
-  WriteHeaderAndTitle(door);
+  std::vector<std::string> header;
+  std::vector<std::string> footer;
+  WriteHeaderAndTitle(door, forms ? &header : nullptr);
+  if (forms) TellRunStart(door, board, *forms, header);
 
   board.OpenAreas();
   AbortPoll poll(door);
+  FileTeller teller;
   while (!board.AreasEnd()) {
-    ScanArea(door, board, poll);
+    ScanArea(door, board, poll, forms, teller);
     s.AreaKilobytes = 0;
     s.AreaFiles = 0;
     ++s.AreaIndex;
@@ -372,8 +472,9 @@ void AreaScan(Door& door) {
     door.platform.screen->SetAttribute(kYellow);
     WriteLine(door, total);
   }
-  WriteGrandTotal(door, total);
+  WriteGrandTotal(door, total, forms ? &footer : nullptr);
   if (DosError err = door.files.listing.Close(); err != kDosOk) ListingWriteFailed(door, err);
+  if (forms) FinishForms(door, *forms, footer);
   WriteLine(door, "");
   door.platform.screen->Present();
 }

@@ -32,6 +32,7 @@ struct BoardFile {
   std::string_view description;  // its first line, colour codes and all
   std::int32_t downloads = 0;
   std::int32_t kilobytes = 0;  // (bytes + 512) / 1024, or what the board's blocks round to
+  std::uint64_t bytes = 0;  // the size in bytes (of its blocks where it keeps blocks); 0: unknown
   std::int32_t dayNumber = 0;  // days since 01/01/85, as DateToDayNumber counts them
   std::uint8_t status = 0;     // FileStatus bits
   bool extended = false;       // extended lines to ask for with NextExtendedLine
@@ -46,6 +47,10 @@ class Board {
 
   // The dialect of colour codes in its titles and descriptions.
   virtual ColorDialect Codes() const = 0;
+  // The board's name as its SysOp gave it (colour codes and all, in Codes()'s dialect), for
+  // the listing's web page and JSON document; empty when the board keeps none. Valid until
+  // the next call.
+  virtual std::string_view BoardName() = 0;
 
   // The areas, read one at a time in order from 0 on. OpenAreas failing is the I/O stop.
   virtual void OpenAreas() = 0;

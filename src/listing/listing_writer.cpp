@@ -60,6 +60,10 @@ void DiskFullStop(Door& door) {
 }
 
 void ListingWriteFailed(Door& door, DosError err) {
+  ListingFormFailed(door, err, door.config.ListingPath.Str());
+}
+
+void ListingFormFailed(Door& door, DosError err, const std::string& path) {
   // A listing that could not even be made is somebody else's file: it stays as it is. One
   // this pass made that ran out of room goes as in the out-of-space stop, with the archive.
   if (err == kDosWriteFailed && door.files.listingMade)
@@ -72,7 +76,7 @@ void ListingWriteFailed(Door& door, DosError err) {
     const std::string why = door.platform.files->NotOwnReason();
     hint = why.empty() ? std::string(kNotWritableHint) : NotOwnHint(why);
   }
-  throw IoStop{DosNumber(err), door.config.ListingPath.Str(), hint};
+  throw IoStop{DosNumber(err), path, hint};
 }
 
 }  // namespace tovran

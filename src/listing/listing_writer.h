@@ -27,6 +27,9 @@ void GuardedListingFlush(Door& door);
 // The listing could not be written whole (error err): it is deleted, and the run ends through
 // the run-time I/O stop; a SysOp run that found no room says so.
 [[noreturn]] void ListingWriteFailed(Door& door, DosError err);
+// One of the listing's other forms (the web page, the JSON document at path) could not be
+// written whole: the run ends as above, naming it; the file at path stays as it was.
+[[noreturn]] void ListingFormFailed(Door& door, DosError err, const std::string& path);
 // Out of space: the listing and the archive deleted, the message, back to the BBS.
 [[noreturn]] void DiskFullStop(Door& door);
 

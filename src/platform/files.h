@@ -114,6 +114,14 @@ class Files {
   // What dosPath would be refused as, looked at without opening or changing anything (for a
   // check of the setup): NotOwnReason's words, empty when nothing is wrong there.
   virtual std::string NotOwnFileAt(std::string_view /*dosPath*/) { return {}; }
+  // Puts the file open on handle, made by CreateNew, in dosPath's place in one step and lets
+  // go of the handle, so a reader finds the old file or the new one whole, never a part. The
+  // new file gets the mode of the file it replaces, else readable by all (0644). A link at
+  // dosPath is replaced itself, not followed. On failure the handle is still let go of and the
+  // file stays under its own name: kDosFileNotOpen for a handle not open, kDosAccessDenied
+  // when dosPath may not be replaced (a folder, a read-only file), kDosPathNotFound for a
+  // missing folder, kDosWriteFailed when what was written could not be kept.
+  virtual DosError Replace(FileHandle handle, std::string_view dosPath) = 0;
 };
 
 // Positions at record index of recordSize bytes and reads the whole record: a short read is

@@ -47,6 +47,9 @@ class FilesWrapper : public Files {
   DosError OpenLocked(std::string_view dosPath, bool create, FileHandle& handle) override {
     return inner_.OpenLocked(dosPath, create, handle);
   }
+  DosError Replace(FileHandle handle, std::string_view dosPath) override {
+    return inner_.Replace(handle, dosPath);
+  }
 
  protected:
   Files& Inner() { return inner_; }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "boards/renegade/renegade_board.h"
 #include "door/listing_fixture.h"
 #include "listing/area_scan.h"
 #include "listing/board.h"
@@ -36,6 +37,7 @@ class TestBoard final : public Board {
     }
   }
   ColorDialect Codes() const override { return ColorDialect::kRenegade; }
+  std::string_view BoardName() override { return "Test board"; }
   void OpenAreas() override { read_ = 0; }
   bool AreasEnd() override { return read_ >= areas_.size(); }
   const BoardArea* ReadArea(std::int64_t k) override {
@@ -140,6 +142,29 @@ TEST(BoardSeam, TheCallersAreaNeedsEveryAccessTestTheBoardHas) {
     }
     EXPECT_EQ(board.accessAsked, c.asked) << c.access.size();
     EXPECT_EQ(rig.Listing().find("ONE.ZIP") != std::string::npos, c.listed) << c.access.size();
+  }
+}
+
+// Renegade's board is named after the BBS's folder, whatever separators BbsPath uses.
+TEST(BoardSeam, RenegadeNamesTheBoardAfterItsFolder) {
+  struct Case {
+    std::string_view bbsPath;
+    std::string_view name;
+  };
+  const Case cases[] = {
+      {"C:\\RG\\", "RG"},
+      {"RG\\", "RG"},
+      {"D:\\BBS\\NIGHT OWL\\", "NIGHT OWL"},
+      {"/srv/bbs/Tovran/", "Tovran"},
+      {"C:\\", ""},
+      {"", ""},
+      {"C:RG", "RG"},
+  };
+  for (const Case& c : cases) {
+    ScanRig rig;
+    rig.door.config.BbsPath = c.bbsPath;
+    RenegadeBoard board(rig.door);
+    EXPECT_EQ(board.BoardName(), c.name) << c.bbsPath;
   }
 }
 

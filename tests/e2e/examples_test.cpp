@@ -127,11 +127,11 @@ TEST(Examples, TheInstalledReadmePointsAtNothingOfTheSourceTree) {
   EXPECT_TRUE(Holds(run.out, "    cp /usr/share/doc/tovran/examples/demo/header.txt "));
   EXPECT_FALSE(Holds(run.out, " examples/demo/board.txt"));
   // The pictures it shows are installed beside it from doc/.
-  for (const char* picture : {"](caller.png)", "](console.png)"}) {
-    EXPECT_TRUE(Holds(run.out, picture)) << picture;
+  for (const char* picture : {"caller.png", "console.png", "listing-page.png"}) {
+    EXPECT_TRUE(Holds(run.out, std::string("](") + picture + ")")) << picture;
+    EXPECT_FALSE(Holds(run.out, std::string("](doc/") + picture + ")")) << picture;
+    EXPECT_TRUE(std::filesystem::exists(kSource + "/doc/" + picture)) << picture;
   }
-  EXPECT_TRUE(std::filesystem::exists(kSource + "/doc/caller.png"));
-  EXPECT_TRUE(std::filesystem::exists(kSource + "/doc/console.png"));
 }
 
 }  // namespace

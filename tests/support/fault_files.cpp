@@ -29,6 +29,8 @@ std::string_view FileOpName(FileOp op) {
       return "attributes";
     case FileOp::kLock:
       return "lock";
+    case FileOp::kReplace:
+      return "replace";
   }
   return "?";
 }
@@ -136,6 +138,18 @@ DosError FaultFiles::OpenLocked(std::string_view dosPath, bool create, FileHandl
   if (err == kDosOk && handle != kNoFile)
     handles_[handle] = {std::string(dosPath), FileOp::kLock, 0};
   return Done(err);
+}
+
+DosError FaultFiles::Replace(FileHandle handle, std::string_view dosPath) {
+  const bool fail = Next(FileOp::kReplace, dosPath, handle);
+  // The path logged is the one the file takes; the handle goes either way.
+  calls.back().path = std::string(dosPath);
+  handles_.erase(handle);
+  if (fail) {
+    IgnoreError(Inner().Close(handle));
+    return Done(failWith);
+  }
+  return Done(Inner().Replace(handle, dosPath));
 }
 
 }  // namespace tovran::testing

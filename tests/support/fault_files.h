@@ -26,6 +26,7 @@ enum class FileOp {
   kErase,
   kSetAttributes,
   kLock,  // an open with the advisory lock
+  kReplace,
 };
 
 std::string_view FileOpName(FileOp op);
@@ -64,6 +65,7 @@ class FaultFiles : public FilesWrapper {
   DosError Erase(std::string_view dosPath) override;
   DosError SetAttributes(std::string_view dosPath, std::uint8_t attributes) override;
   DosError OpenLocked(std::string_view dosPath, bool create, FileHandle& handle) override;
+  DosError Replace(FileHandle handle, std::string_view dosPath) override;
 
  private:
   struct Opened {

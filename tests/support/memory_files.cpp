@@ -155,6 +155,25 @@ DosError MemoryFiles::Close(FileHandle handle) {
   return kDosOk;
 }
 
+DosError MemoryFiles::Replace(FileHandle handle, std::string_view dosPath) {
+  auto it = open_.find(handle);
+  if (it == open_.end()) return kDosFileNotOpen;
+  const std::string from = it->second.key;
+  open_.erase(it);
+  auto key = Key(dosPath);
+  if (!key) {
+    ++climbs;
+    return kDosPathNotFound;
+  }
+  if (key->empty() || !FolderThere(*key)) return kDosPathNotFound;
+  if (*key != from) {
+    files[*key] = std::move(files[from]);
+    files.erase(from);
+  }
+  written.insert(*key);
+  return kDosOk;
+}
+
 DosError MemoryFiles::Erase(std::string_view dosPath) {
   auto key = Key(dosPath);
   if (!key) {

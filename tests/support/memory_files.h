@@ -44,6 +44,7 @@ class MemoryFiles : public Files {
   // The lock is held by the handle until it is closed; a second holder is refused with
   // kDosAccessDenied, as the host's advisory lock refuses it.
   DosError OpenLocked(std::string_view dosPath, bool create, FileHandle& handle) override;
+  DosError Replace(FileHandle handle, std::string_view dosPath) override;
 
   std::size_t OpenCount() const { return open_.size(); }
   std::size_t LockCount() const;

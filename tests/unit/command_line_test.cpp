@@ -88,5 +88,55 @@ TEST(ParseCommandLine, AWrongOrMissingValueNamesItsOption) {
   }
 }
 
+TEST(ParseCommandLine, TheListingsWebFormsBelongToASysOpRun) {
+  const struct {
+    std::vector<std::string> args;
+    std::vector<std::string> parameters;
+    std::optional<std::string> html;
+    std::optional<std::string> json;
+  } kCases[] = {
+      {{"/S", "--html", "/var/www/files.html"}, {"/S"}, "/var/www/files.html", std::nullopt},
+      {{"/s", "-06/15/92", "--json=/srv/files.json", "--html=files.html"},
+       {"/s", "-06/15/92"},
+       "files.html",
+       "/srv/files.json"},
+      // The date after the options is still the date; the options go anywhere.
+      {{"--json", "a.json", "-N", "2", "/S", "--html", "a.html", "-01/01/99"},
+       {"/S", "-01/01/99"},
+       "a.html",
+       "a.json"},
+      // Names that merely begin so are parameters.
+      {{"/S", "--htmlx", "--json-"}, {"/S", "--htmlx", "--json-"}, std::nullopt, std::nullopt},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(testing::PrintToString(c.args));
+    CommandLine line = ParseCommandLine(c.args);
+    EXPECT_EQ(line.error, "");
+    EXPECT_EQ(line.parameters, c.parameters);
+    EXPECT_EQ(line.htmlPath, c.html);
+    EXPECT_EQ(line.jsonPath, c.json);
+  }
+  const struct {
+    std::vector<std::string> args;
+    std::string error;
+  } kWrong[] = {
+      {{"/S", "--html"}, "option --html needs the path of the web page"},
+      {{"/S", "--html="}, "option --html needs the path of the web page"},
+      {{"/S", "--json"}, "option --json needs the path of the JSON document"},
+      // The date is no path, nor is another option.
+      {{"/S", "--html", "-06/15/92"}, "option --html needs the path of the web page"},
+      {{"/S", "--json", "--html", "a"}, "option --json needs the path of the JSON document"},
+      {{"/S", "--json=-x"}, "option --json needs the path of the JSON document"},
+      {{"--html", "a.html"},
+       "option --html belongs to a /S run (tovran /S [-MM/DD/YY] --html FILE --json FILE)"},
+      {{"-06/15/92", "/S", "--json", "a"},
+       "option --json belongs to a /S run (tovran /S [-MM/DD/YY] --html FILE --json FILE)"},
+  };
+  for (const auto& c : kWrong) {
+    SCOPED_TRACE(testing::PrintToString(c.args));
+    EXPECT_EQ(ParseCommandLine(c.args).error, c.error);
+  }
+}
+
 }  // namespace
 }  // namespace tovran

@@ -63,9 +63,13 @@ struct FileRecordView {
   }
 };
 
+// A file's size is kept in blocks of this many bytes.
+constexpr std::uint64_t kBlockBytes = 128;
+
 // The size of a file in kilobytes: blocks of 128 bytes, halves rounded up.
 inline std::int32_t KilobytesOf(std::uint16_t blocks) {
-  return (std::int32_t{blocks} + 4) / 8;
+  // Unsigned, so the division is a shift with no sign to mind.
+  return static_cast<std::int32_t>((std::uint32_t{blocks} + 4u) / 8u);
 }
 
 // One byte of an area's .SCN file: byte k belongs to users.dat record k + 1; 0 means the area

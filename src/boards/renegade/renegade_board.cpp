@@ -2,6 +2,7 @@
 // exactly as far as they are asked for.
 #include "boards/renegade/renegade_board.h"
 
+#include <cstring>
 #include <limits>
 #include <string>
 
@@ -108,6 +109,14 @@ std::int32_t RenegadeBoard::OpenFiles() {
   return list_.FileCount();
 }
 
+std::string_view RenegadeBoard::BoardName() {
+  std::string_view path = door_.config.BbsPath.View();
+  while (!path.empty() && (path.back() == '\\' || path.back() == '/')) path.remove_suffix(1);
+  const std::size_t cut = path.find_last_of("\\/:");
+  name_.assign(cut == std::string_view::npos ? path : path.substr(cut + 1));
+  return name_;
+}
+
 const BoardFile& RenegadeBoard::ReadFile(std::int32_t i) {
   list_.ReadFileRecord(static_cast<std::int16_t>(i));
   // Read through a copy the stores below cannot touch.
@@ -116,11 +125,13 @@ const BoardFile& RenegadeBoard::ReadFile(std::int32_t i) {
   extendedLine_ = -1;
   file_.name = record.FileName();
   // An empty slot (or a record that could not be read) has no name, so no ".".
-  file_.present = file_.name.find('.') != std::string_view::npos;
+  file_.present =
+      !file_.name.empty() && std::memchr(file_.name.data(), '.', file_.name.size()) != nullptr;
   if (file_.present) {
     file_.description = record.Description();
     file_.downloads = record.Cts();
     file_.kilobytes = KilobytesOf(record.Blocks());
+    file_.bytes = std::uint64_t{record.Blocks()} * kBlockBytes;
     file_.dayNumber = record.DateNumber();
     file_.status = record.Status();
     file_.extended = record.ExtendedIndex() != -1;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "boards/renegade/file_base.h"
@@ -19,6 +20,9 @@ class RenegadeBoard final : public Board {
   explicit RenegadeBoard(Door& door) : door_(door), bases_(door), list_(door), extended_(door) {}
 
   ColorDialect Codes() const override { return ColorDialect::kRenegade; }
+  // The name of the BBS's folder (BbsPath's last part): where renegade.dat keeps the board's
+  // own name differs from one release of the BBS to the next.
+  std::string_view BoardName() override;
 
   void OpenAreas() override;
   bool AreasEnd() override { return bases_.AtEnd(); }
@@ -42,6 +46,7 @@ class RenegadeBoard final : public Board {
 
  private:
   Door& door_;
+  std::string name_;
   FileBaseReader bases_;
   // A copy: the reader's buffer is the next area's once the scan moves on.
   FileBaseRecord area_;
