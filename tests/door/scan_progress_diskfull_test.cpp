@@ -209,6 +209,9 @@ TEST(ListingDiskFull, FullElsewhereIsTheIoStop) {
       if (c.scanComplete && !sysOp) created.insert("MISSING.SCN");
       if (c.bigArea && !sysOp) created.insert("BIG.SCN");
       rig.ExpectBbsUnchanged(created);
+      // extended.dat stays open from area to area: the board lets go of it through the files
+      // the door has, which must outlive this filling layer.
+      rig.fake.Services().files = &rig.fake.files;
     }
   }
 }
