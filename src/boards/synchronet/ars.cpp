@@ -180,10 +180,27 @@ class Parser {
       } else if (i_ < s_.size() && s_[i_] == '!') {
         not_ = true;
         ++i_;
-      } else {
+      } else if (!FlagWord()) {
         return;
       }
     }
+  }
+
+  // "EQUAL", "EQUALS", "EQUAL TO" and "NOT" as words; false (nothing taken) for any other.
+  bool FlagWord() {
+    std::size_t end = i_;
+    while (end < s_.size() && IsAlpha(s_[end])) ++end;
+    std::string_view word = s_.substr(i_, end - i_);
+    if (SameNoCase(word, "EQUAL") || SameNoCase(word, "EQUALS") ||
+        (equal_ && SameNoCase(word, "TO"))) {
+      equal_ = true;
+    } else if (SameNoCase(word, "NOT")) {
+      not_ = true;
+    } else {
+      return false;
+    }
+    i_ = end;
+    return true;
   }
 
   bool Number(int& n) {
