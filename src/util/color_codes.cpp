@@ -1,110 +1,138 @@
-// Ctrl-A codes and ANSI sequences removed; UTF-8 decoded into code page 437.
+// Colour-code removal in one pass over the text, with no allocation; UTF-8 into code page 437.
 #include "util/color_codes.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 
 #include "util/cp437.h"
+#include "util/utf8.h"
 
 namespace tovran {
 namespace {
 
+constexpr std::size_t kStrippedLimit = 255;
+
+// Where the next mark is at or after from, or the text's end.
+std::size_t Next(std::string_view text, char mark, std::size_t from) {
+  if (from >= text.size()) return text.size();
+  const void* at = std::memchr(text.data() + from, mark, text.size() - from);
+  return at ? static_cast<std::size_t>(static_cast<const char*>(at) - text.data()) : text.size();
+}
+
+std::size_t StripRenegadeInto(std::string_view text, char* out) {
+  text = text.substr(0, kStrippedLimit);
+  // Both removals in one pass: "|" takes the two characters behind it out of the text, and
+  // "^" takes the one that follows it among the characters the first removal leaves, which
+  // may come after a "|" code. Plain runs between marks are copied whole.
+  char* start = out;
+  bool dropNext = false;  // a "^" is waiting for the character it removes
+  std::size_t pipe = Next(text, '|', 0);
+  std::size_t caret = Next(text, '^', 0);
+  std::size_t at = 0;
+  while (at < text.size()) {
+    std::size_t mark = std::min(pipe, caret);
+    if (at < mark) {
+      if (dropNext) {
+        dropNext = false;
+        ++at;
+        continue;
+      }
+      std::memcpy(out, text.data() + at, mark - at);
+      out += mark - at;
+      at = mark;
+      continue;
+    }
+    if (at == pipe) {
+      at += 3;
+      pipe = Next(text, '|', at);
+      if (caret < at) caret = Next(text, '^', at);
+    } else {
+      // This "^" is either the character a "^" before it removes, or a code of its own.
+      dropNext = !dropNext;
+      ++at;
+      caret = Next(text, '^', at);
+    }
+  }
+  return static_cast<std::size_t>(out - start);
+}
+
 constexpr char kCtrlA = '\x01';
 constexpr char kEscape = '\x1B';
 
-bool IsContinuation(unsigned char byte) {
-  return (byte & 0xC0) == 0x80;
+// Where the ANSI sequence whose ESC is at text[at] ends.
+std::size_t PastEscape(std::string_view text, std::size_t at) {
+  ++at;
+  if (at < text.size() && text[at] == '[') {
+    ++at;
+    while (at < text.size() && !(text[at] >= 0x40 && text[at] <= 0x7E)) ++at;
+  }
+  return at < text.size() ? at + 1 : at;  // the final byte, or the one character after ESC
 }
 
-// The length of the sequence a lead byte opens and the bits it carries; 0 for a byte that
-// opens none.
-std::size_t SequenceLength(unsigned char lead, char32_t& bits) {
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    bits = lead & 0x1F;
-    return 2;
+// Ctrl-A codes (when ctrlA) and ANSI sequences out; plain runs between them copied whole.
+std::size_t StripControlInto(std::string_view text, bool ctrlA, char* out) {
+  text = text.substr(0, kStrippedLimit);
+  char* start = out;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    std::size_t mark = Next(text, kEscape, at);
+    if (ctrlA) mark = std::min(mark, Next(text, kCtrlA, at));
+    std::memcpy(out, text.data() + at, mark - at);
+    out += mark - at;
+    if (mark == text.size()) break;
+    at = text[mark] == kCtrlA ? std::min(mark + 2, text.size()) : PastEscape(text, mark);
   }
-  if (lead >= 0xE0 && lead <= 0xEF) {
-    bits = lead & 0x0F;
-    return 3;
-  }
-  if (lead >= 0xF0 && lead <= 0xF4) {
-    bits = lead & 0x07;
-    return 4;
-  }
-  return 0;
-}
-
-// Decodes one well-formed character at text[at]; 0 when the bytes there are not one (an
-// overlong form, a surrogate or a value past U+10FFFF included).
-std::size_t DecodeOne(std::string_view text, std::size_t at, char32_t& codePoint) {
-  char32_t bits = 0;
-  std::size_t length = SequenceLength(static_cast<unsigned char>(text[at]), bits);
-  if (length == 0 || at + length > text.size()) return 0;
-  for (std::size_t i = 1; i < length; ++i) {
-    auto byte = static_cast<unsigned char>(text[at + i]);
-    if (!IsContinuation(byte)) return 0;
-    bits = (bits << 6) | (byte & 0x3F);
-  }
-  constexpr char32_t kLeast[5] = {0, 0, 0x80, 0x800, 0x10000};
-  if (bits < kLeast[length] || bits > 0x10FFFF || (bits >= 0xD800 && bits <= 0xDFFF)) return 0;
-  codePoint = bits;
-  return length;
+  return static_cast<std::size_t>(out - start);
 }
 
 }  // namespace
 
-std::string StripCtrlACodes(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == kCtrlA) {
-      ++i;  // the code's character goes with it
-      continue;
-    }
-    out += text[i];
+std::size_t StripColorCodesInto(ColorDialect dialect, std::string_view text, char* out) {
+  switch (dialect) {
+    case ColorDialect::kSynchronet:
+      return StripControlInto(text, true, out);
+    case ColorDialect::kAnsi:
+      return StripControlInto(text, false, out);
+    case ColorDialect::kRenegade:
+      break;
   }
-  return out;
+  return StripRenegadeInto(text, out);
 }
 
-std::string StripAnsiSequences(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  std::size_t i = 0;
-  while (i < text.size()) {
-    if (text[i] != kEscape) {
-      out += text[i++];
+std::string StripColorCodes(ColorDialect dialect, std::string_view text) {
+  char stripped[kStrippedLimit];
+  return std::string(stripped, StripColorCodesInto(dialect, text, stripped));
+}
+
+std::size_t Utf8ToCp437Into(std::string_view text, char* out) {
+  char* start = out;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    const auto lead = static_cast<std::uint8_t>(text[at]);
+    if (lead < 0x80) {
+      *out++ = text[at++];
       continue;
     }
-    ++i;
-    if (i < text.size() && text[i] == '[') {
-      ++i;
-      while (i < text.size() && !(text[i] >= 0x40 && text[i] <= 0x7E)) ++i;
+    const std::size_t length = Utf8Length(lead);
+    const std::int32_t codePoint =
+        length == 0 || at + length > text.size() ? -1 : Utf8Decode(text.substr(at, length));
+    if (codePoint < 0 || codePoint > 0x10FFFF ||
+        !Utf8IsCharacter(static_cast<char32_t>(codePoint), length)) {
+      *out++ = '?';  // each byte of a malformed sequence stands for itself
+      ++at;
+      continue;
     }
-    if (i < text.size()) ++i;  // the final byte, or the one character after ESC
+    const int code = Cp437FromUnicode(static_cast<char32_t>(codePoint));
+    *out++ = code < 0 ? '?' : static_cast<char>(code);
+    at += length;
   }
-  return out;
+  return static_cast<std::size_t>(out - start);
 }
 
 std::string Utf8ToCp437(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  std::size_t i = 0;
-  while (i < text.size()) {
-    auto byte = static_cast<unsigned char>(text[i]);
-    if (byte < 0x80) {
-      out += text[i++];
-      continue;
-    }
-    char32_t codePoint = 0;
-    std::size_t length = DecodeOne(text, i, codePoint);
-    if (length == 0) {
-      out += '?';
-      ++i;
-      continue;
-    }
-    int code = Cp437FromUnicode(codePoint);
-    out += code < 0 ? '?' : static_cast<char>(code);
-    i += length;
-  }
+  std::string out(text.size(), '\0');
+  out.resize(Utf8ToCp437Into(text, out.data()));
   return out;
 }
 
