@@ -87,10 +87,12 @@ int CheckSetupAndSay(std::vector<std::string> args) {
     return tovran::LineProblemFound(settings, lineOptions, com);
   };
   std::vector<std::string> findings;
+  std::vector<std::string> notes;
   {
     tovran::Door door(host->Services(), args);
-    findings = tovran::CheckSetup(door, hostChecks);
+    findings = tovran::CheckSetup(door, hostChecks, &notes);
   }
+  for (const std::string& note : notes) std::printf("%s\n", note.c_str());
   const std::vector<std::string>& params = commandLine.parameters;
   const bool sysop = !params.empty() && (params[0] == "/S" || params[0] == "/s");
   for (const std::string& finding : findings) std::printf("%s\n", finding.c_str());

@@ -89,7 +89,9 @@ void ShowCallerInfo(Door& door) {
       {"Credits          : ", IntToText(u.credits)},
       {"Debits           : ", IntToText(u.debits)},
   }};
-  for (const Row& row : rows) {
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const Row& row = rows[i];
+    if ((u.missingRows >> i) & 1u) continue;
     SelectColor(door, ColorRole::kInfoLabel);
     WriteText(door, row.label);
     SelectColor(door, ColorRole::kInfoValue);

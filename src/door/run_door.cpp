@@ -82,7 +82,7 @@ void StartPass(Door& door) {
   if (s.SysOpMode) LoadSysOpConfig(door);
   UpperCaseWorkPaths(door);
   OpenDropFile(door);
-  ReadSystemRecord(door);
+  door.board->StartPass();
 }
 
 void ResetDoorState(Door& door) {

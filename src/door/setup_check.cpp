@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <string_view>
 
+#include "boards/renegade/renegade_board.h"
 #include "config/door_config.h"
 #include "config/drop_file.h"
 #include "config/sysop_config.h"
@@ -14,6 +15,7 @@
 #include "door/run_door.h"
 #include "door/run_program.h"
 #include "listing/area_scan.h"
+#include "listing/board.h"
 #include "platform/dos_exec.h"
 #include "platform/text_files.h"
 #include "run/call_log_events.h"
@@ -53,7 +55,9 @@ std::string WithoutTrailingBlanks(std::string_view text) {
 
 class Checker {
  public:
-  Checker(Door& door, const SetupHostChecks& host) : door_(door), host_(host) {}
+  Checker(Door& door, const SetupHostChecks& host, ChosenBoard& board,
+          std::vector<std::string>& notes)
+      : door_(door), host_(host), board_(board), notes_(notes) {}
 
   std::vector<std::string> Run() {
     DoorState& s = door_.state;
@@ -78,15 +82,27 @@ class Checker {
         Add("", finding);
       if (!DropFile()) return Done();
     }
+    if (const std::string& finding = door_.platform.board.finding; !finding.empty())
+      Add("", finding);
+    const BoardFound found =
+        FindBoard(*door_.platform.files, door_.config.BbsPath.View(), door_.platform.board);
+    if (BoardWorthTelling(found)) notes_.push_back("board: " + BoardFoundText(found));
+    const bool renegade = found.kind == BoardKind::kRenegade;
     if (!Step(
-            "renegade.dat", [this] { ReadSystemRecord(door_); }, "the door stops there"))
+            renegade ? std::string("renegade.dat") : BoardFoundText(found),
+            [this] { board_.StartPass(); }, "the door stops there"))
       return Done();
     if (!s.SysOpMode)
       Step(
-          "users.dat", [this] { FindCaller(door_); }, "the door stops there");
+          renegade ? "users.dat" : "the caller", [this] { FindCaller(door_); },
+          "the door stops there");
     TextFiles();
     WorkFiles();
-    Areas();
+    if (renegade) {
+      Areas();
+    } else {
+      BoardAreas();
+    }
     Programs();
     return Done();
   }
@@ -446,6 +462,37 @@ class Checker {
     }
   }
 
+  // Another board's areas as the scan reads them: every area's files opened and read, its
+  // rules looked at.
+  void BoardAreas() {
+    Board& board = board_;
+    if (!Step(
+            "the areas", [&board] { board.OpenAreas(); }, "the scan stops there"))
+      return;
+    for (std::int64_t k = 0; !board.AreasEnd(); ++k) {
+      const BoardArea* area = board.ReadArea(k);
+      if (!area) {
+        Add("area " + std::to_string(k + 1), "the area cannot be read: the door passes it over");
+        continue;
+      }
+      const std::string where = "area " + std::to_string(k + 1) + " " + Quoted(area->code);
+      if (std::string_view problem = board.AccessProblem(); !problem.empty())
+        notes_.push_back(where + ": its rule's \"" + std::string(problem) +
+                         "\" cannot be evaluated: the area is kept from every caller");
+      const bool read = Step(
+          where,
+          [&board] {
+            const std::int32_t n = board.OpenFiles();
+            for (std::int32_t i = 0; i < n; ++i) board.ReadFile(i);
+            board.CloseFiles();
+          },
+          "the scan stops there");
+      board.LeaveFiles();
+      if (!read) break;
+    }
+    board.CloseAreas();
+  }
+
   void Program(std::string_view program, const std::string& where, const char* what) {
     if (!door_.platform.exec) return;
     if (std::string problem = door_.platform.exec->ProgramProblem(program); !problem.empty())
@@ -476,6 +523,8 @@ class Checker {
 
   Door& door_;
   const SetupHostChecks& host_;
+  ChosenBoard& board_;
+  std::vector<std::string>& notes_;
   std::vector<std::string> findings_;
   int excludedLine_ = 0;
   std::vector<std::string> excludedNames_;  // as written, from 1
@@ -484,15 +533,22 @@ class Checker {
 
 }  // namespace
 
-std::vector<std::string> CheckSetup(Door& door, const SetupHostChecks& host) {
+std::vector<std::string> CheckSetup(Door& door, const SetupHostChecks& host,
+                                    std::vector<std::string>* notes) {
   ChosenBoard board(door);
-  return Checker(door, host).Run();
+  std::vector<std::string> told;
+  std::vector<std::string> findings = Checker(door, host, board, told).Run();
+  if (notes) *notes = std::move(told);
+  return findings;
 }
 
 void LogSetupFindings(Door& door) {
   if (!door.platform.log) return;
   Door check(door.platform, door.args);
-  for (const std::string& finding : CheckSetup(check)) LogEvent(door, "setup: " + finding);
+  std::vector<std::string> notes;
+  for (const std::string& finding : CheckSetup(check, {}, &notes))
+    LogEvent(door, "setup: " + finding);
+  for (const std::string& note : notes) LogEvent(door, "setup: " + note);
 }
 
 }  // namespace tovran

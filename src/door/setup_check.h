@@ -21,7 +21,10 @@ struct SetupHostChecks {
 // The findings for the run door.args asks for ("/S" first: the SysOp's run), one line each,
 // "FILE line N: what is wrong: what the door does"; none when everything is as the door needs.
 // door is a door of its own for the check: its state is the check's.
-std::vector<std::string> CheckSetup(Door& door, const SetupHostChecks& host = {});
+// notes, when given, gets what the SysOp is told that is no fault: the board found and why,
+// the areas whose rules the door cannot evaluate.
+std::vector<std::string> CheckSetup(Door& door, const SetupHostChecks& host = {},
+                                    std::vector<std::string>* notes = nullptr);
 
 // At the start of a run with a call log: the findings for this run, each as an event, from a
 // door of their own on the same platform.

@@ -50,6 +50,7 @@ class HostFiles : public Files {
   DosError Erase(std::string_view dosPath) override;
   DosError SetAttributes(std::string_view dosPath, std::uint8_t attributes) override;
   DosError OpenLocked(std::string_view dosPath, bool create, FileHandle& handle) override;
+  DosError ListFolder(std::string_view dosPath, std::vector<FolderEntry>& entries) override;
 
   // Handles still open (for tests that check nothing is left open).
   std::size_t OpenCount() const { return open_.size(); }

@@ -191,6 +191,7 @@ class BasicHostPlatform : public HostPlatform {
     services_.headless = !screen_->Rendering();
     services_.errorsOnConsole = screen_->Rendering() && SameTerminal(2, console_.screenFd);
     services_.callerCharset = settings.callerCharset;
+    services_.board = settings.board;
   }
 
   ~BasicHostPlatform() override {
@@ -270,6 +271,7 @@ class CheckPlatform : public HostPlatform {
     services_.exec = exec_.get();
     services_.headless = true;
     services_.callerCharset = settings.callerCharset;
+    services_.board = settings.board;
   }
   Platform& Services() override { return services_; }
   void Restore() override {}

@@ -33,6 +33,7 @@ struct Settings {
   // The call log's file; empty for none.
   std::string logPath;
   CallerCharsetChoice callerCharset;
+  BoardSetting board;
   // Expanded memory pages (0 to 2048); none when not asked for, or asked for with a value that
   // is no such number.
   std::optional<std::uint16_t> emsPages;

@@ -46,6 +46,12 @@ class Board {
 
   // The dialect of colour codes in its titles and descriptions.
   virtual ColorDialect Codes() const = 0;
+  // Whether the BBS tells its areas' codes apart by case (the excluded names compare so).
+  virtual bool CodesKeepCase() const = 0;
+
+  // At the start of each pass, before anything else of the board is asked: the BBS's own
+  // configuration read afresh. A failure is the I/O stop.
+  virtual void StartPass() = 0;
 
   // The areas, read one at a time in order from 0 on. OpenAreas failing is the I/O stop.
   virtual void OpenAreas() = 0;
@@ -63,6 +69,9 @@ class Board {
   // scan polling for an abort between them.
   virtual int AccessTests() const = 0;
   virtual bool Access(int test) = 0;
+  // The part of the area read last's rule that the door cannot evaluate (the area then stays
+  // hidden from every caller), empty when it can evaluate all of it.
+  virtual std::string_view AccessProblem() const = 0;
 
   // Opens the area read last and returns how many files it has. A board that does not store
   // the count counts its list first: the scan shows the count before the first file.

@@ -6,6 +6,7 @@
 #include <iosfwd>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tovran {
 
@@ -55,6 +56,14 @@ enum FileAttribute : std::uint8_t {
   kAttrSystem = 0x04,
 };
 
+// One entry of a folder as ListFolder gives it.
+struct FolderEntry {
+  std::string name;
+  bool folder = false;
+  std::int64_t modified = 0;  // Unix seconds
+  std::int64_t size = 0;      // bytes, for a file
+};
+
 class Files {
  public:
   virtual ~Files() = default;
@@ -102,6 +111,10 @@ class Files {
   // it cannot be created there; handle is then kNoFile. Where there is nothing to lock (a
   // device), handle stays kNoFile and the answer is kDosOk.
   virtual DosError OpenLocked(std::string_view dosPath, bool create, FileHandle& handle) = 0;
+  // The entries of the folder (not "." nor ".."), in no set order, for boards that are
+  // folders of files: kDosPathNotFound for a missing folder (or a name that is no folder),
+  // kDosAccessDenied for one that may not be read; entries is empty then.
+  virtual DosError ListFolder(std::string_view dosPath, std::vector<FolderEntry>& entries) = 0;
 };
 
 // Positions at record index of recordSize bytes and reads the whole record: a short read is

@@ -1,6 +1,7 @@
 // Everything that stands in for DOS and the PC, handed to the door as one bundle.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "platform/dos_paths.h"
@@ -28,6 +29,16 @@ struct CallerCharsetChoice {
   std::string finding;
 };
 
+// The BBSes whose boards the door reads.
+enum class BoardKind { kRenegade, kSynchronet, kEnigma, kWwiv, kFilesBbs };
+
+// The board the SysOp sets (TOVRAN_BOARD); found from the BBS's folder when not set.
+struct BoardSetting {
+  std::optional<BoardKind> forced;
+  // For a setting that names no board (the door then finds it itself): the check's finding.
+  std::string finding;
+};
+
 struct Platform {
   Files* files = nullptr;
   DosPaths* paths = nullptr;
@@ -49,6 +60,7 @@ struct Platform {
   // the end stays there, and is not said on standard error a second time.
   bool errorsOnConsole = false;
   CallerCharsetChoice callerCharset;
+  BoardSetting board;
 };
 
 }  // namespace tovran

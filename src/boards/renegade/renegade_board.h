@@ -19,6 +19,8 @@ class RenegadeBoard final : public Board {
   explicit RenegadeBoard(Door& door) : door_(door), bases_(door), list_(door), extended_(door) {}
 
   ColorDialect Codes() const override { return ColorDialect::kRenegade; }
+  bool CodesKeepCase() const override { return true; }
+  void StartPass() override { ReadSystemRecord(door_); }
 
   void OpenAreas() override { bases_.Open(); }
   bool AreasEnd() override { return bases_.AtEnd(); }
@@ -29,6 +31,8 @@ class RenegadeBoard final : public Board {
   // FBASES.dat's two ACS texts.
   int AccessTests() const override { return 2; }
   bool Access(int test) override;
+  // Renegade's conditions are all evaluated.
+  std::string_view AccessProblem() const override { return {}; }
 
   std::int32_t OpenFiles() override;
   const BoardFile& ReadFile(std::int32_t i) override;
