@@ -16,6 +16,7 @@ class UnreadBoard final : public Board {
   UnreadBoard(BoardKind kind, std::string file) : kind_(kind), file_(std::move(file)) {}
   ColorDialect Codes() const override { return ColorDialect::kAnsi; }
   bool CodesKeepCase() const override { return false; }
+  bool NamesInColumn() const override { return true; }
   void StartPass() override {
     throw IoStop{
         DosNumber(kDosAccessDenied), file_,

@@ -29,6 +29,7 @@ class ChosenBoard final : public Board {
 
   ColorDialect Codes() const override { return board_->Codes(); }
   bool CodesKeepCase() const override { return board_->CodesKeepCase(); }
+  bool NamesInColumn() const override { return board_->NamesInColumn(); }
   // Finds the board anew, makes it when its kind changed, and starts its pass.
   void StartPass() override;
   void OpenAreas() override { board_->OpenAreas(); }

@@ -147,6 +147,10 @@ void WriteFileLine(Door& door, Board& board, const BoardFile& file, AbortPoll& p
   } else {
     std::memcpy(line, file.name.data(), file.name.size());
     length = file.name.size();
+    if (board.NamesInColumn()) {
+      std::memset(line + length, ' ', kNameColumns - length);
+      length = kNameColumns;
+    }
   }
   line[length++] = ' ';
   s.AreaKilobytes += file.kilobytes;

@@ -48,6 +48,9 @@ class Board {
   virtual ColorDialect Codes() const = 0;
   // Whether the BBS tells its areas' codes apart by case (the excluded names compare so).
   virtual bool CodesKeepCase() const = 0;
+  // Whether a file name shorter than its 12-character column is padded to it with blanks
+  // (Renegade's listing keeps its own form: the name, then one blank).
+  virtual bool NamesInColumn() const = 0;
 
   // At the start of each pass, before anything else of the board is asked: the BBS's own
   // configuration read afresh. A failure is the I/O stop.

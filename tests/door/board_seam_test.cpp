@@ -36,6 +36,7 @@ class TestBoard final : public Board {
     }
   }
   ColorDialect Codes() const override { return ColorDialect::kRenegade; }
+  bool NamesInColumn() const override { return false; }
   bool CodesKeepCase() const override { return true; }
   void StartPass() override {}
   void OpenAreas() override { read_ = 0; }

@@ -126,7 +126,7 @@ const BoardFile& FilesBbsBoard::ReadFile(std::int32_t) {
   const OnDisk* disk = Disk(current_.name);
   file_.present = true;
   file_.name = current_.name;
-  file_.description = current_.description.empty() ? "" : current_.description[0];
+  if (!current_.description.empty()) file_.description = current_.description[0];
   file_.downloads = Clamped(current_.downloads.value_or(0));
   const std::uint64_t size =
       current_.size ? *current_.size : (disk ? static_cast<std::uint64_t>(disk->size) : 0);

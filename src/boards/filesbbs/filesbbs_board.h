@@ -22,6 +22,7 @@ class FilesBbsBoard final : public Board {
 
   // Descriptions carry FILE_ID.DIZ texts and their ANSI colours.
   ColorDialect Codes() const override { return ColorDialect::kAnsi; }
+  bool NamesInColumn() const override { return true; }
   bool CodesKeepCase() const override { return false; }
   // The areas found anew.
   void StartPass() override;

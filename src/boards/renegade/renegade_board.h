@@ -19,6 +19,7 @@ class RenegadeBoard final : public Board {
   explicit RenegadeBoard(Door& door) : door_(door), bases_(door), list_(door), extended_(door) {}
 
   ColorDialect Codes() const override { return ColorDialect::kRenegade; }
+  bool NamesInColumn() const override { return false; }
   bool CodesKeepCase() const override { return true; }
   void StartPass() override { ReadSystemRecord(door_); }
 

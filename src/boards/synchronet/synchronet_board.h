@@ -45,6 +45,7 @@ class SynchronetBoard final : public Board {
   ~SynchronetBoard() override;
 
   ColorDialect Codes() const override { return ColorDialect::kSynchronet; }
+  bool NamesInColumn() const override { return true; }
   bool CodesKeepCase() const override { return false; }
   void StartPass() override;
 
