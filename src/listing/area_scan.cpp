@@ -97,8 +97,9 @@ bool Excluded(const Door& door, std::string_view code, bool keepCase) {
   listName.append(".DIR");
   int count = door.config.ExcludedCount < kMaxExcluded ? door.config.ExcludedCount : kMaxExcluded;
   for (int j = 1; j <= count; ++j) {
-    const std::string_view name = door.config.ExcludedDirNames[j].View();
-    if (keepCase ? name == listName : SameIgnoringAsciiCase(name, listName)) return true;
+    if (keepCase ? door.config.ExcludedDirNames[j].View() == listName
+                 : SameIgnoringAsciiCase(door.config.ExcludedCodes[j].View(), listName))
+      return true;
   }
   return false;
 }

@@ -69,6 +69,8 @@ struct DoorConfig {
   std::array<ProtocolEntry, kMaxProtocols + 1> Protocols{};
   std::int16_t ExcludedCount = 0;
   std::array<CountedString<12>, kMaxExcluded + 1> ExcludedDirNames{};
+  // The same entries whole, ".DIR" after them, for the boards whose codes are longer.
+  std::array<CountedString<255>, kMaxExcluded + 1> ExcludedCodes{};
 };
 
 // The single record of the run.

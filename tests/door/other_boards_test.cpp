@@ -106,12 +106,11 @@ TEST(SynchronetBoard, SysOpListingOfEveryArea) {
 // The date test on the upload date's local day; excluded names by code, case ignored.
 TEST(SynchronetBoard, DateEdgeAndExcludedCodes) {
   ScanRig rig;
-  SyncBoard board = SmallSyncBoard();
-  board.libs[0].codePrefix = "";  // codes "uploads", "empty", "private"
-  WriteSyncBoard(board, rig.dir.path());
+  WriteSyncBoard(SmallSyncBoard(), rig.dir.path());
   rig.board.StartPass();
   rig.SysOp("06/15/24");
-  rig.Exclude({"PRIVATE.DIR", "EMPTY"});
+  // The whole code, past 12 characters, case ignored; a name without ".DIR" names nothing.
+  rig.Exclude({"main_PRIVATE.DIR", "MAIN_EMPTY"});
   AreaScan(rig.door);
   const std::string listing = rig.Listing();
   EXPECT_EQ(listing.find("OLD.TXT"), std::string::npos);
