@@ -74,14 +74,18 @@ std::size_t PastEscape(std::string_view text, std::size_t at) {
 std::size_t StripControlInto(std::string_view text, bool ctrlA, char* out) {
   text = text.substr(0, kStrippedLimit);
   char* start = out;
+  // Each mark is looked for again only once the text before it is passed.
+  std::size_t escape = Next(text, kEscape, 0);
+  std::size_t code = ctrlA ? Next(text, kCtrlA, 0) : text.size();
   std::size_t at = 0;
   while (at < text.size()) {
-    std::size_t mark = Next(text, kEscape, at);
-    if (ctrlA) mark = std::min(mark, Next(text, kCtrlA, at));
+    const std::size_t mark = std::min(escape, code);
     std::memcpy(out, text.data() + at, mark - at);
     out += mark - at;
     if (mark == text.size()) break;
-    at = text[mark] == kCtrlA ? std::min(mark + 2, text.size()) : PastEscape(text, mark);
+    at = mark == code ? std::min(mark + 2, text.size()) : PastEscape(text, mark);
+    if (escape < at) escape = Next(text, kEscape, at);
+    if (code < at) code = ctrlA ? Next(text, kCtrlA, at) : text.size();
   }
   return static_cast<std::size_t>(out - start);
 }

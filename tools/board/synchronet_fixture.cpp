@@ -116,6 +116,29 @@ std::string SyncFileIni(const SyncBoard& board) {
   return ini;
 }
 
+SyncDirectoryFiles SyncDirectoryBytes(const std::vector<SyncFile>& files) {
+  SyncDirectoryFiles out;
+  std::string& shd = out.shd;
+  shd.assign(32, '\0');
+  shd.replace(0, 4, "SMB\x1A");
+  Le(shd, 4, 0x310, 2);
+  Le(shd, 6, 32, 2);
+  Le(shd, 8, files.size(), 4);
+  Le(shd, 12, files.size(), 4);
+  Le(shd, 16, 32, 4);
+  Le(shd, 30, 1u << 3, 2);  // SMB_FILE_DIRECTORY
+  std::uint32_t n = 0;
+  for (const SyncFile& f : files) {
+    std::uint32_t number = f.number != 0 ? f.number : ++n;
+    if (f.number != 0) ++n;
+    std::uint32_t dataOffset = static_cast<std::uint32_t>(out.sdt.size());
+    if (!f.extended.empty()) out.sdt += PaddedToBlock(TextBody(f.extended));
+    out.sid += SyncIndexRecord(f, number, static_cast<std::uint32_t>(shd.size()));
+    shd += PaddedToBlock(SyncFileHeader(f, number, dataOffset));
+  }
+  return out;
+}
+
 void WriteSyncBoard(const SyncBoard& board, const std::string& root) {
   namespace fs = std::filesystem;
   fs::create_directories(root + "/ctrl");
@@ -131,26 +154,10 @@ void WriteSyncBoard(const SyncBoard& board, const std::string& root) {
       if (l.name == d.library) prefix = l.codePrefix;
     }
     std::string base = root + "/data/dirs/" + Lower(prefix + d.codeSuffix);
-    std::string sid, shd(32, '\0'), sdt;
-    shd.replace(0, 4, "SMB\x1A");
-    Le(shd, 4, 0x310, 2);
-    Le(shd, 6, 32, 2);
-    Le(shd, 8, d.files->size(), 4);
-    Le(shd, 12, d.files->size(), 4);
-    Le(shd, 16, 32, 4);
-    Le(shd, 30, 1u << 3, 2);  // SMB_FILE_DIRECTORY
-    std::uint32_t n = 0;
-    for (const SyncFile& f : *d.files) {
-      std::uint32_t number = f.number != 0 ? f.number : ++n;
-      if (f.number != 0) ++n;
-      std::uint32_t dataOffset = static_cast<std::uint32_t>(sdt.size());
-      if (!f.extended.empty()) sdt += PaddedToBlock(TextBody(f.extended));
-      sid += SyncIndexRecord(f, number, static_cast<std::uint32_t>(shd.size()));
-      shd += PaddedToBlock(SyncFileHeader(f, number, dataOffset));
-    }
-    WriteFileBytes(base + ".sid", sid);
-    WriteFileBytes(base + ".shd", shd);
-    WriteFileBytes(base + ".sdt", sdt);
+    const SyncDirectoryFiles bytes = SyncDirectoryBytes(*d.files);
+    WriteFileBytes(base + ".sid", bytes.sid);
+    WriteFileBytes(base + ".shd", bytes.shd);
+    WriteFileBytes(base + ".sdt", bytes.sdt);
   }
   std::string users;
   for (std::size_t i = 0; i < board.users.size(); ++i)

@@ -66,6 +66,11 @@ std::string SyncFileHeader(const SyncFile& f, std::uint32_t number, std::uint32_
 std::string SyncUserRecord(const SyncUser& u, int number);
 std::string SyncFileIni(const SyncBoard& board);
 
+// A directory's three files.
+struct SyncDirectoryFiles {
+  std::string sid, shd, sdt;
+};
+SyncDirectoryFiles SyncDirectoryBytes(const std::vector<SyncFile>& files);
 // Writes the board below root: root/ctrl and root/data.
 void WriteSyncBoard(const SyncBoard& board, const std::string& root);
 

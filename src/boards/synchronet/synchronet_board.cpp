@@ -36,14 +36,6 @@ std::string ReadWholeFile(Door& door, const std::string& path, DosError& err) {
   return text;
 }
 
-// The day number of a Unix time's local date.
-std::int32_t LocalDayNumber(Door& door, std::int64_t unixSeconds) {
-  CalendarDate date;
-  TimeOfDay time;
-  door.platform.clock->LocalTimeOf(unixSeconds, date, time);
-  return DayNumberOf(date.year, date.month, date.day);
-}
-
 std::string LocalDateText(Door& door, std::int64_t unixSeconds) {
   if (unixSeconds == 0) return "";
   CalendarDate date;
@@ -60,6 +52,11 @@ std::string BirthDateText(std::string_view birth) {
          std::string(birth.substr(2, 2));
 }
 
+// CheckIo for the reads of every file: the path is copied only for a stop.
+void Checked(DosError err, const std::string& path) {
+  if (err != kDosOk) throw IoStop{DosNumber(err), path};
+}
+
 std::int32_t Clamped(std::uint64_t value) {
   return static_cast<std::int32_t>(std::min<std::uint64_t>(value, 0x7FFFFFFF));
 }
@@ -69,37 +66,42 @@ std::int32_t Clamped(std::uint64_t value) {
 DosError WindowedFile::Open(Files& files, const std::string& path) {
   files_ = &files;
   start_ = 0;
-  window_.clear();
+  length_ = 0;
   DosError err = files.Open(path, OpenAccess::kRead, handle_);
   if (err == kDosOk) err = files.Size(handle_, size_);
   return err;
 }
 
 DosError WindowedFile::Read(std::int64_t offset, std::size_t count, std::string_view& bytes) {
-  const auto end = static_cast<std::int64_t>(window_.size()) + start_;
+  const auto end = static_cast<std::int64_t>(length_) + start_;
   if (offset < start_ || offset + static_cast<std::int64_t>(count) > end) {
     if (DosError err = files_->Seek(handle_, offset); err != kDosOk) return err;
-    window_.resize(std::max(count, kWindowBytes));
+    const std::size_t room = std::max(count, kWindowBytes);
+    if (room > capacity_) {
+      window_ = std::make_unique<char[]>(room);
+      capacity_ = room;
+    }
+    length_ = 0;
     std::size_t got = 0;
-    DosError err = files_->Read(handle_, window_.data(), window_.size(), got);
-    window_.resize(got);
+    DosError err = files_->Read(handle_, window_.get(), room, got);
+    length_ = got;
     start_ = offset;
     if (err != kDosOk) return err;
   }
-  const auto from = static_cast<std::size_t>(offset - start_);
-  bytes = std::string_view(window_).substr(std::min(from, window_.size()), count);
+  const auto from = std::min(static_cast<std::size_t>(offset - start_), length_);
+  bytes = std::string_view(window_.get() + from, std::min(count, length_ - from));
   return kDosOk;
 }
 
 DosError WindowedFile::Close() {
   if (handle_ == kNoFile) return kDosOk;
-  window_.clear();
+  length_ = 0;
   return CloseChecked(*files_, handle_);
 }
 
 void WindowedFile::CloseQuietly() noexcept {
   if (handle_ == kNoFile) return;
-  window_.clear();
+  length_ = 0;
   tovran::CloseQuietly(*files_, handle_);
 }
 
@@ -163,15 +165,19 @@ std::string SynchronetBoard::FilePath(std::string_view extension) const {
 
 std::int32_t SynchronetBoard::OpenFiles() {
   Files& files = *door_.platform.files;
-  const std::string sid = FilePath(".sid");
+  sidPath_ = FilePath(".sid");
+  shdPath_ = FilePath(".shd");
+  sdtPath_ = FilePath(".sdt");
+  const std::string& sid = sidPath_;
   count_ = 0;
+  header_.clear();
   DosError err = index_.Open(files, sid);
   // A directory the BBS has not put a file in yet has no index: an empty area.
   if (err == kDosFileNotFound) return 0;
   CheckIo(err, sid);
   if (index_.Size() % static_cast<std::int64_t>(kIndexRecordSize) != 0)
     throw IoStop{DosNumber(kDosReadPastEnd), sid, sid + " ends in part of a 128-byte record"};
-  const std::string shd = FilePath(".shd");
+  const std::string& shd = shdPath_;
   CheckIo(headers_.Open(files, shd), shd);
   std::string_view bytes;
   CheckIo(headers_.Read(0, kBaseHeaderSize, bytes), shd);
@@ -185,65 +191,95 @@ std::int32_t SynchronetBoard::OpenFiles() {
   return count_;
 }
 
-void SynchronetBoard::ReadHeader(const FileIndexRecord& index) {
-  const std::string shd = FilePath(".shd");
+void SynchronetBoard::ReadHeader(std::uint32_t offset, std::string_view name) {
   std::string_view bytes;
-  CheckIo(headers_.Read(index.headerOffset, kFileHeaderSize, bytes), shd);
-  std::size_t length = bytes.size() >= kFileHeaderSize ? ReadU16(bytes, 8) : 0;
-  if (length >= kFileHeaderSize && length < kMaxHeaderBytes)
-    CheckIo(headers_.Read(index.headerOffset, length, bytes), shd);
-  header_ = DecodeFileHeader(bytes);
-  if (!header_)
-    throw IoStop{DosNumber(kDosReadPastEnd), shd,
-                 shd + " has no whole file header where " + FilePath(".sid") + " puts \"" +
-                     index.name + "\""};
+  Checked(headers_.Read(offset, kFileHeaderSize, bytes), shdPath_);
+  const std::size_t length = bytes.size() >= kFileHeaderSize ? ReadU16(bytes, 0x08) : 0;
+  if (length > kFileHeaderSize) Checked(headers_.Read(offset, length, bytes), shdPath_);
+  const std::size_t dataFields = bytes.size() >= kFileHeaderSize ? ReadU16(bytes, 0x44) : 0;
+  const bool whole = length >= kFileHeaderSize + dataFields * kDataFieldSize &&
+                     bytes.size() >= length && bytes.substr(0, 4) == "SHD\x1A" &&
+                     ReadU16(bytes, 0x06) >= 0x110;
+  if (!whole)
+    throw IoStop{DosNumber(kDosReadPastEnd), shdPath_,
+                 shdPath_ + " has no whole file header where " + sidPath_ + " puts \"" +
+                     std::string(name) + "\""};
+  header_.assign(bytes.data(), length);
 }
 
 const BoardFile& SynchronetBoard::ReadFile(std::int32_t i) {
-  const std::string sid = FilePath(".sid");
   std::string_view bytes;
-  CheckIo(index_.Read(std::int64_t{i} * kIndexRecordSize, kIndexRecordSize, bytes), sid);
+  Checked(index_.Read(std::int64_t{i} * kIndexRecordSize, kIndexRecordSize, bytes), sidPath_);
   if (bytes.size() < kIndexRecordSize)
-    throw IoStop{DosNumber(kDosReadPastEnd), sid, sid + " ends in part of a 128-byte record"};
-  const FileIndexRecord index = DecodeFileIndexRecord(bytes);
+    throw IoStop{DosNumber(kDosReadPastEnd), sidPath_,
+                 sidPath_ + " ends in part of a 128-byte record"};
   file_ = BoardFile{};
   extended_.clear();
   extendedAt_ = std::string::npos;
-  header_.reset();
+  header_.clear();
   // A record numbered 0 is a slot the BBS skips.
-  if (index.number == 0) return file_;
-  ReadHeader(index);
-  const bool utf8 = (header_->auxattr & kHeaderFieldsUtf8) != 0;
-  name_ = utf8 ? Utf8ToCp437(index.name) : index.name;
-  const std::string_view summary = header_->Field(kFieldSummary).value_or("");
-  description_ = utf8 ? Utf8ToCp437(summary) : std::string(summary);
+  if (ReadU32(bytes, 12) == 0) return file_;
+  const std::uint64_t size = ReadU32(bytes, 0) | (std::uint64_t{ReadU16(bytes, 4)} << 32);
+  const std::uint32_t offset = ReadU32(bytes, 8);
+  const std::uint32_t time = ReadU32(bytes, 16);
+  std::string_view name = bytes.substr(20, 65);
+  name = name.substr(0, name.find('\0'));
+  name_.assign(name);
+  ReadHeader(offset, name_);
+  const std::string_view header(header_);
+  auxattr_ = ReadU32(header, 0x0C);
+  const bool utf8 = (auxattr_ & kHeaderFieldsUtf8) != 0;
+  const std::size_t dataFields = ReadU16(header, 0x44);
+  bool body = false;
+  for (std::size_t f = 0; f < dataFields; ++f)
+    body = body || ReadU16(header, kFileHeaderSize + f * kDataFieldSize) == kTextBody;
+  // The header fields, for the description: the first SUMMARY.
+  std::string_view summary;
+  for (std::size_t at = kFileHeaderSize + dataFields * kDataFieldSize;
+       at + kHeaderFieldSize <= header.size();) {
+    const std::uint16_t type = ReadU16(header, at);
+    const std::size_t length = ReadU16(header, at + 2);
+    at += kHeaderFieldSize;
+    if (at + length > header.size()) break;
+    if (type == kFieldSummary) {
+      summary = header.substr(at, length);
+      summary = summary.substr(0, summary.find('\0'));
+      break;
+    }
+    at += length;
+  }
+  if (utf8) {
+    name_ = Utf8ToCp437(name_);
+    description_ = Utf8ToCp437(summary);
+  } else {
+    description_.assign(summary);
+  }
   file_.present = true;
   file_.name = name_;
   file_.description = description_;
-  file_.downloads = Clamped(header_->timesDownloaded);
-  file_.kilobytes = Clamped((index.size + 512) / 1024);
-  file_.dayNumber = LocalDayNumber(door_, index.time);
-  file_.extended = std::any_of(header_->dataFields.begin(), header_->dataFields.end(),
-                               [](const DataField& f) { return f.type == kTextBody; });
+  file_.downloads = Clamped(ReadU32(header, 0x38));
+  file_.kilobytes = Clamped((size + 512) / 1024);
+  file_.dayNumber = days_.DayNumber(*door_.platform.clock, time);
+  file_.extended = body;
   return file_;
 }
 
 bool SynchronetBoard::NextExtendedLine(std::string_view& line) {
-  if (!header_) return false;
+  if (header_.empty()) return false;
   if (extendedAt_ == std::string::npos) {
     extendedAt_ = 0;
-    Files& files = *door_.platform.files;
-    const std::string sdt = FilePath(".sdt");
-    if (!texts_.IsOpen()) CheckIo(texts_.Open(files, sdt), sdt);
+    const std::optional<FileHeader> header = DecodeFileHeader(header_);
+    if (!header) return false;
+    if (!texts_.IsOpen()) CheckIo(texts_.Open(*door_.platform.files, sdtPath_), sdtPath_);
     std::uint64_t end = 0;
-    for (const DataField& f : header_->dataFields)
+    for (const DataField& f : header->dataFields)
       end = std::max<std::uint64_t>(end, std::uint64_t{f.offset} + f.length);
     std::string_view bytes;
-    CheckIo(texts_.Read(header_->dataOffset, static_cast<std::size_t>(end), bytes), sdt);
+    CheckIo(texts_.Read(header->dataOffset, static_cast<std::size_t>(end), bytes), sdtPath_);
     // A text packed with LZH, or one past the file's end, gives no extended lines.
-    std::optional<std::string> text = ExtendedDescription(*header_, bytes);
+    std::optional<std::string> text = ExtendedDescription(*header, bytes);
     extended_ = text.value_or("");
-    if ((header_->auxattr & kHeaderFieldsUtf8) != 0) extended_ = Utf8ToCp437(extended_);
+    if ((auxattr_ & kHeaderFieldsUtf8) != 0) extended_ = Utf8ToCp437(extended_);
     // Blank lines at its end are no lines of it.
     while (!extended_.empty() &&
            (extended_.back() == '\n' || extended_.back() == '\r' || extended_.back() == ' '))
@@ -259,11 +295,10 @@ bool SynchronetBoard::NextExtendedLine(std::string_view& line) {
 }
 
 void SynchronetBoard::CloseFiles() {
-  const std::string sid = FilePath(".sid");
   DosError err = index_.Close();
   err = FirstError(err, headers_.Close());
   err = FirstError(err, texts_.Close());
-  CheckIo(err, sid);
+  CheckIo(err, sidPath_);
 }
 
 void SynchronetBoard::LeaveFiles() noexcept {

@@ -4,11 +4,13 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "boards/local_days.h"
 #include "boards/synchronet/ars.h"
 #include "boards/synchronet/file_ini.h"
 #include "boards/synchronet/smb_records.h"
@@ -36,7 +38,10 @@ class WindowedFile {
   FileHandle handle_ = kNoFile;
   std::int64_t size_ = 0;
   std::int64_t start_ = 0;
-  std::string window_;
+  // The window: bytes of the file from start_, length_ of them; kept between areas.
+  std::unique_ptr<char[]> window_;
+  std::size_t capacity_ = 0;
+  std::size_t length_ = 0;
 };
 
 class SynchronetBoard final : public Board {
@@ -77,7 +82,9 @@ class SynchronetBoard final : public Board {
   };
   std::string FilePath(std::string_view extension) const;
   std::string UserTabPath() const;
-  void ReadHeader(const FileIndexRecord& index);
+  // The header of the file at offset of .shd, its bytes into header_, the fields the file
+  // line needs taken from them; the rest is decoded only for an extended description.
+  void ReadHeader(std::uint32_t offset, std::string_view name);
   void ToCaller(const UserRecord& user, tovran::UserRecord& record);
 
   Door& door_;
@@ -93,10 +100,13 @@ class SynchronetBoard final : public Board {
   std::optional<ArsFacts> facts_;
 
   WindowedFile index_, headers_, texts_;
+  std::string sidPath_, shdPath_, sdtPath_;
   std::int32_t count_ = 0;
   BoardFile file_;
+  LocalDays days_;
   std::string name_, description_;  // the file read last's texts, in code page 437
-  std::optional<FileHeader> header_;
+  std::string header_;              // the file read last's header bytes; empty for none
+  std::uint32_t auxattr_ = 0;
   std::string extended_;  // the extended description, whole, once asked for
   std::size_t extendedAt_ = std::string::npos;
   std::string extendedLine_;
