@@ -210,5 +210,37 @@ TEST(FilesBbsBoard, SysOpListingOfEveryArea) {
                 Ending(27, "TOTAL of 3k in 4 file(s)", 26));
 }
 
+// A list longer than a read's block, with one file whose continuation lines alone pass it:
+// every file and line comes whole, in order.
+TEST(FilesBbsBoard, ListsLongerThanTheBlock) {
+  ScanRig rig;
+  std::string list;
+  std::string expected;
+  for (int f = 0; f < 4000; ++f) {
+    const std::string name = "F" + std::to_string(f) + ".ZIP";
+    const std::string text = "File number " + std::to_string(f) + " of the long list";
+    list += name + " 2048 06-15-24 " + text + "\r\n";
+    expected += Line(name + std::string(12 - name.size(), ' ') + "   0     2k  " + text);
+    const int extra = f == 2500 ? 6000 : f % 3;
+    for (int e = 0; e < extra; ++e) {
+      const std::string more = "more " + std::to_string(f) + "/" + std::to_string(e);
+      list += "                               | " + more + std::string(40, '.') + "\r\n";
+      expected += Extended((more + std::string(40, '.')).substr(0, 50));
+    }
+  }
+  WriteListBoard({{"", "FILES.BBS", list, {}}}, rig.dir.path());
+  rig.board.StartPass();
+  rig.SysOp("");
+  AreaScan(rig.door);
+  const std::string listing = rig.Listing();
+  const std::string header = "Filename     Cts   Size  Description\r\n" + Rule('-');
+  const std::size_t from = listing.find(header) + header.size();
+  // Every file is offline (none is in the folder): the middle part says so.
+  std::string offline = expected;
+  for (std::size_t at = 0; (at = offline.find("   0     2k  ", at)) != std::string::npos;)
+    offline.replace(at + 1, 12, "  OFFLINE   ");
+  EXPECT_EQ(listing.substr(from, offline.size()), offline);
+}
+
 }  // namespace
 }  // namespace tovran

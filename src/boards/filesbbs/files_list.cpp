@@ -3,7 +3,7 @@
 
 #include <algorithm>
 #include <cctype>
-#include <charconv>
+#include <limits>
 
 namespace tovran::filesbbs {
 namespace {
@@ -34,10 +34,16 @@ bool AllDigits(std::string_view s) {
   return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
+// The value of a text of digits alone (checked before); T's largest past it.
 template <typename T>
 T Number(std::string_view s) {
+  constexpr T kMost = std::numeric_limits<T>::max();
   T value = 0;
-  std::from_chars(s.data(), s.data() + s.size(), value);
+  for (char c : s) {
+    const T digit = static_cast<T>(c - '0');
+    if (value > (kMost - digit) / 10) return kMost;
+    value = static_cast<T>(value * 10 + digit);
+  }
   return value;
 }
 
@@ -51,9 +57,26 @@ bool IsListName(std::string_view name) {
 }
 
 ListedFile FileLine(std::string_view line) {
+  const FileLineView view = ParseFileLine(line);
   ListedFile file;
+  file.name = std::string(view.name);
+  file.downloads = view.downloads;
+  file.size = view.size;
+  file.date = view.date;
+  file.description.push_back(std::string(view.description));
+  return file;
+}
+
+std::string ContinuationText(std::string_view line) {
+  return std::string(ContinuationView(line));
+}
+
+}  // namespace
+
+FileLineView ParseFileLine(std::string_view line) {
+  FileLineView file;
   std::string_view rest;
-  file.name = std::string(Word(line, rest));
+  file.name = Word(line, rest);
   rest = SkipBlanks(rest);
   // "[N]": a download count.
   if (rest.size() > 2 && rest[0] == '[') {
@@ -73,20 +96,26 @@ ListedFile FileLine(std::string_view line) {
     file.date = parsed;
     rest = SkipBlanks(afterDate);
   }
-  file.description.push_back(std::string(TrimEnd(rest)));
+  file.description = TrimEnd(rest);
   return file;
 }
 
-std::string ContinuationText(std::string_view line) {
+std::string_view ContinuationView(std::string_view line) {
   std::string_view text = SkipBlanks(line);
   if (!text.empty() && (text[0] == '|' || text[0] == '+')) {
     text.remove_prefix(1);
     if (!text.empty() && text[0] == ' ') text.remove_prefix(1);
   }
-  return std::string(TrimEnd(text));
+  return TrimEnd(text);
 }
 
-}  // namespace
+LineKind KindOfLine(std::string_view line) {
+  line = TrimEnd(line);
+  if (line.empty()) return LineKind::kOther;
+  if (IsBlank(line[0])) return LineKind::kContinuation;
+  if (line[0] == '-' || line[0] == ';' || line[0] == '.') return LineKind::kOther;
+  return LineKind::kFile;
+}
 
 std::optional<ListedDate> ParseListDate(std::string_view text) {
   if (text.size() != 8 && text.size() != 10) return std::nullopt;

@@ -26,6 +26,24 @@ struct ListedFile {
   std::optional<ListedDate> date;
 };
 
+// A file line's parts, as views into the line.
+struct FileLineView {
+  std::string_view name;
+  std::string_view description;
+  std::optional<std::uint32_t> downloads;
+  std::optional<std::uint64_t> size;
+  std::optional<ListedDate> date;
+};
+FileLineView ParseFileLine(std::string_view line);
+// A continuation line's text: blanks, then a "|" or "+" and one blank, taken off its front,
+// blanks off its end.
+std::string_view ContinuationView(std::string_view line);
+
+// What a line of a list is: a file's first line, a continuation of the file above, or
+// anything else (a comment, an empty line), which neither opens nor ends a file.
+enum class LineKind { kFile, kContinuation, kOther };
+LineKind KindOfLine(std::string_view line);
+
 // Reads a list line by line; lines end with LF or CR LF, and a Ctrl-Z ends the list.
 class ListReader {
  public:

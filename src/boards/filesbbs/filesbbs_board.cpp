@@ -4,6 +4,7 @@
 #include "boards/filesbbs/filesbbs_board.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "boards/board_kind.h"
 #include "util/ascii.h"
@@ -14,20 +15,13 @@ namespace {
 
 // Folders below the BBS's folder walked at most.
 constexpr int kMaxDepth = 16;
-// A list's line longer than this is cut (no description is near it).
-constexpr std::size_t kLineLimit = 4096;
+// The list's bytes read at once.
+constexpr std::size_t kBlockBytes = 256 * 1024;
 
 std::string Upper(std::string_view text) {
   std::string upper(text);
   for (char& c : upper) c = AsciiUpper(c);
   return upper;
-}
-
-bool IsFileLine(std::string_view line) {
-  if (line.empty()) return false;
-  const char first = line.front();
-  return first != ' ' && first != '\t' && first != '-' && first != ';' && first != '.' &&
-         first != '\r';
 }
 
 std::int32_t Clamped(std::uint64_t value) {
@@ -81,10 +75,92 @@ const BoardArea* FilesBbsBoard::ReadArea(std::int64_t k) {
 }
 
 const FilesBbsBoard::OnDisk* FilesBbsBoard::Disk(std::string_view name) const {
-  const std::string upper = Upper(name);
-  auto it = std::lower_bound(disk_.begin(), disk_.end(), upper,
-                             [](const OnDisk& d, const std::string& n) { return d.upperName < n; });
-  return it != disk_.end() && it->upperName == upper ? &*it : nullptr;
+  // Upper case against upper case, without making the name's copy.
+  auto less = [](std::string_view a, std::string_view b) {
+    const std::size_t n = std::min(a.size(), b.size());
+    for (std::size_t i = 0; i < n; ++i) {
+      const char x = AsciiUpper(a[i]), y = AsciiUpper(b[i]);
+      if (x != y) return static_cast<unsigned char>(x) < static_cast<unsigned char>(y);
+    }
+    return a.size() < b.size();
+  };
+  auto it = std::lower_bound(
+      disk_.begin(), disk_.end(), name,
+      [&less](const OnDisk& d, std::string_view n) { return less(d.upperName, n); });
+  return it != disk_.end() && SameIgnoringAsciiCase(it->upperName, name) ? &*it : nullptr;
+}
+
+DosError ListStream::Open(Files& files, const std::string& path) {
+  Close();
+  files_ = &files;
+  end_ = at_ = mark_ = lastStart_ = 0;
+  ended_ = false;
+  if (!block_) {
+    capacity_ = kBlockBytes;
+    block_ = std::make_unique<char[]>(capacity_);
+  }
+  return files.Open(path, OpenAccess::kRead, handle_);
+}
+
+DosError ListStream::Fill() {
+  // What is kept moves to the front; a block full of it grows.
+  std::memmove(block_.get(), block_.get() + mark_, end_ - mark_);
+  end_ -= mark_;
+  at_ -= mark_;
+  lastStart_ -= std::min(lastStart_, mark_);
+  mark_ = 0;
+  if (end_ == capacity_) {
+    auto bigger = std::make_unique<char[]>(capacity_ * 2);
+    std::memcpy(bigger.get(), block_.get(), end_);
+    block_ = std::move(bigger);
+    capacity_ *= 2;
+  }
+  std::size_t got = 0;
+  const DosError err = files_->Read(handle_, block_.get() + end_, capacity_ - end_, got);
+  if (err != kDosOk) return err;
+  if (got == 0) ended_ = true;
+  // A Ctrl-Z ends the list.
+  if (const void* eof = std::memchr(block_.get() + end_, '\x1a', got)) {
+    got = static_cast<std::size_t>(static_cast<const char*>(eof) - (block_.get() + end_));
+    ended_ = true;
+  }
+  end_ += got;
+  return kDosOk;
+}
+
+DosError ListStream::NextLine(std::string_view& line, bool& got) {
+  got = false;
+  for (;;) {
+    const char* start = block_.get() + at_;
+    if (const void* nl = std::memchr(start, '\n', end_ - at_)) {
+      const auto length = static_cast<std::size_t>(static_cast<const char*>(nl) - start);
+      line = std::string_view(start, length);
+      lastStart_ = at_;
+      at_ += length + 1;
+      break;
+    }
+    if (ended_) {
+      if (at_ == end_) return kDosOk;
+      line = std::string_view(start, end_ - at_);
+      lastStart_ = at_;
+      at_ = end_;
+      break;
+    }
+    if (DosError err = Fill(); err != kDosOk) return err;
+  }
+  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  got = true;
+  return kDosOk;
+}
+
+void ListStream::Close() noexcept {
+  if (files_) tovran::CloseQuietly(*files_, handle_);
+  handle_ = kNoFile;
+}
+
+DosError ListStream::CloseChecked() {
+  if (!files_ || handle_ == kNoFile) return kDosOk;
+  return tovran::CloseChecked(*files_, handle_);
 }
 
 std::int32_t FilesBbsBoard::OpenFiles() {
@@ -99,60 +175,86 @@ std::int32_t FilesBbsBoard::OpenFiles() {
   std::sort(disk_.begin(), disk_.end(),
             [](const OnDisk& a, const OnDisk& b) { return a.upperName < b.upperName; });
   // The list keeps no count: it is counted first, then read again.
-  const std::string path = ListPath();
-  CheckIo(list_.Open(files, path), path);
+  listPath_ = ListPath();
+  CheckIo(list_.Open(files, listPath_), listPath_);
   std::int32_t count = 0;
-  while (!list_.AtEnd()) {
-    if (IsFileLine(list_.ReadLine(1))) ++count;
+  for (;;) {
+    std::string_view line;
+    bool got = false;
+    CheckIo(list_.NextLine(line, got), listPath_);
+    if (!got) break;
+    list_.MarkLastLine();
+    if (KindOfLine(line) == LineKind::kFile) ++count;
   }
-  CheckIo(list_.LastError(), path);
-  list_.Close();
-  CheckIo(list_.Open(files, path), path);
-  parser_ = ListReader{};
-  pending_.reset();
+  CheckIo(list_.CloseChecked(), listPath_);
+  CheckIo(list_.Open(files, listPath_), listPath_);
+  pending_ = false;
   return count;
 }
 
 const BoardFile& FilesBbsBoard::ReadFile(std::int32_t) {
-  const std::string path = ListPath();
-  std::optional<ListedFile> done;
-  while (!done && !list_.AtEnd()) done = parser_.Take(list_.ReadLine(kLineLimit));
-  CheckIo(list_.LastError(), path);
-  if (!done) done = parser_.Finish();
   file_ = BoardFile{};
-  if (!done) return file_;
-  current_ = std::move(*done);
+  lines_.clear();
+  extendedAt_ = 0;
+  std::string_view line;
+  bool got = false;
+  // The file's first line: the one that ended the file before (the last line read), else
+  // the next file line. From here on the block keeps it and all that follows.
+  std::size_t firstLength = pendingLength_;
+  while (!pending_) {
+    if (DosError err = list_.NextLine(line, got); err != kDosOk) CheckIo(err, listPath_);
+    if (!got) return file_;
+    pending_ = KindOfLine(line) == LineKind::kFile;
+    firstLength = line.size();
+  }
+  list_.MarkLastLine();
+  lines_.push_back({0, firstLength});
+  pending_ = false;
+  // Continuation lines to the next file line or the end.
+  for (;;) {
+    if (DosError err = list_.NextLine(line, got); err != kDosOk) CheckIo(err, listPath_);
+    if (!got) break;
+    const LineKind kind = KindOfLine(line);
+    if (kind == LineKind::kFile) {
+      pending_ = true;
+      pendingLength_ = line.size();
+      break;
+    }
+    if (kind == LineKind::kContinuation) {
+      const std::string_view text = ContinuationView(line);
+      lines_.push_back({list_.OffsetOf(text), text.size()});
+    }
+  }
+  // Read only now: the reads above may have moved the block.
+  const FileLineView parsed = ParseFileLine(list_.AtOffset(0, firstLength));
   extendedAt_ = 1;
-  const OnDisk* disk = Disk(current_.name);
+  const OnDisk* disk = Disk(parsed.name);
   file_.present = true;
-  file_.name = current_.name;
-  if (!current_.description.empty()) file_.description = current_.description[0];
-  file_.downloads = Clamped(current_.downloads.value_or(0));
+  file_.name = parsed.name;
+  file_.description = parsed.description;
+  file_.downloads = Clamped(parsed.downloads.value_or(0));
   const std::uint64_t size =
-      current_.size ? *current_.size : (disk ? static_cast<std::uint64_t>(disk->size) : 0);
+      parsed.size ? *parsed.size : (disk ? static_cast<std::uint64_t>(disk->size) : 0);
   file_.kilobytes = Clamped((size + 512) / 1024);
   if (!disk) file_.status = kOffline;
-  if (current_.date) {
-    file_.dayNumber = DayNumberOf(current_.date->year, current_.date->month, current_.date->day);
+  if (parsed.date) {
+    file_.dayNumber = DayNumberOf(parsed.date->year, parsed.date->month, parsed.date->day);
   } else if (disk) {
-    CalendarDate date;
-    TimeOfDay time;
-    door_.platform.clock->LocalTimeOf(disk->modified, date, time);
-    file_.dayNumber = DayNumberOf(date.year, date.month, date.day);
+    file_.dayNumber = days_.DayNumber(*door_.platform.clock, disk->modified);
   }
-  file_.extended = current_.description.size() > 1;
+  file_.extended = lines_.size() > 1;
   return file_;
 }
 
 bool FilesBbsBoard::NextExtendedLine(std::string_view& line) {
-  if (extendedAt_ >= current_.description.size()) return false;
-  line = current_.description[extendedAt_++];
+  if (extendedAt_ >= lines_.size()) return false;
+  line = list_.AtOffset(lines_[extendedAt_].offset, lines_[extendedAt_].length);
+  ++extendedAt_;
   return true;
 }
 
 void FilesBbsBoard::CloseFiles() {
-  list_.Close();
-  CheckIo(list_.LastError(), ListPath());
+  CheckIo(list_.CloseChecked(), listPath_);
   disk_.clear();
 }
 

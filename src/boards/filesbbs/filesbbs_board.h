@@ -4,17 +4,49 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "boards/filesbbs/files_list.h"
+#include "boards/local_days.h"
 #include "listing/board.h"
-#include "platform/text_files.h"
 #include "run/context.h"
 
 namespace tovran::filesbbs {
+
+// A list read in large blocks, a line at a time as a view into the block; the lines from a
+// mark on stay in the block (and their offsets from it stay good) while more is read.
+class ListStream {
+ public:
+  DosError Open(Files& files, const std::string& path);
+  // The next line without its end; false at the list's end (its length, or a Ctrl-Z).
+  DosError NextLine(std::string_view& line, bool& got);
+  // Keeps the lines from the one NextLine gave last on; offsets count from it.
+  void MarkLastLine() { mark_ = lastStart_; }
+  std::size_t OffsetOf(std::string_view line) const {
+    return static_cast<std::size_t>(line.data() - (block_.get() + mark_));
+  }
+  std::string_view AtOffset(std::size_t offset, std::size_t length) const {
+    return {block_.get() + mark_ + offset, length};
+  }
+  void Close() noexcept;
+  DosError CloseChecked();
+
+ private:
+  DosError Fill();
+  Files* files_ = nullptr;
+  FileHandle handle_ = kNoFile;
+  std::unique_ptr<char[]> block_;
+  std::size_t capacity_ = 0;
+  std::size_t end_ = 0;        // bytes in the block
+  std::size_t at_ = 0;         // where the next line starts
+  std::size_t mark_ = 0;       // kept from here on
+  std::size_t lastStart_ = 0;  // the last line's start
+  bool ended_ = false;         // nothing more to read
+};
 
 class FilesBbsBoard final : public Board {
  public:
@@ -71,11 +103,17 @@ class FilesBbsBoard final : public Board {
   std::size_t area_ = 0;
   BoardArea areaView_;
   std::vector<OnDisk> disk_;  // the area folder's files, by upper-case name
-  TextReader list_;
-  ListReader parser_;
-  std::optional<ListedFile> pending_;  // a file whose line came; its continuation lines may follow
-  ListedFile current_;
+  ListStream list_;
+  std::string listPath_;
+  bool pending_ = false;  // the line NextLine gave last is the next file's first line
+  std::size_t pendingLength_ = 0;
+  // The file read last: its first line and continuation lines, as offsets from the mark.
+  struct Span {
+    std::size_t offset = 0, length = 0;
+  };
+  std::vector<Span> lines_;
   std::size_t extendedAt_ = 0;
+  LocalDays days_;
   BoardFile file_;
 };
 
