@@ -34,6 +34,8 @@ enum class DropField {
   kLastName,
   kUserName,  // the whole name
   kAlias,     // taken in place of the name where it is not blank
+  kSecurity,  // the caller's security level
+  kGraphics,  // DORINFO's 0 none, 1 ANSI; DOOR.SYS's GR or NG; DOOR32.SYS's 0 ASCII, 1 ANSI...
 };
 // The part of the file a field is read in: the line's fields first, every other with the caller.
 constexpr DropFilePart PartOf(DropField field) {
@@ -66,6 +68,8 @@ struct DropFileFacts {
   std::int32_t node = 0;        // 0: none
   std::int32_t userNumber = 0;  // 0: none
   CountedString<40> callerName;
+  std::int32_t security = -1;  // -1: none given
+  std::int8_t graphics = -1;   // 1 the caller's terminal takes ANSI, 0 not, -1 not told
 };
 // Reads one part's lines from the open file by the layout's table; the first part from the
 // file's first line, the second from the line after the first part's last.

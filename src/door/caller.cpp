@@ -33,6 +33,8 @@ void TakeCaller(Door& door, const DropFileFacts& drop) {
   DoorState& s = door.state;
   s.DropNode = drop.node;
   s.DropUserNumber = drop.userNumber;
+  s.DropSecurity = drop.security;
+  s.DropGraphics = drop.graphics;
   s.CallerName = drop.callerName;
 }
 

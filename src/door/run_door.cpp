@@ -104,6 +104,8 @@ void ResetDoorState(Door& door) {
   s.DropLineHandle = -1;
   s.DropNode = 0;
   s.DropUserNumber = 0;
+  s.DropSecurity = -1;
+  s.DropGraphics = -1;
   s.ArchiverChoice = 0;
   s.ProtocolChoice = 0;
   c.ArchiverCount = 0;

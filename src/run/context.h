@@ -114,6 +114,10 @@ struct DoorState {
   std::int32_t DropLineHandle = -1;
   std::int32_t DropNode = 0;
   std::int32_t DropUserNumber = 0;
+  // What the drop file tells of the caller for a board without a user base: his security
+  // level (-1 none) and whether his terminal takes ANSI (1 yes, 0 no, -1 not told).
+  std::int32_t DropSecurity = -1;
+  std::int8_t DropGraphics = -1;
 
   // The caller.
   CountedString<40> CallerName;

@@ -91,6 +91,34 @@ TEST(FilesBbsCall, TheDropFilesCallerSeesEveryArea) {
   EXPECT_NE(sent.find("TWO"), std::string::npos);
 }
 
+// DOOR.SYS tells his security level (line 15) and his graphics (line 20): the SL row is his.
+TEST(FilesBbsCall, DoorSysGivesHisLevelAndGraphics) {
+  for (const char* graphics : {"GR", "NG"}) {
+    SCOPED_TRACE(graphics);
+    DoorRun run;
+    run.fixture.config.dropFilePath = "RG\\DOOR.SYS";
+    WithoutRenegade(run);
+    std::string drop = ReadFileBytes(run.dir / "RG/DOOR.SYS");
+    drop.replace(drop.find("\r\nGR\r\n") + 2, 2, graphics);
+    WriteFileBytes(run.dir / "RG/DOOR.SYS", drop);
+    WriteListBoard({{"FILES/ONE", "FILES.BBS", "ONE.ZIP 1024 06-01-94 First area\r\n", {}}},
+                   run.dir / "RG");
+    run.CallerTypes("Q", 2000);
+    EXPECT_EQ(run.Run(), 0);
+    const std::string& sent = run.Sent();
+    if (std::string_view(graphics) == "GR") {
+      EXPECT_NE(sent.find(kSlot1 + "Your User Info:\r\n" + "\r\n" + kSlot2 +
+                          "User Name        : " + kSlot3 + "JOHN SMITH\r\n" + kSlot2 +
+                          "SL Level         : " + kSlot3 + "50\r\n"),
+                std::string::npos)
+          << sent.substr(0, 800);
+    } else {
+      EXPECT_EQ(sent.find('\x1b'), std::string::npos) << "no colour for a caller without ANSI";
+      EXPECT_NE(sent.find("SL Level         : 50\r\n"), std::string::npos) << sent.substr(0, 800);
+    }
+  }
+}
+
 // The check names the board and why, and an area whose rule it cannot evaluate as a note:
 // no finding, so --check stays content; a truncated index is a finding naming the file.
 TEST(SynchronetCheck, TheBoardAndTheRulesItCannotEvaluateAreNotes) {

@@ -263,23 +263,29 @@ void FilesBbsBoard::LeaveFiles() noexcept {
   disk_.clear();
 }
 
-std::int32_t FilesBbsBoard::FindCaller(std::string_view name, std::int32_t shortcut,
-                                       UserRecord& record) {
+// The drop file's facts: his name, his security level where it gives one, and ANSI unless it
+// says his terminal has none.
+void FilesBbsBoard::DropFileCaller(UserRecord& record) const {
+  const DoorState& s = door_.state;
   record = UserRecord{};
-  record.userName = name.substr(0, 36);
-  // The drop file's caller has ANSI: the BBSes that hand FILES.BBS boards to doors draw it.
-  record.flags[1] |= 0x80;
-  record.missingRows = 0xFFFF & ~1u;  // the name alone is known
+  record.userName = s.CallerName.View().substr(0, 36);
+  std::uint16_t missing = 0xFFFF & ~1u;  // the name is known
+  if (s.DropSecurity >= 0) {
+    record.sl = static_cast<std::uint8_t>(std::min(s.DropSecurity, 255));
+    missing &= static_cast<std::uint16_t>(~(1u << 2));  // the SL row
+  }
+  if (s.DropGraphics != 0) record.flags[1] |= 0x80;
+  record.missingRows = missing;
+}
+
+std::int32_t FilesBbsBoard::FindCaller(std::string_view, std::int32_t shortcut,
+                                       UserRecord& record) {
+  DropFileCaller(record);
   return shortcut > 0 ? shortcut : 1;
 }
 
 void FilesBbsBoard::ReadCaller(std::int32_t, UserRecord& record) {
-  const std::string name = door_.state.CallerName.Str();
-  const std::uint16_t flags = record.flags[1];
-  record = UserRecord{};
-  record.userName = std::string_view(name).substr(0, 36);
-  record.flags[1] = static_cast<std::uint8_t>(flags);
-  record.missingRows = 0xFFFF & ~1u;
+  DropFileCaller(record);
 }
 
 }  // namespace tovran::filesbbs

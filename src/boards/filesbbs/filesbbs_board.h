@@ -76,7 +76,8 @@ class FilesBbsBoard final : public Board {
   void CloseFiles() override;
   void LeaveFiles() noexcept override;
 
-  // The drop file's caller: his name and number; the list has no record of him.
+  // The drop file's caller: his name, number, level and graphics; no list keeps a record of
+  // him.
   std::int32_t FindCaller(std::string_view name, std::int32_t shortcut,
                           UserRecord& record) override;
   void ReadCaller(std::int32_t user, UserRecord& record) override;
@@ -96,6 +97,7 @@ class FilesBbsBoard final : public Board {
   void Walk(const std::string& path, const std::string& key, std::string_view name, int depth);
   std::string ListPath() const { return areas_[area_].path + areas_[area_].listName; }
   const OnDisk* Disk(std::string_view name) const;
+  void DropFileCaller(UserRecord& record) const;
 
   Door& door_;
   std::vector<FoundArea> areas_;
