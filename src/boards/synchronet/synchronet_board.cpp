@@ -170,7 +170,7 @@ std::int32_t SynchronetBoard::OpenFiles() {
   sdtPath_ = FilePath(".sdt");
   const std::string& sid = sidPath_;
   count_ = 0;
-  header_.clear();
+  header_ = {};
   DosError err = index_.Open(files, sid);
   // A directory the BBS has not put a file in yet has no index: an empty area.
   if (err == kDosFileNotFound) return 0;
@@ -204,7 +204,7 @@ void SynchronetBoard::ReadHeader(std::uint32_t offset, std::string_view name) {
     throw IoStop{DosNumber(kDosReadPastEnd), shdPath_,
                  shdPath_ + " has no whole file header where " + sidPath_ + " puts \"" +
                      std::string(name) + "\""};
-  header_.assign(bytes.data(), length);
+  header_ = bytes.substr(0, length);
 }
 
 const BoardFile& SynchronetBoard::ReadFile(std::int32_t i) {
@@ -216,7 +216,7 @@ const BoardFile& SynchronetBoard::ReadFile(std::int32_t i) {
   file_ = BoardFile{};
   extended_.clear();
   extendedAt_ = std::string::npos;
-  header_.clear();
+  header_ = {};
   // A record numbered 0 is a slot the BBS skips.
   if (ReadU32(bytes, 12) == 0) return file_;
   const std::uint64_t size = ReadU32(bytes, 0) | (std::uint64_t{ReadU16(bytes, 4)} << 32);
@@ -224,8 +224,7 @@ const BoardFile& SynchronetBoard::ReadFile(std::int32_t i) {
   const std::uint32_t time = ReadU32(bytes, 16);
   std::string_view name = bytes.substr(20, 65);
   name = name.substr(0, name.find('\0'));
-  name_.assign(name);
-  ReadHeader(offset, name_);
+  ReadHeader(offset, name);
   const std::string_view header(header_);
   auxattr_ = ReadU32(header, 0x0C);
   const bool utf8 = (auxattr_ & kHeaderFieldsUtf8) != 0;
@@ -249,14 +248,14 @@ const BoardFile& SynchronetBoard::ReadFile(std::int32_t i) {
     at += length;
   }
   if (utf8) {
-    name_ = Utf8ToCp437(name_);
+    name_ = Utf8ToCp437(name);
     description_ = Utf8ToCp437(summary);
-  } else {
-    description_.assign(summary);
+    name = name_;
+    summary = description_;
   }
   file_.present = true;
-  file_.name = name_;
-  file_.description = description_;
+  file_.name = name;
+  file_.description = summary;
   file_.downloads = Clamped(ReadU32(header, 0x38));
   file_.kilobytes = Clamped((size + 512) / 1024);
   file_.dayNumber = days_.DayNumber(*door_.platform.clock, time);

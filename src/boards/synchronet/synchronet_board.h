@@ -104,8 +104,10 @@ class SynchronetBoard final : public Board {
   std::int32_t count_ = 0;
   BoardFile file_;
   LocalDays days_;
-  std::string name_, description_;  // the file read last's texts, in code page 437
-  std::string header_;              // the file read last's header bytes; empty for none
+  // The file read last's texts converted from UTF-8, for a header that says so; the others
+  // are views into the windows, good until the next file is read.
+  std::string name_, description_;
+  std::string_view header_;  // the file read last's header, in the headers' window
   std::uint32_t auxattr_ = 0;
   std::string extended_;  // the extended description, whole, once asked for
   std::size_t extendedAt_ = std::string::npos;
