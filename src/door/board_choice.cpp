@@ -41,6 +41,7 @@ class UnreadBoard final : public Board {
     return 0;
   }
   void ReadCaller(std::int32_t, UserRecord&) override { StartPass(); }
+  std::string_view UserBase() const override { return {}; }
 
  private:
   BoardKind kind_;

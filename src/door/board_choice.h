@@ -52,6 +52,7 @@ class ChosenBoard final : public Board {
   void ReadCaller(std::int32_t user, UserRecord& record) override {
     board_->ReadCaller(user, record);
   }
+  std::string_view UserBase() const override { return board_->UserBase(); }
 
  private:
   Door& door_;

@@ -10,6 +10,7 @@
 #include "door/caller.h"
 #include "door/menu_flow.h"
 #include "listing/area_scan.h"
+#include "listing/board.h"
 #include "run/call_log_events.h"
 #include "run/door_files.h"
 #include "terminal/caller_charset.h"
@@ -134,7 +135,7 @@ void CallerPass(Door& door) {
   ReadDropFile(door, DropFilePart::kCallerName);
   FillNodeInPaths(door);
   FindCaller(door);
-  LogCallStart(door);
+  LogCallStart(door, door.board->UserBase());
   // A local call is the SysOp's at the console; with none, nobody can answer a prompt, and
   // the run ends at once rather than wait out the key limit.
   if (s.ComPort == 0 && door.platform.headless) {

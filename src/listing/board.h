@@ -95,6 +95,8 @@ class Board {
   // that is not there is the I/O stop.
   virtual std::int32_t FindCaller(std::string_view name, std::int32_t shortcut,
                                   UserRecord& record) = 0;
+  // The user base's name as the call log gives it ("users.dat").
+  virtual std::string_view UserBase() const = 0;
   // User number user's record read afresh.
   virtual void ReadCaller(std::int32_t user, UserRecord& record) = 0;
 };

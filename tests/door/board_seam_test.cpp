@@ -70,6 +70,7 @@ class TestBoard final : public Board {
   void LeaveFiles() noexcept override {}
   std::int32_t FindCaller(std::string_view, std::int32_t, UserRecord&) override { return 1; }
   void ReadCaller(std::int32_t, UserRecord&) override {}
+  std::string_view UserBase() const override { return "users.dat"; }
 
   int accessAsked = 0;
   std::vector<std::string> extendedAskedFor;

@@ -10,6 +10,7 @@
 #include "board/synchronet_fixture.h"
 #include "door/setup_check.h"
 #include "door_texts.h"
+#include "platform/call_log.h"
 #include "support/door_run.h"
 
 namespace tovran::testing {
@@ -89,6 +90,44 @@ TEST(FilesBbsCall, TheDropFilesCallerSeesEveryArea) {
   EXPECT_EQ(sent.find("SL Level"), std::string::npos);
   EXPECT_NE(sent.find("ONE"), std::string::npos);
   EXPECT_NE(sent.find("TWO"), std::string::npos);
+}
+
+class MemoryLog : public CallLog {
+ public:
+  void Write(std::string_view event) override { events.emplace_back(event); }
+  std::vector<std::string> events;
+};
+
+// The call log says which board was found and why, the caller's record in its user base, and
+// the area a rule kept from him because the door cannot evaluate it.
+TEST(SynchronetCall, TheCallLogNamesTheBoardAndTheRuleItCannotEvaluate) {
+  DoorRun run;
+  WithoutRenegade(run);
+  MemoryLog log;
+  run.fake.Services().log = &log;
+  SyncBoard board;
+  board.libs = {{"Main", "Main", "", ""}};
+  board.dirs = {{"Main", "ODD", "Odd", "Odd", "$Z", std::vector<SyncFile>{}}};
+  board.dirs[0].files->push_back({"ODD.ZIP", "Odd", "", "x", 1024, k060194, 0});
+  SyncUser caller;
+  caller.alias = "John Smith";
+  board.users = {caller};
+  WriteSyncBoard(board, run.dir / "RG");
+  run.CallerTypes("MAA", 2000);
+  run.CallerTypes("Q", 6000);
+  run.Run();
+  auto logged = [&log](std::string_view start) {
+    for (const std::string& e : log.events)
+      if (e.rfind(start, 0) == 0) return e;
+    return std::string();
+  };
+  EXPECT_EQ(logged("board: "), "board: Synchronet (ctrl/file.ini)")
+      << ::testing::PrintToString(log.events);
+  EXPECT_EQ(logged("call: ").rfind("call: JOHN SMITH (user.tab record 1) on COM1", 0), 0u)
+      << logged("call: ");
+  EXPECT_EQ(logged("access: "),
+            "access: odd: the directory's rule \"$Z\" cannot be evaluated in full: the area is "
+            "kept from the caller");
 }
 
 // DOOR.SYS tells his security level (line 15) and his graphics (line 20): the SL row is his.

@@ -44,6 +44,7 @@ class RenegadeBoard final : public Board {
   std::int32_t FindCaller(std::string_view name, std::int32_t shortcut,
                           UserRecord& record) override;
   void ReadCaller(std::int32_t user, UserRecord& record) override;
+  std::string_view UserBase() const override { return "users.dat"; }
 
  private:
   Door& door_;

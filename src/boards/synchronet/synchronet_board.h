@@ -75,6 +75,7 @@ class SynchronetBoard final : public Board {
   std::int32_t FindCaller(std::string_view name, std::int32_t shortcut,
                           tovran::UserRecord& record) override;
   void ReadCaller(std::int32_t user, tovran::UserRecord& record) override;
+  std::string_view UserBase() const override { return "user.tab"; }
 
  private:
   struct Rules {
