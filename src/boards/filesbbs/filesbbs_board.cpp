@@ -181,7 +181,8 @@ std::int32_t FilesBbsBoard::OpenFiles() {
   for (;;) {
     std::string_view line;
     bool got = false;
-    CheckIo(list_.NextLine(line, got), listPath_);
+    // The path is copied only for a stop.
+    if (DosError err = list_.NextLine(line, got); err != kDosOk) CheckIo(err, listPath_);
     if (!got) break;
     list_.MarkLastLine();
     if (KindOfLine(line) == LineKind::kFile) ++count;

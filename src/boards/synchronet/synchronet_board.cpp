@@ -116,7 +116,9 @@ void SynchronetBoard::StartPass() {
   const std::string fileText = ReadWholeFile(door_, fileIni, err);
   CheckIo(err, fileIni);
   // main.ini is read for its data folder alone; without one the BBS's default holds.
-  const std::string mainText = ReadWholeFile(door_, ctrl_ + "main.ini", err);
+  const std::string mainIni = ctrl_ + "main.ini";
+  const std::string mainText = ReadWholeFile(door_, mainIni, err);
+  if (err != kDosFileNotFound) CheckIo(err, mainIni);
   data_ = err == kDosOk ? DataFolder(mainText) : "../data/";
   config_ = ReadFileConfig(fileText);
   libraryRules_.clear();
