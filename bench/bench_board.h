@@ -24,6 +24,14 @@ struct Board {
 // every file into NEWFILES.TXT without compressing it.
 Board EnsureBoard(const std::string& cacheRoot, BoardShape shape);
 
+// The same files as a Synchronet board (ctrl/file.ini, data/dirs/CODE.sid/.shd/.sdt; colour
+// codes as Ctrl-A codes, sizes of the same kilobytes, upload times on the same days) and as
+// FILES.BBS lists in PCBoard's form, each line with its size and date and the extended lines
+// as continuation lines (the files themselves are not written: every one is listed offline).
+// Same folder layout: tovranno.cfg in dir, the BBS in dir/RG.
+Board EnsureSyncBoard(const std::string& cacheRoot, BoardShape shape);
+Board EnsureListBoard(const std::string& cacheRoot, BoardShape shape);
+
 // Whether the board of that shape is there whole below cacheRoot.
 bool BoardExists(const std::string& cacheRoot, BoardShape shape);
 

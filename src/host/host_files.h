@@ -57,6 +57,7 @@ class HostFiles : public Files {
   DosError OpenRecord(std::string_view dosPath, FileHandle& handle) override;
   std::string NotOwnReason() const override { return notOwn_; }
   std::string NotOwnFileAt(std::string_view dosPath) override;
+  DosError ListFolder(std::string_view dosPath, std::vector<FolderEntry>& entries) override;
 
   // The BBS's files the run has opened (the call log is kept out of them too).
   const BbsFileSet& BbsFiles() const { return bbs_; }

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 #include "platform/files.h"
 
@@ -46,6 +47,9 @@ class FilesWrapper : public Files {
   }
   DosError OpenLocked(std::string_view dosPath, bool create, FileHandle& handle) override {
     return inner_.OpenLocked(dosPath, create, handle);
+  }
+  DosError ListFolder(std::string_view dosPath, std::vector<FolderEntry>& entries) override {
+    return inner_.ListFolder(dosPath, entries);
   }
 
  protected:

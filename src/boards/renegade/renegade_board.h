@@ -19,6 +19,9 @@ class RenegadeBoard final : public Board {
   explicit RenegadeBoard(Door& door) : door_(door), bases_(door), list_(door), extended_(door) {}
 
   ColorDialect Codes() const override { return ColorDialect::kRenegade; }
+  bool NamesInColumn() const override { return false; }
+  bool CodesKeepCase() const override { return true; }
+  void StartPass() override { ReadSystemRecord(door_); }
 
   void OpenAreas() override;
   bool AreasEnd() override { return bases_.AtEnd(); }
@@ -29,6 +32,8 @@ class RenegadeBoard final : public Board {
   // FBASES.dat's two ACS texts.
   int AccessTests() const override { return 2; }
   bool Access(int test) override;
+  // Renegade's conditions are all evaluated.
+  std::string_view AccessProblem() const override { return {}; }
 
   std::int32_t OpenFiles() override;
   const BoardFile& ReadFile(std::int32_t i) override;
@@ -39,6 +44,7 @@ class RenegadeBoard final : public Board {
   std::int32_t FindCaller(std::string_view name, std::int32_t shortcut,
                           UserRecord& record) override;
   void ReadCaller(std::int32_t user, UserRecord& record) override;
+  std::string_view UserBase() const override { return "users.dat"; }
 
  private:
   Door& door_;
