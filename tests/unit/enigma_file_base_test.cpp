@@ -17,6 +17,7 @@
 #include "board/file_bytes.h"
 #include "boards/enigma/enigma_time.h"
 #include "boards/enigma/enigma_users.h"
+#include "boards/enigma/hjson.h"
 #include "support/fake_platform.h"
 
 namespace tovran {
@@ -128,6 +129,22 @@ TEST(EnigmaFileBase, ReadsTheBoardsAreaInFileIdOrderWithItsMeta) {
   EXPECT_TRUE(ReadArea(db, "no_such_area").empty());
   EXPECT_EQ(Listing(board.db), before);
   EXPECT_EQ(testing::ReadFileBytes(board.files), bytes);
+}
+
+TEST(EnigmaFileBase, TheBoardsConfigurationReadsBack) {
+  Board board;
+  HjsonValue config = ParseHjson(testing::ReadFileBytes(board.dir / "config/config.hjson"));
+  const HjsonValue* areas =
+      config.Find("fileBase") ? config.Find("fileBase")->Find("areas") : nullptr;
+  ASSERT_TRUE(areas != nullptr && areas->IsObject());
+  std::vector<std::string> tags;
+  for (const auto& [tag, area] : areas->members) tags.push_back(tag);
+  EXPECT_EQ(tags, (std::vector<std::string>{"uploads", "retro_games_and_demos", "empty_area",
+                                            "sysop_only"}));
+  EXPECT_EQ(areas->Find("uploads")->Find("name")->text, "|10Uploads|07 & New Arrivals");
+  EXPECT_EQ(areas->Find("uploads")->Find("acs")->Find("read")->text, "GM[users]");
+  EXPECT_EQ(areas->Find("sysop_only")->Find("acs")->Find("read")->text, "GM[sysops]");
+  EXPECT_EQ(areas->Find("retro_games_and_demos")->Find("name")->text, "R\xC3\xA9tro Games & Demos");
 }
 
 TEST(EnigmaFileBase, SeesARunningWritersCommittedRowsButNotItsOpenTransaction) {
