@@ -64,6 +64,7 @@ CLANG_FORMAT = $(shell command -v clang-format-14 || command -v clang-format)
 check-tree:
 	@sh scripts/bootstrap.sh check
 	@python3 scripts/check_floors.py src && echo "floors: every include runs down"
+	@python3 scripts/check_contents.py && echo "README: every folder named, every folder named there"
 	@! git grep -n -E '^(<<<<<<<|>>>>>>>)( |$$)' -- . ':!Makefile' || { echo "merge conflict markers left in the tree"; exit 1; }
 	@echo "no merge conflict markers"
 	@$(CLANG_FORMAT) --dry-run -Werror $(FORMAT_FILES) && echo "clang-format: $(words $(FORMAT_FILES)) files formatted"

@@ -12,6 +12,10 @@
 #include "door/setup_check.h"
 #include "host/host_line.h"
 #include "host/host_platform.h"
+#include "host/settings.h"
+#include "platform/standard_error.h"
+
+extern char** environ;
 
 namespace {
 
@@ -26,7 +30,7 @@ constexpr const char* kHelpText =
     "  -N NODE                the node number: *N in tovran.cfg's listing, drop file\n"
     "                         and archive paths stands for it\n"
     "  -H FD                  the caller's line is descriptor FD, as with\n"
-    "                         TOVRAN_COM<n>=fd:FD\n"
+    "                         %s\n"
     "  -T                     that line (or the drop file's handle) carries telnet\n"
     "       tovran /S [-MM/DD/YY]\n"
     "                         the SysOp's listing of every area (from that date on)\n"
@@ -37,15 +41,7 @@ constexpr const char* kHelpText =
     "\n"
     "The door reads tovran.cfg (caller mode) or tovranno.cfg (/S) from the current\n"
     "directory. How it reaches the machine is set in the environment:\n"
-    "  TOVRAN_DRIVE_<L>=DIR   host folder for DOS drive L: (unset: the host's root)\n"
-    "  TOVRAN_COM<n>=DEV      the caller's line for COMn: a device, fd:N,\n"
-    "                         tcp:HOST:PORT or unix:PATH; ,telnet after it when\n"
-    "                         the line carries telnet\n"
-    "  TOVRAN_UART<n>=DEV     the same, through the door's own UART driver\n"
-    "  TOVRAN_CONSOLE=TTY     terminal for the local console\n"
-    "  TOVRAN_CHARSET=SET     the caller's terminal: cp437 (default), utf8 or auto\n"
-    "  TOVRAN_EMS_PAGES=N     expanded memory pages for the swap while a child runs\n"
-    "  TOVRAN_LOG=FILE        append a line per event of the call to FILE\n"
+    "%s"
     "\n"
     "Exit codes: 0 every normal end; 2, 3, 4, 5, 100, 101, 103 the DOS error of a\n"
     "file the door needs (the message names it); 2 also a wrong command line (the\n"
@@ -58,12 +54,21 @@ constexpr int kCommandLineExitCode = 2;
 // True when the parameters ask only for the help or the version text (printed here).
 bool AnswerInformationRequest(const std::vector<std::string>& args) {
   if (args.empty()) return false;
-  const char* text = nullptr;
-  if (args[0] == "--help") text = kHelpText;
-  if (args[0] == "--version") text = kVersionText;
-  if (!text) return false;
-  std::fputs(text, stdout);
+  if (args[0] == "--help") {
+    // The settings' names and their lines are told where they are read.
+    std::printf(kHelpText, tovran::kHandleAsSetting, tovran::kSettingsHelp);
+    return true;
+  }
+  if (args[0] != "--version") return false;
+  std::fputs(kVersionText, stdout);
   return true;
+}
+
+tovran::HostLineOptions LineOptionsOf(const tovran::CommandLine& commandLine) {
+  tovran::HostLineOptions options;
+  options.lineHandle = commandLine.lineHandle;
+  options.telnet = commandLine.telnet;
+  return options;
 }
 
 // "--check": the findings on standard output, one a line; exit 1 when there are any.
@@ -74,12 +79,12 @@ int CheckSetupAndSay(std::vector<std::string> args) {
     std::printf("the command line: %s\n", commandLine.error.c_str());
     return 1;
   }
-  auto host = tovran::CreateCheckPlatform();
+  const tovran::Settings settings = tovran::ReadSettings(environ);
+  auto host = tovran::CreateCheckPlatform(settings);
   tovran::SetupHostChecks hostChecks;
-  hostChecks.lineProblem = [&commandLine](int com) {
-    return commandLine.lineHandle
-               ? tovran::HandleLineProblem(*commandLine.lineHandle, commandLine.telnet)
-               : tovran::LineSettingProblem(com);
+  const tovran::HostLineOptions lineOptions = LineOptionsOf(commandLine);
+  hostChecks.lineProblem = [&settings, &lineOptions](int com) {
+    return tovran::LineProblemFound(settings, lineOptions, com);
   };
   std::vector<std::string> findings;
   {
@@ -106,7 +111,7 @@ bool CheckCommandLine(const tovran::CommandLine& line) {
     error = "-H " + std::to_string(*line.lineHandle) + ": descriptor " +
             std::to_string(*line.lineHandle) + " is not open";
   if (error.empty()) return true;
-  std::fprintf(stderr, "tovran: %s\nTry 'tovran --help' for the options.\n", error.c_str());
+  tovran::TellOnStandardError(error + "\nTry 'tovran --help' for the options.");
   return false;
 }
 
@@ -118,10 +123,7 @@ int main(int argc, char** argv) {
   if (!args.empty() && args[0] == "--check") return CheckSetupAndSay(std::move(args));
   const tovran::CommandLine commandLine = tovran::ParseCommandLine(args);
   if (!CheckCommandLine(commandLine)) return kCommandLineExitCode;
-  tovran::HostLineOptions lineOptions;
-  lineOptions.lineHandle = commandLine.lineHandle;
-  lineOptions.telnet = commandLine.telnet;
-  auto host = tovran::CreateHostPlatform(lineOptions);
+  auto host = tovran::CreateHostPlatform(tovran::ReadSettings(environ), LineOptionsOf(commandLine));
   int exitCode = 0;
   {
     tovran::Door door(host->Services(), std::move(args));

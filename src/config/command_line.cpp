@@ -4,6 +4,8 @@
 
 #include <cctype>
 
+#include "util/text.h"
+
 namespace tovran {
 namespace {
 
@@ -15,15 +17,10 @@ char OptionLetter(const std::string& arg) {
 }
 
 // A whole decimal number from low to high; nullopt for anything else (signs, blanks, letters).
-std::optional<std::int32_t> WholeNumber(const std::string& text, std::int32_t low,
-                                        std::int32_t high) {
-  if (text.empty() || text.size() > 9) return std::nullopt;
-  std::int32_t value = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') return std::nullopt;
-    value = value * 10 + (c - '0');
-  }
-  if (value < low || value > high) return std::nullopt;
+std::optional<std::int32_t> NumberFrom(const std::string& text, std::int32_t low,
+                                       std::int32_t high) {
+  std::optional<std::int32_t> value = WholeNumber(text);
+  if (!value || *value < low || *value > high) return std::nullopt;
   return value;
 }
 
@@ -68,7 +65,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
       case 'N':
         if (!haveValue) {
           line.error = "option -N needs the node number";
-        } else if (auto node = WholeNumber(value, 1, kMaxNodeNumber)) {
+        } else if (auto node = NumberFrom(value, 1, kMaxNodeNumber)) {
           line.node = node;
         } else {
           line.error = option + " " + value + ": the node number is a whole number from 1 to " +
@@ -78,7 +75,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
       default:  // 'H'
         if (!haveValue) {
           line.error = "option -H needs the descriptor of the caller's line";
-        } else if (auto fd = WholeNumber(value, 0, kMaxLineDescriptor)) {
+        } else if (auto fd = NumberFrom(value, 0, kMaxLineDescriptor)) {
           line.lineHandle = fd;
         } else {
           line.error = option + " " + value +

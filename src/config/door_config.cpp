@@ -1,4 +1,4 @@
-// Reading tovran.cfg line by line into DoorConfig, and opening the drop file it names.
+// Reading tovran.cfg line by line into DoorConfig, and the paths it gives as the call uses them.
 #include "config/door_config.h"
 
 #include <algorithm>
@@ -74,27 +74,6 @@ void ReadExcludedNames(TextReader& file, DoorConfig& config) {
   }
 }
 
-// A path of tovran.cfg's line `line` with its *N filled in. With no node known, or a filled
-// path longer than the line holds, the door cannot tell which file is meant: it stops as it
-// does on a path that is not there.
-CountedString<40> NodePath(const CountedString<40>& path, int line, std::int32_t node,
-                           const char* hint) {
-  if (!HasNodeMark(path.View())) return path;
-  const std::string where = std::string(kConfigName) + " line " + std::to_string(line) + ": ";
-  if (node <= 0) {
-    throw IoStop{
-        DosNumber(kDosPathNotFound), where + path.Str(),
-        "*N stands for the node number, and no node number is known: " + std::string(hint)};
-  }
-  std::string filled = WithNodeNumber(path.View(), node);
-  if (filled.size() > kPathCapacity) {
-    throw IoStop{DosNumber(kDosPathNotFound), where + filled,
-                 "with the node number filled in the path is longer than the " +
-                     std::to_string(kPathCapacity) + " characters the line holds"};
-  }
-  return CountedString<40>(filled);
-}
-
 }  // namespace
 
 ArchiverEntry ParseArchiverLine(std::string_view line) {
@@ -116,6 +95,20 @@ ProtocolEntry ParseProtocolLine(std::string_view line) {
   if (next > comma + 1) entry.Name = Copy(line, comma + 1, next - comma - 1);
   entry.Command = AfterFirstComma(line);
   return entry;
+}
+
+std::string_view CommandParts::Name() const {
+  return !program.empty() && program.back() == ' ' ? program.substr(0, program.size() - 1)
+                                                   : program;
+}
+
+CommandParts SplitCommand(std::string_view command, ProgramBlank rule) {
+  const std::size_t comma = command.find(',');
+  const std::size_t start = comma == std::string_view::npos ? 0 : comma + 1;
+  const std::size_t blank = command.find(' ', rule == ProgramBlank::kFirstAfterComma ? start : 0);
+  if (blank == std::string_view::npos) return {command.substr(start), {}};
+  if (blank < start) return {{}, command.substr(blank + 1)};
+  return {command.substr(start, blank - start + 1), command.substr(blank + 1)};
 }
 
 std::array<CountedString<50>, kColorSlots + 1> SplitColorLine(std::string_view line) {
@@ -192,24 +185,22 @@ std::string WithNodeNumber(std::string_view path, std::int32_t node) {
   return filled;
 }
 
-void OpenDropFile(Door& door) {
-  if (door.state.SysOpMode) return;
-  DoorConfig& config = door.config;
-  config.ListingPath = UpperText(config.ListingPath);
-  config.ArchiveBase = UpperText(config.ArchiveBase);
-  // The drop file itself tells the node only once it is open: here only -N can fill it in.
-  if (door.state.DropFileOption.View().empty()) {
-    config.DropFilePath =
-        NodePath(config.DropFilePath, 5, door.state.NodeOption, "give the door the node with -N");
+CountedString<40> ConfigPathWithNode(const CountedString<40>& path, int line, std::int32_t node,
+                                     const char* hint) {
+  if (!HasNodeMark(path.View())) return path;
+  const std::string where = std::string(kConfigName) + " line " + std::to_string(line) + ": ";
+  if (node <= 0) {
+    throw IoStop{
+        DosNumber(kDosPathNotFound), where + path.Str(),
+        "*N stands for the node number, and no node number is known: " + std::string(hint)};
   }
-  std::string path = DropFileInUse(door);
-  CheckIo(door.files.dropFile.Open(*door.platform.files, path), path);
-}
-
-std::string DropFileInUse(const Door& door) {
-  // The BBS's own path is taken whole, however long it is.
-  if (!door.state.DropFileOption.View().empty()) return door.state.DropFileOption.Str();
-  return door.config.DropFilePath.Str();
+  std::string filled = WithNodeNumber(path.View(), node);
+  if (filled.size() > kPathCapacity) {
+    throw IoStop{DosNumber(kDosPathNotFound), where + filled,
+                 "with the node number filled in the path is longer than the " +
+                     std::to_string(kPathCapacity) + " characters the line holds"};
+  }
+  return CountedString<40>(filled);
 }
 
 void FillNodeInPaths(Door& door) {
@@ -217,8 +208,15 @@ void FillNodeInPaths(Door& door) {
   DoorConfig& config = door.config;
   const std::int32_t node = s.NodeOption ? s.NodeOption : s.DropNode;
   const char* hint = "give the door the node with -N, or a drop file that names it";
-  config.ListingPath = NodePath(config.ListingPath, 2, node, hint);
-  config.ArchiveBase = NodePath(config.ArchiveBase, 6, node, hint);
+  config.ListingPath = ConfigPathWithNode(config.ListingPath, 2, node, hint);
+  config.ArchiveBase = ConfigPathWithNode(config.ArchiveBase, 6, node, hint);
+}
+
+void UpperCaseWorkPaths(Door& door) {
+  if (door.state.SysOpMode) return;
+  DoorConfig& config = door.config;
+  config.ListingPath = UpperText(config.ListingPath);
+  config.ArchiveBase = UpperText(config.ArchiveBase);
 }
 
 void UpperCaseExtensions(Door& door) {

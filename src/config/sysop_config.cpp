@@ -2,11 +2,10 @@
 #include "config/sysop_config.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <string>
 
 #include "config/door_config.h"
-#include "run/call_log_events.h"
+#include "run/sysop_messages.h"
 #include "terminal/output.h"
 #include "util/text.h"
 
@@ -62,11 +61,10 @@ void ParseSysOpDate(Door& door) {
   DoorState& s = door.state;
   if (!s.SysOpMode) return;
   if (std::string problem = SysOpDateProblem(s.SysOpDateText.View()); !problem.empty()) {
-    TellSysOp(door, problem);
-    LogEvent(door, problem);
     // A script that starts the run at a console may still keep standard error elsewhere.
-    if (!door.platform.headless && !door.platform.errorsOnConsole)
-      std::fprintf(stderr, "tovran: %s\n", problem.c_str());
+    SayToSysOp(
+        door, problem,
+        {.onScreen = true, .inLog = true, .standardError = StandardErrorWhen::kNotOnConsole});
   }
   std::string rest(s.SysOpDateText.View().substr(s.SysOpDateText.empty() ? 0 : 1));
   s.SysOpDateText = rest;

@@ -4,13 +4,16 @@
 
 #include "config/command_line.h"
 #include "config/door_config.h"
+#include "config/drop_file.h"
 #include "config/sysop_config.h"
+#include "door/board_choice.h"
 #include "door/caller.h"
 #include "door/menu_flow.h"
 #include "listing/area_scan.h"
 #include "run/call_log_events.h"
 #include "run/door_files.h"
 #include "terminal/caller_charset.h"
+#include "terminal/caller_line.h"
 #include "terminal/ending.h"
 #include "terminal/keys.h"
 #include "terminal/output.h"
@@ -43,6 +46,7 @@ void ReadCommandLine(Door& door) {
 
 void RunDoor(Door& door) {
   DoorState& s = door.state;
+  ChosenBoard board(door);
   s.TypingDate = false;
   door.platform.screen->ClearWindow();
   s.StatusBarShown = false;
@@ -76,6 +80,7 @@ void StartPass(Door& door) {
   LoadConfig(door);
   MapColorSlots(door);
   if (s.SysOpMode) LoadSysOpConfig(door);
+  UpperCaseWorkPaths(door);
   OpenDropFile(door);
   ReadSystemRecord(door);
 }

@@ -1,12 +1,11 @@
 // The top level of a run: exit actions, the door, and every way out caught in one place.
 #include "door/run_program.h"
 
-#include <cstdio>
-
+#include "boards/renegade/file_base.h"
 #include "door/run_door.h"
-#include "listing/file_base.h"
 #include "run/call_log_events.h"
 #include "run/door_files.h"
+#include "run/sysop_messages.h"
 #include "terminal/output.h"
 #include "transfer/child_runner.h"
 #include "util/text.h"
@@ -101,11 +100,8 @@ int RunProgram(Door& door) {
   }
   // After the exit actions, so the SysOp's console is back in its own modes; a SysOp run is
   // often a script's, which has only standard error to go by.
-  const Platform& platform = door.platform;
-  if (!errorLines.empty() &&
-      (platform.headless || (door.state.SysOpMode && !platform.errorsOnConsole))) {
-    for (const std::string& line : errorLines) std::fprintf(stderr, "%s\n", line.c_str());
-  }
+  for (const std::string& line : errorLines)
+    SayToSysOp(door, line, {.standardError = StandardErrorWhen::kHeadlessOrSysOp, .tagged = false});
   return exitCode;
 }
 

@@ -47,8 +47,20 @@ void ReadDayTens(Door& door) {
   } while (!((s.LastKey >= '0' && s.LastKey <= '3') || s.BackedUp));
 }
 
-// Positions of the entry after the first month digit.
-enum class Step { kMonthUnits, kDayTens, kDayUnits, kYearTens, kYearUnits, kDone };
+// The positions of the entry after the first month digit, in order: which keys each takes,
+// and whether the door puts a "/" after it.
+struct Position {
+  bool dayTens;
+  bool slashAfter;
+};
+constexpr Position kPositions[] = {
+    {false, true},   // month units
+    {true, false},   // day tens: 0 to 3
+    {false, true},   // day units
+    {false, false},  // year tens
+    {false, false},  // year units
+};
+constexpr std::size_t kPositionCount = sizeof(kPositions) / sizeof(kPositions[0]);
 
 }  // namespace
 
@@ -56,66 +68,29 @@ bool ReadScanDate(Door& door) {
   DoorState& s = door.state;
   s.TypingDate = true;
   EchoDigit(door);
-  Step step = Step::kMonthUnits;
-  while (step != Step::kDone) {
-    switch (step) {
-      case Step::kMonthUnits:
-        ReadDigit(door);
-        if (s.BackedUp) {
-          BackUp(door);
-          s.TypingDate = false;
-          return false;
-        }
-        EchoDigit(door);
-        EchoSlash(door);
-        step = Step::kDayTens;
-        break;
-      case Step::kDayTens:
-        ReadDayTens(door);
-        if (s.BackedUp) {
-          BackUp(door);
-          step = Step::kMonthUnits;
-          break;
-        }
-        EchoDigit(door);
-        step = Step::kDayUnits;
-        break;
-      case Step::kDayUnits:
-        ReadDigit(door);
-        if (s.BackedUp) {
-          BackUp(door);
-          step = Step::kDayTens;
-          break;
-        }
-        EchoDigit(door);
-        EchoSlash(door);
-        step = Step::kYearTens;
-        break;
-      case Step::kYearTens:
-        ReadDigit(door);
-        if (s.BackedUp) {
-          BackUp(door);
-          step = Step::kDayUnits;
-          break;
-        }
-        EchoDigit(door);
-        step = Step::kYearUnits;
-        break;
-      case Step::kYearUnits:
-        ReadDigit(door);
-        if (s.BackedUp) {
-          BackUp(door);
-          step = Step::kYearTens;
-          break;
-        }
-        EchoDigit(door);
-        WriteLine(door, "");
-        step = Step::kDone;
-        break;
-      case Step::kDone:
-        break;
+  std::size_t at = 0;
+  while (at < kPositionCount) {
+    const Position& position = kPositions[at];
+    if (position.dayTens) {
+      ReadDayTens(door);
+    } else {
+      ReadDigit(door);
     }
+    if (s.BackedUp) {
+      BackUp(door);
+      // Backing up over the first month digit leaves the entry: the prompt is answered anew.
+      if (at == 0) {
+        s.TypingDate = false;
+        return false;
+      }
+      --at;
+      continue;
+    }
+    EchoDigit(door);
+    if (position.slashAfter) EchoSlash(door);
+    ++at;
   }
+  WriteLine(door, "");
   s.BackedUp = false;
   s.TypingDate = false;
   TakeScanDate(door);

@@ -7,17 +7,17 @@
 #include <string_view>
 
 #include "config/door_config.h"
+#include "config/drop_file.h"
 #include "config/sysop_config.h"
+#include "door/board_choice.h"
 #include "door/caller.h"
 #include "door/run_door.h"
 #include "door/run_program.h"
 #include "listing/area_scan.h"
-#include "listing/file_base.h"
 #include "platform/dos_exec.h"
 #include "platform/text_files.h"
 #include "run/call_log_events.h"
 #include "run/door_files.h"
-#include "terminal/caller_charset.h"
 #include "terminal/output.h"
 #include "util/text.h"
 
@@ -74,10 +74,8 @@ class Checker {
               "the door stops there, before the caller sees anything,"))
         return Done();
       DoorConfigLines();
-      CharsetSetting charset = CharsetSetting::kCp437;
-      if (!ParseCharsetSetting(door_.platform.callerCharset, charset))
-        Add("TOVRAN_CHARSET", Quoted(door_.platform.callerCharset) +
-                                  " is not cp437, utf8 or auto: the caller gets code page 437");
+      if (const std::string& finding = door_.platform.callerCharset.finding; !finding.empty())
+        Add("", finding);
       if (!DropFile()) return Done();
     }
     if (!Step(
@@ -292,7 +290,12 @@ class Checker {
     std::string path = DropFileInUse(door_);
     std::string where = path.empty() ? LineOf(kDoorConfig, 5) : path;
     if (!Step(
-            where, [this] { OpenDropFile(door_); }, "the door stops there"))
+            where,
+            [this] {
+              UpperCaseWorkPaths(door_);
+              OpenDropFile(door_);
+            },
+            "the door stops there"))
       return false;
     // Open, its path is the one the call reads: -D's, or line 5's with *N filled in.
     path = DropFileInUse(door_);
@@ -449,32 +452,25 @@ class Checker {
       Add(where, problem + ": the " + what + " fails when it is chosen");
   }
 
+  // As the compression step takes it.
+  static std::string_view ArchiverProgram(const ArchiverEntry& entry) {
+    return SplitCommand(entry.Command.View(), ProgramBlank::kFirstOfCommand).Name();
+  }
+
   void Programs() {
     const DoorConfig& c = door_.config;
     if (door_.state.SysOpMode) {
       if (!door_.state.CompressListing) return;
-      std::string_view command = c.Archivers[1].Command.View();
-      Program(command.substr(0, command.find(' ')), LineOf(kSysOpConfig, 6), "archive");
+      Program(ArchiverProgram(c.Archivers[1]), LineOf(kSysOpConfig, 6), "archive");
       return;
     }
-    for (int j = 1; j <= c.ArchiverCount; ++j) {
-      // As the compression step takes it: after the first comma, up to the first blank.
-      std::string_view k = c.Archivers[j].Command.View();
-      const std::size_t comma = k.find(',');
-      const std::size_t start = comma == std::string_view::npos ? 0 : comma + 1;
-      const std::size_t blank = k.find(' ');
-      std::string_view program = blank == std::string_view::npos || blank < start
-                                     ? k.substr(start)
-                                     : k.substr(start, blank - start);
-      Program(program, LineOf(kDoorConfig, 8 + j), "archive");
-    }
+    for (int j = 1; j <= c.ArchiverCount; ++j)
+      Program(ArchiverProgram(c.Archivers[j]), LineOf(kDoorConfig, 8 + j), "archive");
     const int n = c.ArchiverCount;
     for (int j = 1; j <= c.ProtocolCount; ++j) {
-      std::string_view command = c.Protocols[j].Command.View();
-      const std::size_t comma = command.find(',');
-      const std::size_t start = comma == std::string_view::npos ? 0 : comma + 1;
-      std::string_view rest = command.substr(start);
-      Program(rest.substr(0, rest.find(' ')), LineOf(kDoorConfig, 9 + n + j), "transfer");
+      const CommandParts parts =
+          SplitCommand(c.Protocols[j].Command.View(), ProgramBlank::kFirstAfterComma);
+      Program(parts.Name(), LineOf(kDoorConfig, 9 + n + j), "transfer");
     }
   }
 
@@ -489,6 +485,7 @@ class Checker {
 }  // namespace
 
 std::vector<std::string> CheckSetup(Door& door, const SetupHostChecks& host) {
+  ChosenBoard board(door);
   return Checker(door, host).Run();
 }
 

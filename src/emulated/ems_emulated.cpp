@@ -2,13 +2,9 @@
 // pages show whichever logical page was mapped there, and one saved map per handle.
 #include "emulated/ems_emulated.h"
 
-#include <cstdlib>
-#include <string_view>
-
 namespace tovran {
 namespace {
 
-constexpr std::uint16_t kMaxEmulatedPages = 2048;  // 32 MB, the most an EMS 4.0 driver manages
 constexpr std::size_t kMaxHandles = 255;
 
 }  // namespace
@@ -87,19 +83,6 @@ std::uint8_t EmulatedEms::FreePages(std::uint16_t handle) {
   }
   handles_.erase(it);
   return kEmsOk;
-}
-
-std::unique_ptr<EmulatedEms> CreateEmsFromEnvironment() {
-  const char* value = std::getenv("TOVRAN_EMS_PAGES");
-  if (!value || !*value) return nullptr;
-  std::string_view text(value);
-  unsigned long pages = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') return nullptr;
-    pages = pages * 10 + static_cast<unsigned long>(c - '0');
-    if (pages > kMaxEmulatedPages) return nullptr;
-  }
-  return std::make_unique<EmulatedEms>(static_cast<std::uint16_t>(pages));
 }
 
 }  // namespace tovran

@@ -1,4 +1,4 @@
-// Expanded memory emulated inside the process, present only when TOVRAN_EMS_PAGES asks for it.
+// Expanded memory emulated inside the process, present only when a setting asks for it.
 #pragma once
 
 #include <array>
@@ -10,6 +10,9 @@
 #include "platform/ems.h"
 
 namespace tovran {
+
+// The most pages the emulation is set up with: 32 MB, the most an EMS 4.0 driver manages.
+constexpr std::uint16_t kMaxEmulatedPages = 2048;
 
 class EmulatedEms : public Ems {
  public:
@@ -50,9 +53,5 @@ class EmulatedEms : public Ems {
   // What an unmapped physical page shows.
   std::vector<Page> unmapped_;
 };
-
-// The emulation when TOVRAN_EMS_PAGES=<n> (0 to 2048) is set; null otherwise, and for a value
-// that is not such a number.
-std::unique_ptr<EmulatedEms> CreateEmsFromEnvironment();
 
 }  // namespace tovran

@@ -78,8 +78,7 @@ void FileCallLog::Write(std::string_view event) {
   }
   if (!why.empty()) {
     off_ = true;
-    if (onFailure_)
-      onFailure_("TOVRAN_LOG " + path_ + ": " + why + "; running without the call log");
+    if (onFailure_) onFailure_(why);
   }
 }
 

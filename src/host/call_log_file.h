@@ -1,4 +1,4 @@
-// The call log kept in a file: the host's CallLog, appended to the file TOVRAN_LOG names.
+// The call log kept in a file: the host's CallLog, appended to the file its setting names.
 #pragma once
 
 #include <functional>
@@ -14,7 +14,8 @@ namespace tovran {
 // The file is opened for each line (appending, created when missing) and closed again, so
 // nodes can share it and a log rotated away is started anew. Only a regular file reached
 // without a symbolic link at the path is written; the first line that cannot be written turns
-// the log off for the rest of the run, and onFailure is told why.
+// the log off for the rest of the run, and onFailure is told why (the system's reason, or
+// what the path is instead of a file).
 class FileCallLog : public CallLog {
  public:
   using FailureFn = std::function<void(const std::string& why)>;

@@ -1,7 +1,10 @@
-// Ending what is left of a child's process group.
+// A child's process group and its end: what is left of the group is ended, and a descriptor
+// tells when the child has ended.
 #include "host/child_group.h"
 
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #ifdef __linux__
@@ -46,6 +49,17 @@ bool GoneWithin(pid_t leader, int ms) {
 }
 
 }  // namespace
+
+int OpenChildExitFd(pid_t pid) {
+#ifdef SYS_pidfd_open
+  int fd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+  if (fd >= 0) ::fcntl(fd, F_SETFD, FD_CLOEXEC);
+  return fd;
+#else
+  (void)pid;
+  return -1;
+#endif
+}
 
 void AdoptOrphans() {
 #if defined(__linux__) && defined(PR_SET_CHILD_SUBREAPER)

@@ -7,6 +7,10 @@
 
 namespace tovran {
 
+// A descriptor, closed on exec, that becomes readable when the child ends; -1 where the system
+// has none. The caller closes it.
+int OpenChildExitFd(pid_t pid);
+
 // Makes the processes a child leaves behind the door's own children once their parent is
 // gone, where the system allows it, so that the door can wait for them and reap them.
 void AdoptOrphans();

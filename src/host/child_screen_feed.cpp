@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "host/host_screen.h"
+#include "util/utf8.h"
 
 namespace tovran {
 namespace {
@@ -14,18 +15,6 @@ constexpr int kTabWidth = 8;
 
 // ANSI colour numbers 0 to 7 (red is 1) as PC colour numbers (red is 4).
 constexpr std::uint8_t kAnsiToPc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-
-// The code point of a complete UTF-8 sequence, -1 when it is not one.
-long DecodeUtf8(const std::string& bytes) {
-  auto b0 = static_cast<unsigned char>(bytes[0]);
-  long cp = bytes.size() == 2 ? (b0 & 0x1F) : bytes.size() == 3 ? (b0 & 0x0F) : (b0 & 0x07);
-  for (std::size_t i = 1; i < bytes.size(); ++i) {
-    auto b = static_cast<unsigned char>(bytes[i]);
-    if ((b & 0xC0) != 0x80) return -1;
-    cp = (cp << 6) | (b & 0x3F);
-  }
-  return cp;
-}
 
 }  // namespace
 
@@ -232,10 +221,10 @@ void ChildScreenFeed::Feed(std::string_view bytes) {
         break;
     }
     if (utf8Need_ > 0) {
-      if ((b & 0xC0) == 0x80) {
+      if (IsUtf8Continuation(b)) {
         utf8_.push_back(c);
         if (--utf8Need_ == 0) {
-          const long cp = DecodeUtf8(utf8_);
+          const std::int32_t cp = Utf8Decode(utf8_);
           const int pc = cp >= 0 ? Cp437FromUnicode(static_cast<char32_t>(cp)) : -1;
           Text(pc >= 0 ? static_cast<std::uint8_t>(pc) : static_cast<std::uint8_t>('?'));
         }
@@ -248,9 +237,9 @@ void ChildScreenFeed::Feed(std::string_view bytes) {
     }
     if (b == kEsc) {
       state_ = State::kEscape;
-    } else if (b >= 0xC2 && b <= 0xF4) {
+    } else if (const std::uint8_t length = Utf8Length(b)) {
       utf8_.assign(1, c);
-      utf8Need_ = b >= 0xF0 ? 3 : b >= 0xE0 ? 2 : 1;
+      utf8Need_ = static_cast<std::size_t>(length - 1);
     } else {
       Text(b);
     }

@@ -9,7 +9,6 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
-#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -149,19 +148,6 @@ class InteractiveSignalsIgnored {
   struct sigaction savedQuit_ {};
 };
 
-// A descriptor that becomes readable when the child ends, where the system has them; -1 makes
-// the wait look again every few milliseconds instead.
-int OpenChildExitFd(pid_t pid) {
-#ifdef SYS_pidfd_open
-  int fd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
-  if (fd >= 0) ::fcntl(fd, F_SETFD, FD_CLOEXEC);
-  return fd;
-#else
-  (void)pid;
-  return -1;
-#endif
-}
-
 // The caller's side of the line is gone: a pseudo-terminal's far end closed, a socket's peer
 // shut down, a serial line hung up. Only hang-up events are asked for, so what the child has
 // yet to read stays where it is.
@@ -233,6 +219,7 @@ class ErrorTap {
 // Waits for the child. A stop request (SIGTERM) or a hang-up (SIGHUP, or the caller's line
 // gone) that comes meanwhile is passed on to the child's whole group, with SIGKILL after the
 // grace time, so that the door can end as the signal means. The status of waitpid, or -1.
+// Without a descriptor for the child's end the wait looks again every few milliseconds.
 int WaitForChild(pid_t pid, int lineFd, ChildTerminal* terminal, ErrorTap* tap) {
   const int exitFd = OpenChildExitFd(pid);
   int forwarded = 0;
@@ -380,9 +367,10 @@ ChildStreams WireChildStreams(posix_spawn_file_actions_t& actions, ChildStdio st
 
 class HostDosExec : public DosExec {
  public:
-  HostDosExec(const DosPaths& paths, std::function<int()> callerLineFd,
+  HostDosExec(const DosPaths& paths, std::string searchPath, std::function<int()> callerLineFd,
               std::function<HostSerialLine*()> relayedLine, ChildTerminal* terminal)
       : paths_(paths),
+        searchPath_(std::move(searchPath)),
         callerLineFd_(std::move(callerLineFd)),
         relayedLine_(std::move(relayedLine)),
         terminal_(terminal) {}
@@ -412,6 +400,7 @@ class HostDosExec : public DosExec {
   }
 
   const DosPaths& paths_;
+  const std::string searchPath_;
   std::function<int()> callerLineFd_;
   std::function<HostSerialLine*()> relayedLine_;
   ChildTerminal* terminal_;
@@ -439,16 +428,14 @@ std::string LookupProblem(const DosPaths& paths, std::string_view program, int e
 }
 
 std::string HostDosExec::ProgramProblem(std::string_view program) const {
-  const char* pathVariable = std::getenv("PATH");
-  const std::string_view searchPath = pathVariable ? pathVariable : "/bin:/usr/bin";
+  const std::string_view searchPath = searchPath_;
   ProgramLookup found = FindProgram(paths_, program, searchPath);
   return found.error == 0 ? "" : LookupProblem(paths_, program, found.error, searchPath);
 }
 
 int HostDosExec::Execute(std::string_view program, std::string_view commandTail, ChildStdio stdio,
                          const std::vector<std::string>& ownPaths, const std::string& runBeside) {
-  const char* pathVariable = std::getenv("PATH");
-  const std::string_view searchPath = pathVariable ? pathVariable : "/bin:/usr/bin";
+  const std::string_view searchPath = searchPath_;
   problem_.clear();
   command_.clear();
   outputLine_.clear();
@@ -661,12 +648,13 @@ ProgramLookup FindProgram(const DosPaths& paths, std::string_view program,
   return {"", DosNumber(sawUnrunnable ? kDosAccessDenied : kDosFileNotFound)};
 }
 
-std::unique_ptr<DosExec> CreateHostDosExec(const DosPaths& paths, std::function<int()> callerLineFd,
+std::unique_ptr<DosExec> CreateHostDosExec(const DosPaths& paths, std::string searchPath,
+                                           std::function<int()> callerLineFd,
                                            std::function<HostSerialLine*()> relayedLine,
                                            ChildTerminal* terminal) {
   AdoptOrphans();
-  return std::make_unique<HostDosExec>(paths, std::move(callerLineFd), std::move(relayedLine),
-                                       terminal);
+  return std::make_unique<HostDosExec>(paths, std::move(searchPath), std::move(callerLineFd),
+                                       std::move(relayedLine), terminal);
 }
 
 }  // namespace tovran

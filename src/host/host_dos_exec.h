@@ -65,11 +65,13 @@ class ChildTerminal {
 
 class HostSerialLine;
 
+// searchPath: where a program named without a folder is looked for (the PATH setting).
 // callerLineFd gives the host descriptor of the caller's line while it is open, -1 otherwise.
 // relayedLine, when given, names the caller's line when a protocol program cannot have it as it
 // is (a telnet line): the program then gets a line of its own, relayed while it runs. A console
 // child gets terminal when one is given.
-std::unique_ptr<DosExec> CreateHostDosExec(const DosPaths& paths, std::function<int()> callerLineFd,
+std::unique_ptr<DosExec> CreateHostDosExec(const DosPaths& paths, std::string searchPath,
+                                           std::function<int()> callerLineFd,
                                            std::function<HostSerialLine*()> relayedLine = {},
                                            ChildTerminal* terminal = nullptr);
 

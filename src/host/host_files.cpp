@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "host/host_signals.h"
+#include "host/settings.h"
 #include "util/ascii.h"
 
 namespace tovran {
@@ -104,17 +105,18 @@ void HostDosPaths::MapDrive(char letter, std::string hostDirectory) {
   resolved_.clear();
 }
 
-void HostDosPaths::MapDrivesFromEnvironment() {
-  for (char letter = 'A'; letter <= 'Z'; ++letter) {
-    std::string name = std::string("TOVRAN_DRIVE_") + letter;
-    if (const char* value = std::getenv(name.c_str()); value && *value) MapDrive(letter, value);
-  }
+void HostDosPaths::MapDrives(const std::map<char, std::string>& drives) {
+  for (const auto& [letter, folder] : drives) MapDrive(letter, folder);
 }
 
 std::optional<std::string> HostDosPaths::DriveFolder(char letter) const {
   auto it = drives_.find(AsciiUpper(letter));
   if (it == drives_.end()) return std::nullopt;
   return it->second;
+}
+
+std::string HostDosPaths::DriveSetting(char letter) const {
+  return DriveSettingWords(AsciiUpper(letter), DriveFolder(letter));
 }
 
 std::string HostDosPaths::Resolve(std::string_view dosPath) const {

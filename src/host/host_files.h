@@ -10,17 +10,17 @@
 
 namespace tovran {
 
-// Drive letters map to host directories (TOVRAN_DRIVE_C=/srv/bbs/c); a path without a drive
+// Drive letters map to host directories (C: to /srv/bbs/c, as set); a path without a drive
 // is taken from the current directory, which is the process's own unless one is given.
 class HostDosPaths : public DosPaths {
  public:
   explicit HostDosPaths(std::string currentDirectory = ".");
   void MapDrive(char letter, std::string hostDirectory);
-  // Reads every TOVRAN_DRIVE_<letter> setting of the environment.
-  void MapDrivesFromEnvironment();
+  // Every drive of the settings (letter to host folder).
+  void MapDrives(const std::map<char, std::string>& drives);
   std::string Resolve(std::string_view dosPath) const override;
   std::optional<std::string> DriveFolder(char letter) const override;
-  const std::string& CurrentDirectory() const { return current_; }
+  std::string DriveSetting(char letter) const override;
   // Each path is looked up on the disk once and then kept, its directories too, until this.
   // At most kMaxResolved paths are kept, so a board of many areas costs no more memory than a
   // small one: more start the store over (the folders and extended.dat are looked up again).

@@ -4,7 +4,6 @@
 #include "host/host_fossil.h"
 
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 
 #include "host/fd_watch.h"
@@ -34,8 +33,7 @@ LineCode DecodeLineCode(std::uint8_t code) {
 
 }  // namespace
 
-HostFossil::HostFossil(std::function<std::optional<std::string>(std::uint8_t)> lineFor,
-                       FdWatch* watch)
+HostFossil::HostFossil(LineFor lineFor, FdWatch* watch)
     : lineFor_(std::move(lineFor)), watch_(watch) {
   // After an idle wait the line is looked at again at once: the wait may have ended because
   // something came.
@@ -79,19 +77,13 @@ std::uint16_t HostFossil::Initialize(std::uint8_t port) {
     activePort_ = port;
     return kFossilSignature;
   }
-  std::optional<std::string> setting = lineFor_ ? lineFor_(port) : std::nullopt;
-  if (!setting) return 0;
-  std::unique_ptr<HostSerialLine> line = HostSerialLine::Open(*setting);
+  std::optional<LineChoice> choice = lineFor_ ? lineFor_(port) : std::nullopt;
+  if (!choice) return 0;
+  std::unique_ptr<HostSerialLine> line = HostSerialLine::Open(choice->line);
   if (!line) {
     const int err = errno;
-    const std::string name = "TOVRAN_COM" + std::to_string(port + 1);
-    const char* set = std::getenv(name.c_str());
-    std::string source = sourceOf_ ? sourceOf_(port) : std::string();
-    if (source.empty())
-      source = set && *set ? name + "=" + *setting : *setting + " (" + name + " is not set)";
-    const std::string access = DescriptorAccessProblem(*setting);
-    problem_ = "COM" + std::to_string(port + 1) + ": " + source +
-               " cannot be opened: " + (access.empty() ? std::strerror(err) : access);
+    const std::string access = DescriptorAccessProblem(choice->line);
+    problem_ = LineProblem(*choice, access.empty() ? std::strerror(err) : access);
     return 0;
   }
   Port& p = ports_[port];
@@ -106,7 +98,8 @@ std::uint16_t HostFossil::Initialize(std::uint8_t port) {
 
 std::string HostFossil::LineName(std::uint8_t port) const {
   if (ports_.find(port) == ports_.end() || !lineFor_) return "";
-  return lineFor_(port).value_or("");
+  std::optional<LineChoice> choice = lineFor_(port);
+  return choice ? choice->line : "";
 }
 
 void HostFossil::Release(std::uint8_t port) {

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "host/host_serial_line.h"
+#include "host/settings.h"
 #include "platform/fossil.h"
 
 namespace tovran {
@@ -20,9 +21,10 @@ class FdWatch;
 
 class HostFossil : public Fossil {
  public:
-  // lineFor gives the setting of a FOSSIL port (COM number minus 1), nullopt for a port this
+  // lineFor gives the line of a FOSSIL port (COM number minus 1), nullopt for a port this
   // FOSSIL does not serve. watch, when given, is told the descriptor of every open line.
-  HostFossil(std::function<std::optional<std::string>(std::uint8_t port)> lineFor, FdWatch* watch);
+  using LineFor = std::function<std::optional<LineChoice>(std::uint8_t port)>;
+  HostFossil(LineFor lineFor, FdWatch* watch);
   ~HostFossil() override;
 
   void SetRateLine(std::uint8_t port, std::uint8_t lineCode) override;
@@ -46,12 +48,6 @@ class HostFossil : public Fossil {
   static constexpr std::int64_t kQuietLookNanos = 2'000'000;
   // The next Status and Peek look at the line (after an idle wait).
   void LookAgain();
-
-  // Where the setting lineFor gives comes from, in words for the SysOp ("-H 5"); empty
-  // leaves it to the port's TOVRAN_COM<n> setting.
-  void SetLineSource(std::function<std::string(std::uint8_t port)> sourceOf) {
-    sourceOf_ = std::move(sourceOf);
-  }
 
   // The descriptor of the port initialised last and not yet released, -1 for none.
   int ActiveFd() const;
@@ -97,8 +93,7 @@ class HostFossil : public Fossil {
   std::uint16_t LookAtStatus(Port* p);
   std::uint16_t LookAtInput(Port* p);
 
-  std::function<std::optional<std::string>(std::uint8_t)> lineFor_;
-  std::function<std::string(std::uint8_t)> sourceOf_;
+  LineFor lineFor_;
   FdWatch* watch_;
   std::map<std::uint8_t, Port> ports_;
   Port* last_ = nullptr;  // the port Open found last

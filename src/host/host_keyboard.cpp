@@ -14,6 +14,7 @@
 #include "host/host_screen.h"
 #include "host/host_signals.h"
 #include "util/ascii.h"
+#include "util/utf8.h"
 
 namespace tovran {
 namespace {
@@ -97,14 +98,6 @@ std::uint8_t TildeKey(int n) {
   }
 }
 
-// Bytes of a UTF-8 character with this first byte, 0 when it cannot begin one.
-std::size_t Utf8Length(std::uint8_t lead) {
-  if (lead >= 0xC2 && lead <= 0xDF) return 2;
-  if (lead >= 0xE0 && lead <= 0xEF) return 3;
-  if (lead >= 0xF0 && lead <= 0xF4) return 4;
-  return 0;
-}
-
 std::size_t TranslateCsi(std::string_view in, bool complete, std::string& keys) {
   // in starts with ESC [.
   std::size_t j = 2;
@@ -186,12 +179,12 @@ std::size_t TranslateUtf8(std::string_view in, bool complete, std::string& keys)
   auto lead = static_cast<std::uint8_t>(in[0]);
   std::size_t length = Utf8Length(lead);
   if (length == 0) return 1;  // not UTF-8: dropped
-  char32_t cp = lead & (0x7F >> length);
+  char32_t cp = Utf8LeadBits(lead, length);
   for (std::size_t k = 1; k < length; ++k) {
     if (k >= in.size()) return complete ? k : 0;
     auto b = static_cast<std::uint8_t>(in[k]);
-    if ((b & 0xC0) != 0x80) return k;  // broken: the bytes so far are dropped
-    cp = (cp << 6) | (b & 0x3F);
+    if (!IsUtf8Continuation(b)) return k;  // broken: the bytes so far are dropped
+    cp = Utf8Continue(cp, b);
   }
   if (int ch = Cp437FromUnicode(cp); ch >= 0) keys.push_back(static_cast<char>(ch));
   return length;

@@ -1,5 +1,5 @@
-// The caller's line on the host: the FOSSIL over the lines named by TOVRAN_COM<n>, the emulated
-// UARTs wired to the lines named by TOVRAN_UART<n>, and the signals.
+// The caller's line on the host: the FOSSIL over the lines its settings name, the emulated
+// UARTs wired to the lines named for them, and the signals.
 #include "host/host_line.h"
 
 #include <fcntl.h>
@@ -7,8 +7,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <string>
@@ -19,8 +17,7 @@
 #include "host/host_serial_line.h"
 #include "host/host_signals.h"
 #include "host/host_uart_line.h"
-
-extern char** environ;
+#include "platform/standard_error.h"
 
 namespace tovran {
 namespace {
@@ -33,87 +30,57 @@ class HostProcess : public Process {
   bool StopRequested() override { return StopOrHangupSignalled(); }
 };
 
-std::optional<std::string> Setting(const std::string& name) {
-  const char* value = std::getenv(name.c_str());
-  if (!value || !*value) return std::nullopt;
-  return std::string(value);
-}
-
-// The caller's line of each COM port, in the order that decides it: the command line's -H;
-// the port's TOVRAN_COM<n>; none for the FOSSIL when TOVRAN_UART<n> hands the port to the
-// emulated UART; the descriptor the drop file names; the system's serial port. Telnet on a
-// descriptor handed over comes only from -T, never from what a drop file says of its line.
+// The lines the FOSSIL gets, as ChooseLine picks them, with the descriptor the drop
+// file names once it is read; none for a port handed to the emulated UART.
 class HandedLines : public LineHandoff {
  public:
-  explicit HandedLines(const HostLineOptions& options) : options_(options) {}
+  HandedLines(const Settings& settings, const HostLineOptions& options)
+      : settings_(settings), options_(options) {}
 
   void OfferDescriptor(std::uint8_t port, int fd) override {
     if (fd >= 0) offered_[port] = fd;
   }
 
-  std::optional<std::string> LineFor(std::uint8_t port) const {
-    std::string com = std::to_string(port + 1);
-    if (options_.lineHandle) return Handed(*options_.lineHandle);
-    if (auto line = Setting("TOVRAN_COM" + com)) return line;
-    if (Setting("TOVRAN_UART" + com)) return std::nullopt;
-    if (auto it = offered_.find(port); it != offered_.end()) return Handed(it->second);
-    return "/dev/ttyS" + std::to_string(port);
-  }
-
-  // Where LineFor's line comes from, for the SysOp; empty for a TOVRAN_COM<n> setting and
-  // the system's port, which the FOSSIL names itself.
-  std::string SourceOf(std::uint8_t port) const {
-    if (options_.lineHandle) return "-H " + std::to_string(*options_.lineHandle);
-    if (Setting("TOVRAN_COM" + std::to_string(port + 1))) return "";
-    if (auto it = offered_.find(port); it != offered_.end())
-      return "the drop file's line handle " + std::to_string(it->second);
-    return "";
+  std::optional<LineChoice> LineFor(std::uint8_t port) const {
+    std::optional<int> offered;
+    if (auto it = offered_.find(port); it != offered_.end()) offered = it->second;
+    LineChoice choice = ChooseLine(settings_, options_, port + 1, offered);
+    if (choice.source == LineSource::kUartSetting) return std::nullopt;
+    return choice;
   }
 
  private:
-  std::string Handed(int fd) const {
-    return "fd:" + std::to_string(fd) + (options_.telnet ? ",telnet" : "");
-  }
-
+  Settings settings_;
   HostLineOptions options_;
   std::map<std::uint8_t, int> offered_;
 };
 
-// Whether -H or any TOVRAN_COM<n> or TOVRAN_UART<n> setting names standard input or output.
-bool AnyLineOnStandardStreams(const HostLineOptions& options) {
+// Whether -H or any line setting names standard input or output.
+bool AnyLineOnStandardStreams(const Settings& settings, const HostLineOptions& options) {
   if (options.lineHandle && SettingIsStandardStream("fd:" + std::to_string(*options.lineHandle)))
     return true;
-  for (char** entry = environ; entry && *entry; ++entry) {
-    std::string text = *entry;
-    std::size_t equals = text.find('=');
-    if (equals == std::string::npos) continue;
-    std::string name = text.substr(0, equals);
-    std::size_t prefix = name.rfind("TOVRAN_COM", 0) == 0    ? 10
-                         : name.rfind("TOVRAN_UART", 0) == 0 ? 11
-                                                             : 0;
-    if (prefix == 0 || name.size() == prefix ||
-        name.find_first_not_of("0123456789", prefix) != std::string::npos)
-      continue;
-    if (SettingIsStandardStream(text.substr(equals + 1))) return true;
+  for (const auto* lines : {&settings.comLines, &settings.uartLines}) {
+    for (const auto& [com, value] : *lines) {
+      if (SettingIsStandardStream(value)) return true;
+    }
   }
   return false;
 }
 
 // telnetLines collects the lines that carry telnet; the bus owns them.
-std::unique_ptr<EmulatedPcBus> CreateUartBus(FdWatch& watch,
+std::unique_ptr<EmulatedPcBus> CreateUartBus(FdWatch& watch, const Settings& settings,
                                              std::vector<HostSerialLine*>& telnetLines) {
   std::unique_ptr<EmulatedPcBus> bus;
   for (int com = 1; com <= 4; ++com) {
-    std::string name = "TOVRAN_UART" + std::to_string(com);
-    std::optional<std::string> setting = Setting(name);
-    if (!setting) continue;
-    std::unique_ptr<HostSerialLine> line = HostSerialLine::Open(*setting);
+    auto setting = settings.uartLines.find(std::to_string(com));
+    if (setting == settings.uartLines.end()) continue;
+    const std::string& value = setting->second;
+    std::unique_ptr<HostSerialLine> line = HostSerialLine::Open(value);
     if (!line) {
       const int err = errno;
-      std::string why = DescriptorAccessProblem(*setting);
+      std::string why = DescriptorAccessProblem(value);
       if (why.empty()) why = std::strerror(err);
-      std::fprintf(stderr, "tovran: %s=%s cannot be opened: %s; no UART on COM%d\n", name.c_str(),
-                   setting->c_str(), why.c_str(), com);
+      TellOnStandardError(UartLineProblem(setting->first, value, why));
       continue;
     }
     if (!bus) bus = std::make_unique<EmulatedPcBus>(std::make_unique<HostBusTime>(&watch));
@@ -137,8 +104,7 @@ std::unique_ptr<EmulatedPcBus> CreateUartBus(FdWatch& watch,
 
 namespace {
 
-// Why the line setting (as a TOVRAN_COM<n> value gives it) would not serve; empty when it
-// looks usable.
+// Why the line (as a line setting gives it) would not serve; empty when it looks usable.
 std::string WhyNoLine(const std::string& setting) {
   const std::string line = ParseLineSetting(setting).line;
   if (std::optional<int> fd = DescriptorSetting(line)) {
@@ -163,42 +129,26 @@ std::string WhyNoLine(const std::string& setting) {
 
 }  // namespace
 
-std::string HandleLineProblem(int fd, bool telnet) {
-  const std::string setting = "fd:" + std::to_string(fd) + (telnet ? ",telnet" : "");
-  const std::string why = WhyNoLine(setting);
-  return why.empty() ? "" : "-H " + std::to_string(fd) + " cannot be used: " + why;
+std::string LineProblemFound(const Settings& settings, const HostLineOptions& options, int com) {
+  const LineChoice choice = ChooseLine(settings, options, com);
+  const std::string why = WhyNoLine(choice.line);
+  return why.empty() ? "" : CheckedLineProblem(choice, why);
 }
 
-std::string LineSettingProblem(int com) {
-  const std::string n = std::to_string(com);
-  std::string name = "TOVRAN_COM" + n;
-  std::optional<std::string> setting = Setting(name);
-  if (!setting && Setting("TOVRAN_UART" + n)) {
-    name = "TOVRAN_UART" + n;
-    setting = Setting(name);
-  }
-  const std::string named =
-      setting ? name + "=" + *setting
-              : "/dev/ttyS" + std::to_string(com - 1) + " (" + name + " is not set)";
-  const std::string why = WhyNoLine(setting.value_or("/dev/ttyS" + std::to_string(com - 1)));
-  return why.empty() ? "" : "COM" + n + ": " + named + " cannot be opened: " + why;
-}
-
-HostLine CreateHostLine(FdWatch& watch, const HostLineOptions& options) {
+HostLine CreateHostLine(FdWatch& watch, const Settings& settings, const HostLineOptions& options) {
   HostLine line;
   int wakeFd = InstallSignalHandling();
   if (wakeFd >= 0) watch.WatchAlarm(wakeFd);
   line.process = std::make_unique<HostProcess>();
-  line.usesStandardStreams = AnyLineOnStandardStreams(options);
+  line.usesStandardStreams = AnyLineOnStandardStreams(settings, options);
 
-  auto handed = std::make_unique<HandedLines>(options);
+  auto handed = std::make_unique<HandedLines>(settings, options);
   HandedLines* handedRaw = handed.get();
   auto fossil = std::make_unique<HostFossil>(
       [handedRaw](std::uint8_t port) { return handedRaw->LineFor(port); }, &watch);
-  fossil->SetLineSource([handedRaw](std::uint8_t port) { return handedRaw->SourceOf(port); });
   line.handoff = std::move(handed);
   std::vector<HostSerialLine*> uartTelnetLines;
-  std::unique_ptr<EmulatedPcBus> bus = CreateUartBus(watch, uartTelnetLines);
+  std::unique_ptr<EmulatedPcBus> bus = CreateUartBus(watch, settings, uartTelnetLines);
   HostFossil* fossilRaw = fossil.get();
   EmulatedPcBus* busRaw = bus.get();
   line.activeLineFd = [fossilRaw, busRaw] {

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "host/fd_watch.h"
+#include "host/settings.h"
 #include "platform/fossil.h"
 #include "platform/line_handoff.h"
 #include "platform/pc_bus.h"
@@ -18,20 +19,11 @@ namespace tovran {
 
 class HostSerialLine;
 
-// The caller's line as the command line hands it over.
-struct HostLineOptions {
-  // -H: the descriptor that is the caller's line, whichever COM port the drop file names;
-  // it is taken as TOVRAN_COM<n>=fd:N would be.
-  std::optional<int> lineHandle;
-  // -T: a line handed over by descriptor (-H, or the drop file's handle) carries telnet.
-  bool telnet = false;
-};
-
 struct HostLine {
   // Takes the line the drop file names by descriptor; the FOSSIL asks it for its lines.
   std::unique_ptr<LineHandoff> handoff;
   std::unique_ptr<Fossil> fossil;
-  std::unique_ptr<PcBus> bus;  // null when no TOVRAN_UART<n> names a line
+  std::unique_ptr<PcBus> bus;  // null when no UART setting names a line
   std::unique_ptr<Process> process;
   // True when a configured line is the door's own standard input or output, so the local
   // console must not use them.
@@ -45,14 +37,13 @@ struct HostLine {
   std::function<HostSerialLine*()> relayedLine = [] { return nullptr; };
 };
 
-// Sets up the lines named by the command line and by the TOVRAN_COM<n> and TOVRAN_UART<n>
-// settings, and the signal handling of the process.
-HostLine CreateHostLine(FdWatch& watch, const HostLineOptions& options = {});
+// Sets up the lines named by the command line and by the line settings, and the signal
+// handling of the process.
+HostLine CreateHostLine(FdWatch& watch, const Settings& settings,
+                        const HostLineOptions& options = {});
 
-// What would keep COM com (1 to 4) from getting its line, found without opening it: the
-// setting that names it and why it would not serve; empty when it looks usable.
-std::string LineSettingProblem(int com);
-// The same for the caller's line handed over as descriptor fd (-H).
-std::string HandleLineProblem(int fd, bool telnet);
+// What would keep COM com (1 to 4) from getting its line, found without opening it: what
+// names it (-H or a setting) and why it would not serve; empty when it looks usable.
+std::string LineProblemFound(const Settings& settings, const HostLineOptions& options, int com);
 
 }  // namespace tovran

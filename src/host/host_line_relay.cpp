@@ -5,7 +5,6 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
-#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -28,16 +27,6 @@ constexpr std::size_t kHeld = 64 * 1024;
 constexpr std::size_t kChunk = 16 * 1024;
 // Without a process descriptor to wait on, the relay looks for the program's end this often.
 constexpr int kReapSliceMs = 100;
-
-// A descriptor that becomes readable when the program ends; -1 where the system has none.
-int OpenPidFd(pid_t pid) {
-#ifdef SYS_pidfd_open
-  return static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
-#else
-  (void)pid;
-  return -1;
-#endif
-}
 
 // True once the program has ended; its status in *status.
 bool Reaped(pid_t pid, int* status) {
@@ -89,7 +78,7 @@ int ChildLineRelay::RunUntilExit(HostSerialLine& line, pid_t pid, int sideFd,
                                  const std::function<void()>& onSide) {
   if (!onSide) sideFd = -1;
   line.SetChildAttached(true);
-  int pidFd = OpenPidFd(pid);
+  int pidFd = OpenChildExitFd(pid);
   std::vector<std::uint8_t> toChild;
   std::vector<std::uint8_t> toCaller;
   bool childReads = true;   // its input end is still open

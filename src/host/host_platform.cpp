@@ -8,8 +8,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <functional>
 
@@ -24,6 +22,8 @@
 #include "host/host_line.h"
 #include "host/host_screen.h"
 #include "host/host_signals.h"
+#include "host/settings.h"
+#include "platform/standard_error.h"
 
 namespace tovran {
 
@@ -38,13 +38,12 @@ HostConsole OpenConsole(const char* consoleSetting, bool lineUsesStandardStreams
     // door does not take it as its controlling terminal.
     int fd = ::open(consoleSetting, O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
-      console.problem =
-          std::string("TOVRAN_CONSOLE ") + consoleSetting + ": " + std::strerror(errno);
+      console.problem = ConsoleProblem(consoleSetting, std::strerror(errno));
       return console;
     }
     if (!::isatty(fd)) {
       ::close(fd);
-      console.problem = std::string("TOVRAN_CONSOLE ") + consoleSetting + ": not a terminal";
+      console.problem = ConsoleProblem(consoleSetting, "not a terminal");
       return console;
     }
     int flags = ::fcntl(fd, F_GETFL);
@@ -140,18 +139,16 @@ bool SameTerminal(int fdA, int fdB) {
 
 class BasicHostPlatform : public HostPlatform {
  public:
-  explicit BasicHostPlatform(const HostLineOptions& options)
-      : files_(paths_), line_(CreateHostLine(idle_, options)) {
-    paths_.MapDrivesFromEnvironment();
-    console_ = OpenConsole(std::getenv("TOVRAN_CONSOLE"), line_.usesStandardStreams);
-    if (!console_.problem.empty()) {
-      std::fprintf(stderr, "tovran: %s; running without a local console\n",
-                   console_.problem.c_str());
-    }
+  BasicHostPlatform(const Settings& settings, const HostLineOptions& options)
+      : files_(paths_), line_(CreateHostLine(idle_, settings, options)) {
+    paths_.MapDrives(settings.drives);
+    console_ = OpenConsole(settings.console.c_str(), line_.usesStandardStreams);
+    if (!console_.problem.empty())
+      TellOnStandardError(console_.problem + "; running without a local console");
     raw_ = EnterRawMode(console_.keyboardFd, console_.screenFd);
     screen_ = std::make_unique<HostScreen>(console_.screenFd);
     if (screen_->Rendering()) {
-      CheckConsoleTerminal();
+      CheckConsoleTerminal(settings.consoleUtf8);
       // After a resize the screen is drawn whole, and a terminal now too small is warned of.
       screen_->WatchResize(TakeResizeSignal, [this] { return CheckConsoleSize(); });
     }
@@ -161,17 +158,19 @@ class BasicHostPlatform : public HostPlatform {
     idle_.Attach(keyboard_.get(), screen_.get());
     childTerminal_ = std::make_unique<PtyChildTerminal>(*screen_, raw_ ? console_.keyboardFd : -1);
     exec_ = std::make_unique<ConsoleChildExec>(
-        CreateHostDosExec(paths_, line_.activeLineFd, line_.relayedLine, childTerminal_.get()),
+        CreateHostDosExec(paths_, settings.searchPath, line_.activeLineFd, line_.relayedLine,
+                          childTerminal_.get()),
         *screen_, console_, raw_, true, [this] { idle_.Wait(0); });
-    ems_ = CreateEmsFromEnvironment();
-    if (const char* logPath = std::getenv("TOVRAN_LOG"); logPath && *logPath) {
-      log_ = std::make_unique<FileCallLog>(logPath, [this](const std::string& why) {
+    if (settings.emsPages) ems_ = std::make_unique<EmulatedEms>(*settings.emsPages);
+    if (const std::string& logPath = settings.logPath; !logPath.empty()) {
+      log_ = std::make_unique<FileCallLog>(logPath, [this, logPath](const std::string& why) {
         // Said where it cannot spoil the console: at once on a headless run, else once the
         // terminal is the SysOp's again. The door goes on without the log.
+        const std::string problem = CallLogProblem(logPath, why);
         if (!screen_->Rendering()) {
-          std::fprintf(stderr, "tovran: %s\n", why.c_str());
+          TellOnStandardError(problem);
         } else {
-          logWarning_ = why;
+          logWarning_ = problem;
         }
       });
     }
@@ -191,7 +190,7 @@ class BasicHostPlatform : public HostPlatform {
     services_.log = log_.get();
     services_.headless = !screen_->Rendering();
     services_.errorsOnConsole = screen_->Rendering() && SameTerminal(2, console_.screenFd);
-    if (const char* charset = std::getenv("TOVRAN_CHARSET")) services_.callerCharset = charset;
+    services_.callerCharset = settings.callerCharset;
   }
 
   ~BasicHostPlatform() override {
@@ -207,16 +206,15 @@ class BasicHostPlatform : public HostPlatform {
     screen_->Finish();
     if (raw_) LeaveRawMode();
     // Said again once the terminal is the SysOp's again, where the first saying was drawn over.
-    if (!sizeWarning_.empty()) std::fprintf(stderr, "tovran: %s\n", sizeWarning_.c_str());
-    if (!logWarning_.empty()) std::fprintf(stderr, "tovran: %s\n", logWarning_.c_str());
+    if (!sizeWarning_.empty()) TellOnStandardError(sizeWarning_);
+    if (!logWarning_.empty()) TellOnStandardError(logWarning_);
   }
 
  private:
   // A terminal too small for the PC's screen is warned about; one whose locale is not UTF-8
   // gets the screen in ASCII stand-ins instead of bytes it cannot show.
-  void CheckConsoleTerminal() {
-    if (!LocaleIsUtf8(std::getenv("LC_ALL"), std::getenv("LC_CTYPE"), std::getenv("LANG")))
-      screen_->SetAscii(true);
+  void CheckConsoleTerminal(bool localeUtf8) {
+    if (!localeUtf8) screen_->SetAscii(true);
     CheckConsoleSize();
   }
 
@@ -228,7 +226,7 @@ class BasicHostPlatform : public HostPlatform {
     if (::ioctl(console_.screenFd, TIOCGWINSZ, &size) != 0) return "";
     sizeWarning_ = ConsoleSizeWarning(size.ws_col, size.ws_row);
     if (sizeWarning_.empty()) return "";
-    std::fprintf(stderr, "tovran: %s\n", sizeWarning_.c_str());
+    TellOnStandardError(sizeWarning_);
     std::string note = "tovran: " + sizeWarning_;
     if (size.ws_col > 0 && note.size() > size.ws_col) note.resize(size.ws_col);
     // The cursor and the colours saved and put back, so the picture's drawing goes on as if
@@ -261,9 +259,9 @@ class BasicHostPlatform : public HostPlatform {
 
 class CheckPlatform : public HostPlatform {
  public:
-  CheckPlatform() : files_(paths_) {
-    paths_.MapDrivesFromEnvironment();
-    exec_ = CreateHostDosExec(paths_, [] { return -1; });
+  explicit CheckPlatform(const Settings& settings) : files_(paths_) {
+    paths_.MapDrives(settings.drives);
+    exec_ = CreateHostDosExec(paths_, settings.searchPath, [] { return -1; });
     services_.files = &files_;
     services_.paths = &paths_;
     services_.screen = &screen_;
@@ -271,7 +269,7 @@ class CheckPlatform : public HostPlatform {
     services_.idle = &idle_;
     services_.exec = exec_.get();
     services_.headless = true;
-    if (const char* charset = std::getenv("TOVRAN_CHARSET")) services_.callerCharset = charset;
+    services_.callerCharset = settings.callerCharset;
   }
   Platform& Services() override { return services_; }
   void Restore() override {}
@@ -288,12 +286,13 @@ class CheckPlatform : public HostPlatform {
 
 }  // namespace
 
-std::unique_ptr<HostPlatform> CreateHostPlatform(const HostLineOptions& options) {
-  return std::make_unique<BasicHostPlatform>(options);
+std::unique_ptr<HostPlatform> CreateHostPlatform(const Settings& settings,
+                                                 const HostLineOptions& options) {
+  return std::make_unique<BasicHostPlatform>(settings, options);
 }
 
-std::unique_ptr<HostPlatform> CreateCheckPlatform() {
-  return std::make_unique<CheckPlatform>();
+std::unique_ptr<HostPlatform> CreateCheckPlatform(const Settings& settings) {
+  return std::make_unique<CheckPlatform>(settings);
 }
 
 }  // namespace tovran

@@ -1,21 +1,23 @@
-// The area scan: walks FBASES.dat in order, decides which areas the caller may see and which
-// files are new enough, and writes the listing.
+// The area scan: walks the board's areas in order, decides which areas the caller may see and
+// which files are new enough, and writes the listing.
 #include "listing/area_scan.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstring>
 #include <string>
 
-#include "listing/acs.h"
-#include "listing/file_base.h"
+#include "listing/abort_poll.h"
+#include "listing/board.h"
 #include "listing/listing_text.h"
+#include "listing/listing_writer.h"
 #include "listing/scan_progress.h"
 #include "run/door_files.h"
 #include "terminal/ending.h"
 #include "terminal/keys.h"
 #include "terminal/output.h"
 #include "util/ascii.h"
-#include "util/bytes.h"
+#include "util/color_codes.h"
 #include "util/dates.h"
 #include "util/text.h"
 
@@ -23,6 +25,10 @@ namespace tovran {
 namespace {
 
 constexpr std::uint8_t kYellow = 14;
+// The file name's column of a file line; a longer name is cut at kLongNameLimit, well inside
+// the room a line has in the listing's buffer.
+constexpr std::size_t kNameColumns = 12;
+constexpr std::size_t kLongNameLimit = 255;
 
 // The caller's abort leaves the scan at once; the door starts over.
 void PollAbort(AbortPoll& poll) {
@@ -116,65 +122,59 @@ struct ScanDateNumber {
   bool known = false;
 };
 
-// What one area's files are read and written with, made once per area so that no record
-// allocates anything.
-struct AreaReaders {
-  AreaReaders(Door& door, AbortPoll& poll) : list(door), extended(door), poll(poll) {}
-  FileListReader list;
-  ExtendedDescReader extended;
-  ExtendedDescRecord extendedRecord;
-  ScanDateNumber date;
-  AbortPoll& poll;
-};
-
-// Room in the listing's buffer for one line; a listing that is not open is the I/O stop.
-char* LineRoom(Door& door) {
-  char* room = door.files.listing.Room();
-  if (!room) ListingWriteFailed(door, kDosFileNotOpen);
-  return room;
-}
-
-void CommitLine(Door& door, char* line, std::size_t length) {
-  line[length++] = '\r';
-  line[length++] = '\n';
-  if (DosError err = door.files.listing.Commit(length); err != kDosOk)
-    ListingWriteFailed(door, err);
-}
-
-// One file line and its extended lines, for a file that qualifies, formatted from the
-// record's bytes straight into the listing's buffer.
-void WriteFileLine(Door& door, std::string_view record, AreaReaders& readers) {
+// One file line and its extended lines, for a file that qualifies, formatted straight into
+// the listing's buffer.
+void WriteFileLine(Door& door, Board& board, const BoardFile& file, AbortPoll& poll) {
   DoorState& s = door.state;
+  const ColorDialect codes = board.Codes();
   // The line counts once it is whole: an abort half-way deletes the listing anyway.
-  char* line = LineRoom(door);
-  std::string_view name = FileRecordName(record);
-  std::memcpy(line, name.data(), name.size());
-  std::size_t length = name.size();
+  char* line = ListingLineRoom(door);
+  std::size_t length = 0;
+  if (file.name.size() > kNameColumns) {
+    // A name wider than its column stands whole on a line of its own; the rest of the file
+    // line follows below, under the middle part's column.
+    length = std::min(file.name.size(), kLongNameLimit);
+    std::memcpy(line, file.name.data(), length);
+    ListingCommitLine(door, line, length);
+    line = ListingLineRoom(door);
+    std::memset(line, ' ', kNameColumns);
+    length = kNameColumns;
+  } else {
+    std::memcpy(line, file.name.data(), file.name.size());
+    length = file.name.size();
+  }
   line[length++] = ' ';
-  const std::uint16_t blocks = ReadU16(record, 79);
-  s.AreaKilobytes += KilobytesOf(blocks);
+  s.AreaKilobytes += file.kilobytes;
   s.AreaFiles += 1;
-  length += MiddlePartInto(ReadU8(record, 135), ReadS16(record, 74), blocks, line + length);
-  PollAbort(readers.poll);
-  length += StripInto(ReadCounted(record, 13, 60).substr(0, 50), line + length);
-  CommitLine(door, line, length);
-  const std::int32_t extendedIndex = ReadS32(record, 131);
-  ExtendedDescRecord& extended = readers.extendedRecord;
-  if (extendedIndex != -1 && readers.extended.ReadExtendedDescription(extendedIndex, extended)) {
-    for (const auto& extendedLine : extended.lines) {
-      if (extendedLine.empty()) break;
-      line = LineRoom(door);
-      std::memset(line, ' ', 25);
-      length = 25 + StripInto(extendedLine.View().substr(0, 50), line + 25);
-      CommitLine(door, line, length);
-    }
+  length += MiddlePartInto(file.status, file.downloads, file.kilobytes, line + length);
+  PollAbort(poll);
+  length += StripColorCodesInto(codes, file.description.substr(0, 50), line + length);
+  ListingCommitLine(door, line, length);
+  if (!file.extended) return;
+  for (std::string_view extended; board.NextExtendedLine(extended);) {
+    line = ListingLineRoom(door);
+    std::memset(line, ' ', 25);
+    length = 25 + StripColorCodesInto(codes, extended.substr(0, 50), line + 25);
+    ListingCommitLine(door, line, length);
   }
 }
 
-bool Qualifies(const Door& door, std::string_view record, ScanDateNumber& date) {
+bool Qualifies(const Door& door, const BoardFile& file, ScanDateNumber& date) {
   std::int32_t since = date.Of(door.state.ScanDate);
-  return since < 0 || std::int32_t{ReadU16(record, 129)} >= since;
+  return since < 0 || file.dayNumber >= since;
 }
+
+// On every way out of an area's files, the board lets go of what it held for them.
+class AreaFiles {
+ public:
+  explicit AreaFiles(Board& board) : board_(board) {}
+  ~AreaFiles() { board_.LeaveFiles(); }
+  AreaFiles(const AreaFiles&) = delete;
+  AreaFiles& operator=(const AreaFiles&) = delete;
+
+ private:
+  Board& board_;
+};
 
 // The record counter's text, the digits followed by as many backspaces: the last one carried
 // on by one when the number follows it.
@@ -216,18 +216,18 @@ class CounterText {
 };
 
 // The files of one area that passed every test, then its totals.
-void ScanFiles(Door& door, std::string_view fileName, std::string_view acs, AbortPoll& poll) {
+void ScanFiles(Door& door, Board& board, const BoardArea& area, AbortPoll& poll) {
   DoorState& s = door.state;
-  AreaReaders readers(door, poll);
-  FileListReader& list = readers.list;
-  list.OpenFileList(fileName);
-  std::int16_t n = list.FileCount();
-  ScanProgress(door, n, acs);
+  AreaFiles held(board);
+  ScanDateNumber date;
+  const std::int32_t n = board.OpenFiles();
+  ScanProgress(door, n, area.accessText);
+  const BoardFile* file = nullptr;
   if (n == 0) {
     s.RecordIndex = -1;
   } else {
     s.RecordIndex = 0;
-    list.ReadFileRecord(0);
+    file = &board.ReadFile(0);
   }
   // A SysOp run without a console shows its progress to nobody: its record counter is not
   // drawn on the screen model, which nothing renders.
@@ -246,20 +246,14 @@ void ScanFiles(Door& door, std::string_view fileName, std::string_view acs, Abor
       WriteText(door, counterText.Backspaces());
     }
     if (s.RecordIndex == -1) break;
-    // An empty slot (or a record that could not be read) has no name, so no ".".
-    std::string_view record = list.RecordBytes();
-    if (FileRecordName(record).find('.') != std::string_view::npos &&
-        Qualifies(door, record, readers.date)) {
-      WriteFileLine(door, record, readers);
-    }
+    if (file->present && Qualifies(door, *file, date)) WriteFileLine(door, board, *file, poll);
     PollAbort(poll);
     if (s.RecordIndex == n - 1) break;
     ++s.RecordIndex;
-    list.ReadFileRecord(s.RecordIndex);
+    file = &board.ReadFile(s.RecordIndex);
   }
   PollAbort(poll);
-  readers.extended.Close();
-  list.CloseFileList();
+  board.CloseFiles();
   s.TotalKilobytes += s.AreaKilobytes;
   s.TotalFiles += s.AreaFiles;
   // What the ordinary writes left in the buffer goes out with the totals block.
@@ -270,36 +264,31 @@ void ScanFiles(Door& door, std::string_view fileName, std::string_view acs, Abor
   s.NoAreaListed = false;
 }
 
-void ScanArea(Door& door, FileBaseReader& bases, AbortPoll& poll) {
+void ScanArea(Door& door, Board& board, AbortPoll& poll) {
   DoorState& s = door.state;
-  bases.ReadFileBase(s.AreaIndex);
+  const BoardArea* area = board.ReadArea(s.AreaIndex);
   PollAbort(poll);
-  // A record that could not be read is no area: taking it would list the area before it once
-  // more, or for the first record one without a name, whose .DIR and .SCN files would then be
-  // made in the data folder.
-  if (bases.LastReadError() != kDosOk) return;
-  // A copy: the reader's buffer is the next area's once the scan moves on.
-  const FileBaseRecord area = bases.Record();
-  // A name that would lead out of the data directory is not opened, nor created: the area is
-  // passed over like a record that could not be read.
-  if (!AreaFileNameUsable(area.fileName.View())) return;
+  // An area the board cannot give (a record that could not be read, a code that would lead
+  // out of its folders) is passed over.
+  if (!area) return;
   if (!s.SysOpMode) {
-    // Read, and a missing file created, whether or not only the scan set is listed.
-    ScanFlag flag = ReadScanFlag(door, area.fileName.View(), s.UserNumber);
-    if (s.ScanSetOnly && flag == 0) return;
+    // Read, and what the board keeps of it made, whether or not only the scan set is listed.
+    const bool inScanSet = board.InScanSet(s.UserNumber);
+    if (s.ScanSetOnly && !inScanSet) return;
   }
-  s.AreaTitle = StripColorCodes(area.name.View());
+  s.AreaTitle = StripColorCodes(board.Codes(), area->title);
   PollAbort(poll);
-  if (Excluded(door, area.fileName.View())) return;
+  if (Excluded(door, area->code)) return;
   if (!s.SysOpMode) {
-    if (!CheckAcs(door, area.acs.View())) return;
-    PollAbort(poll);
-    if (!CheckAcs(door, area.acs2.View())) return;
+    for (int test = 0; test < board.AccessTests(); ++test) {
+      if (test > 0) PollAbort(poll);
+      if (!board.Access(test)) return;
+    }
     s.AreaGranted = true;
   }
   WriteAreaHeader(door);
   PollAbort(poll);
-  ScanFiles(door, area.fileName.View(), area.acs.View(), poll);
+  ScanFiles(door, board, *area, poll);
 }
 
 // Caller mode, nothing listed: Rerun or Quit.
@@ -343,6 +332,7 @@ class GatheredOutput {
 
 void AreaScan(Door& door) {
   DoorState& s = door.state;
+  Board& board = *door.board;
   GatheredOutput gathered(door.serial);
   if (!s.SysOpMode) WriteLine(door, "");
   // Before the listing is emptied: a listing that another door is writing stays whole. A
@@ -358,16 +348,15 @@ void AreaScan(Door& door) {
   door.files.listingMade = true;
   WriteHeaderAndTitle(door);
 
-  FileBaseReader bases(door);
-  bases.Open();
+  board.OpenAreas();
   AbortPoll poll(door);
-  while (!bases.AtEnd()) {
-    ScanArea(door, bases, poll);
+  while (!board.AreasEnd()) {
+    ScanArea(door, board, poll);
     s.AreaKilobytes = 0;
     s.AreaFiles = 0;
     ++s.AreaIndex;
   }
-  bases.Close();
+  board.CloseAreas();
   s.ScanComplete = true;
   ScanCompleteStep(door);
 

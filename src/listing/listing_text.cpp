@@ -41,24 +41,6 @@ std::string TitleCentre(std::string_view text) {
   return out;
 }
 
-std::string MiddlePart(const FileRecord& file) {
-  std::string out;
-  AppendMiddlePart(out, file);
-  return out;
-}
-
-std::string ListedDescription(std::string_view description) {
-  std::string out;
-  AppendListedDescription(out, description);
-  return out;
-}
-
-std::string ExtendedLine(std::string_view line) {
-  std::string out;
-  AppendExtendedLine(out, line);
-  return out;
-}
-
 namespace {
 
 // Decimal digits of n right-aligned in width columns, as RightAlign (IntToText (n)) gives,
@@ -97,16 +79,10 @@ void PutRightAligned(char* out, unsigned n, int width) {
   std::memcpy(out, field + (4 - width), static_cast<std::size_t>(width));
 }
 
-// Where the next mark is at or after from, or the text's end.
-std::size_t Next(std::string_view text, char mark, std::size_t from) {
-  if (from >= text.size()) return text.size();
-  const void* at = std::memchr(text.data() + from, mark, text.size() - from);
-  return at ? static_cast<std::size_t>(static_cast<const char*>(at) - text.data()) : text.size();
-}
-
 }  // namespace
 
-std::size_t MiddlePartInto(std::uint8_t status, std::int16_t cts, std::uint16_t blocks, char* out) {
+std::size_t MiddlePartInto(std::uint8_t status, std::int32_t downloads, std::int32_t kilobytes,
+                           char* out) {
   std::string_view flag;
   if (status & kOffline) {
     flag = "  OFFLINE   ";
@@ -119,89 +95,32 @@ std::size_t MiddlePartInto(std::uint8_t status, std::int16_t cts, std::uint16_t 
     std::memcpy(out, flag.data(), flag.size());
     return flag.size();
   }
-  // The usual count of 0 to 999 in its 3 columns, then the size, which never has more than
-  // 4 digits ((65535 + 4) / 8 is 8192), in its 4: each field written whole, not digit by
-  // digit with its blanks after.
-  if (cts >= 0 && cts < 1000) {
-    PutRightAligned(out, static_cast<unsigned>(cts), 3);
+  // The usual count of 0 to 999 in its 3 columns, then a size of up to 4 digits in its 4:
+  // each field written whole, not digit by digit with its blanks after.
+  if (downloads >= 0 && downloads < 1000 && kilobytes >= 0 && kilobytes < 10000) {
+    PutRightAligned(out, static_cast<unsigned>(downloads), 3);
     out[3] = ' ';
     out[4] = ' ';
-    PutRightAligned(out + 5, static_cast<unsigned>(KilobytesOf(blocks)), 4);
+    PutRightAligned(out + 5, static_cast<unsigned>(kilobytes), 4);
     out[9] = 'k';
     out[10] = ' ';
     out[11] = ' ';
     return 12;
   }
   // Built from its end: "k  ", the size in 4 columns, two blanks, the count in 3.
-  char text[24];
+  char text[kMiddlePartMax];
   char* end = text + sizeof text;
   char* p = end - 3;
   p[0] = 'k';
   p[1] = ' ';
   p[2] = ' ';
-  p = RightAligned(p, KilobytesOf(blocks), 4);
+  p = RightAligned(p, kilobytes, 4);
   *--p = ' ';
   *--p = ' ';
-  p = RightAligned(p, cts, 3);
+  p = RightAligned(p, downloads, 3);
   auto size = static_cast<std::size_t>(end - p);
   std::memcpy(out, p, size);
   return size;
-}
-
-void AppendMiddlePart(std::string& out, const FileRecord& file) {
-  char text[kMiddlePartMax];
-  out.append(text, MiddlePartInto(file.status, file.cts, file.blocks, text));
-}
-
-std::size_t StripInto(std::string_view text, char* out) {
-  text = text.substr(0, 255);
-  // Both removals in one pass: "|" takes the two characters behind it out of the text, and
-  // "^" takes the one that follows it among the characters the first removal leaves, which
-  // may come after a "|" code. Plain runs between marks are copied whole.
-  char* start = out;
-  bool dropNext = false;  // a "^" is waiting for the character it removes
-  std::size_t pipe = Next(text, '|', 0);
-  std::size_t caret = Next(text, '^', 0);
-  std::size_t at = 0;
-  while (at < text.size()) {
-    std::size_t mark = std::min(pipe, caret);
-    if (at < mark) {
-      if (dropNext) {
-        dropNext = false;
-        ++at;
-        continue;
-      }
-      std::memcpy(out, text.data() + at, mark - at);
-      out += mark - at;
-      at = mark;
-      continue;
-    }
-    if (at == pipe) {
-      at += 3;
-      pipe = Next(text, '|', at);
-      if (caret < at) caret = Next(text, '^', at);
-    } else {
-      // This "^" is either the character a "^" before it removes, or a code of its own.
-      dropNext = !dropNext;
-      ++at;
-      caret = Next(text, '^', at);
-    }
-  }
-  return static_cast<std::size_t>(out - start);
-}
-
-void AppendStripped(std::string& out, std::string_view text) {
-  char stripped[255];
-  out.append(stripped, StripInto(text, stripped));
-}
-
-void AppendListedDescription(std::string& out, std::string_view description) {
-  AppendStripped(out, description.substr(0, 50));
-}
-
-void AppendExtendedLine(std::string& out, std::string_view line) {
-  out.append(25, ' ');
-  AppendStripped(out, line.substr(0, 50));
 }
 
 std::string AreaTitleText(std::string_view areaTitle) {

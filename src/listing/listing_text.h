@@ -1,11 +1,11 @@
-// The pieces of the listing's lines: centring, the file line's middle part and sizes.
+// The pieces of the listing's lines: centring, the file line's middle part, the totals.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <string_view>
 
-#include "listing/file_base.h"
+#include "listing/board.h"
 
 namespace tovran {
 
@@ -17,37 +17,13 @@ std::string CentreToWidth(std::string_view text, std::size_t width);
 // A blank on both sides at once until the text is at least 77 long (the title lines).
 std::string TitleCentre(std::string_view text);
 
-// The size of a file in kilobytes: blocks of 128 bytes, halves rounded up.
-inline std::int32_t KilobytesOf(std::uint16_t blocks) {
-  return (std::int32_t{blocks} + 4) / 8;
-}
-
+// The texts written to out, which has room for them; each returns the count written.
 // The 12 characters between the file name and its description: the flag of a file that
-// cannot be had, else its count and size (wider only when those are).
-std::string MiddlePart(const FileRecord& file);
-
-// The description as listed: its first 50 characters without colour codes.
-std::string ListedDescription(std::string_view description);
-// An extended line as listed: 25 blanks, then the line's first 50 characters without colour
-// codes.
-std::string ExtendedLine(std::string_view line);
-
-// The same texts appended to out, for the scan's lines: nothing is allocated while out has
-// room.
-void AppendMiddlePart(std::string& out, const FileRecord& file);
-void AppendListedDescription(std::string& out, std::string_view description);
-void AppendExtendedLine(std::string& out, std::string_view line);
-// StripColorCodes of text appended to out: "|" and the two characters behind it go first,
-// then "^" and the one behind it.
-void AppendStripped(std::string& out, std::string_view text);
-
-// The same texts written to out, which has room for them; each returns the count written.
-// The middle part of a file of that status, count and size: at most kMiddlePartMax.
-constexpr std::size_t kMiddlePartMax = 16;
-std::size_t MiddlePartInto(std::uint8_t status, std::int16_t cts, std::uint16_t blocks, char* out);
-// StripColorCodes of text's first 255 characters: at most as many as text has.
-std::size_t StripInto(std::string_view text, char* out);
-
+// cannot be had (FileStatus bits), else its count and size (wider only when those are). At
+// most kMiddlePartMax.
+constexpr std::size_t kMiddlePartMax = 32;
+std::size_t MiddlePartInto(std::uint8_t status, std::int32_t downloads, std::int32_t kilobytes,
+                           char* out);
 // The area title line, before centring to 78.
 std::string AreaTitleText(std::string_view areaTitle);
 // "TOTAL of ...k in ... file(s)", before centring to 77.

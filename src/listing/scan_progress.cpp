@@ -1,9 +1,10 @@
-// The scan's progress display, its end on screen, the abort and the disk-full stop.
+// The scan's progress display and its end on screen.
 #include "listing/scan_progress.h"
 
 #include <string>
 
 #include "listing/listing_text.h"
+#include "listing/listing_writer.h"
 #include "run/door_files.h"
 #include "terminal/ending.h"
 #include "terminal/keys.h"
@@ -26,11 +27,6 @@ constexpr std::uint8_t kStatusMark = 124;
 
 constexpr std::string_view kScanCompleteText =
     "                        --- File Scan is Complete ---";
-constexpr std::string_view kDiskFullText = "TOVRAN Error: The BBS Drive has run out of Space!!!";
-
-char UpperKey(std::uint8_t c) {
-  return AsciiUpper(static_cast<char>(c));
-}
 
 std::string FrameTopRight() {
   std::string text{kFrameTopRight, ' ', kFrameTopLeft};
@@ -105,7 +101,7 @@ std::string TitleIndent(std::string_view areaTitle) {
 
 }  // namespace
 
-void ScanProgress(Door& door, std::int16_t n, std::string_view acs) {
+void ScanProgress(Door& door, std::int32_t n, std::string_view acs) {
   DoorState& s = door.state;
   TextScreen& screen = *door.platform.screen;
   if (s.SysOpMode) {
@@ -124,7 +120,7 @@ void ScanProgress(Door& door, std::int16_t n, std::string_view acs) {
   s.ProgressBoxShown = true;
 }
 
-void AreaStatusLine(Door& door, int column, int row, std::string_view areaTitle, std::int16_t n,
+void AreaStatusLine(Door& door, int column, int row, std::string_view areaTitle, std::int32_t n,
                     std::string_view acs) {
   TextScreen& screen = *door.platform.screen;
   screen.SetWindow(1, 1, kScreenColumns, kScreenRows - 1);
@@ -257,124 +253,6 @@ void NoFilesPrompt(Door& door) {
     WriteLine(door, "");
   }
   WriteHotKeyPrompt(door, "[{R}]erun TOVRAN, ({Q})uit to BBS :");
-}
-
-bool AbortCheck(Door& door) {
-  DoorState& s = door.state;
-  Keyboard& keyboard = *door.platform.keyboard;
-  if (door.platform.process && door.platform.process->StopRequested())
-    CloseDown(door, "stopped by a signal");
-  // The carrier is asked at every check, so a caller who hangs up mid-scan ends the run at
-  // once rather than at the next byte that happens to come.
-  bool carrierLost = !s.SysOpMode && s.Remote && !ComCarrier(door.serial);
-  // Whatever the caller sent is consumed here; only Esc goes on.
-  if (!carrierLost && !keyboard.KeyPressed() && ReadCallerByte(door) != kEsc) return false;
-
-  if (s.SysOpMode) {
-    if (keyboard.KeyPressed()) s.LastKey = UpperKey(keyboard.ReadKey());
-    if (s.LastKey != kEsc) return false;
-    TextScreen& screen = *door.platform.screen;
-    screen.WriteLine("");
-    screen.WriteLine("");
-    LocalWriteLine(door, kLightBlue, "TOVRAN...Aborted during FileList Process...");
-    screen.WriteLine("");
-    screen.WriteLine("");
-    DeleteListing(door);
-    ReturnToBbs(door);
-  }
-
-  if (keyboard.KeyPressed()) s.LastKey = UpperKey(keyboard.ReadKey());
-  // A held-down Esc arrives as two in a row.
-  bool abort =
-      ReadCallerByte(door) == kEsc || s.LastKey == kEsc || (s.Remote && !ComCarrier(door.serial));
-  if (!abort) return false;
-  if (ComCarrier(door.serial)) ClearLine(door);
-  WriteLine(door, "");
-  WriteLine(door, "");
-  WriteHotKeyPrompt(door,
-                    "TOVRAN...Aborted during FileList Process...Press <{Enter}> to Continue...");
-  ReadUntilKey(door, "\r");
-  CloseAllFiles(door);
-  DeleteListing(door);
-  if (!s.Remote || ComCarrier(door.serial)) return true;
-  ReturnToBbs(door);
-}
-
-AbortPoll::AbortPoll(Door& door)
-    : door_(door), stopOnly_(door.state.SysOpMode && !door.platform.keyboard->CanHaveKeys()) {}
-
-bool AbortPoll::Quiet() {
-  if (stopOnly_) return false;
-  Door& door = door_;
-  if (door.platform.process && door.platform.process->StopRequested()) return false;
-  const CallerLineLook line = LookAtCallerLine(door);
-  if (line.byteWaiting) return false;
-  if (!door.state.SysOpMode && door.state.Remote && !line.carrier) return false;
-  return !door.platform.keyboard->KeyPressed();
-}
-
-void AbortPoll::StopOnly() {
-  untilStopLook_ = kStopEvery;
-  // No key can come and a SysOp run has no caller: a stop is the one thing left to answer.
-  if (door_.platform.process && door_.platform.process->StopRequested())
-    CloseDown(door_, "stopped by a signal");
-}
-
-void GuardedListingWrite(Door& door, std::string_view text, bool lineEnd) {
-  TextWriter& listing = door.files.listing;
-  DosError err = lineEnd ? listing.WriteLine(text) : listing.Write(text);
-  if (err != kDosOk) DiskFullStop(door);
-}
-
-void GuardedListingFlush(Door& door) {
-  if (door.files.listing.Flush() != kDosOk) DiskFullStop(door);
-}
-
-void DiskFullStop(Door& door) {
-  DoorState& s = door.state;
-  // The caller's run goes home as from any other stop, with the pass's files deleted; the
-  // SysOp's ends in the I/O stop, which leaves whatever this pass did not make.
-  if (s.SysOpMode)
-    DeleteMadeFiles(door);
-  else
-    DeleteListingAndArchive(door);
-  if (ComCarrier(door.serial)) ClearLine(door);
-  if (s.SysOpMode) {
-    TextScreen& screen = *door.platform.screen;
-    for (int i = 0; i < 3; ++i) screen.WriteLine("");
-    LocalWriteLine(door, kLightBlue, kDiskFullText);
-    screen.WriteLine("");
-    // No caller waits for the door here, but perhaps a script does: the run does not end as
-    // a success.
-    throw IoStop{DosNumber(kDosWriteFailed), door.config.ListingPath.Str(), kNoSpaceHint};
-  }
-  ShowStatusBar(door);
-  for (int i = 0; i < 3; ++i) WriteLine(door, "");
-  SelectColor(door, ColorRole::kMessage);
-  WriteLine(door, kDiskFullText);
-  WriteLine(door, "");
-  WriteHotKeyPrompt(door, "[{Q}]uit to BBS :");
-  ReadUntilKey(door, "Q\r");
-  EchoChoice(door, ColorRole::kHotKey, "Quit to BBS", true);
-  ReturnToBbs(door);
-}
-
-void ListingWrite(Door& door, std::string_view text) {
-  if (DosError err = door.files.listing.Write(text); err != kDosOk) ListingWriteFailed(door, err);
-}
-
-void ListingWriteLine(Door& door, std::string_view text) {
-  if (DosError err = door.files.listing.WriteLine(text); err != kDosOk)
-    ListingWriteFailed(door, err);
-}
-
-void ListingWriteFailed(Door& door, DosError err) {
-  // A listing that could not even be made is somebody else's file: it stays as it is.
-  DeleteMadeFiles(door);
-  std::string hint;
-  if (door.state.SysOpMode && err == kDosWriteFailed) hint = kNoSpaceHint;
-  if (err == kDosAccessDenied) hint = kNotWritableHint;
-  throw IoStop{DosNumber(err), door.config.ListingPath.Str(), hint};
 }
 
 }  // namespace tovran

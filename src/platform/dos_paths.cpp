@@ -24,11 +24,11 @@ std::string DescribeDosPath(const DosPaths& paths, std::string_view dosPath) {
   std::string text = std::string(dosPath) + " is " + host + " here";
   if (hasDrive) {
     char letter = static_cast<char>(dosPath[0] & ~0x20);
-    std::string setting = std::string("TOVRAN_DRIVE_") + letter;
-    if (std::optional<std::string> folder = paths.DriveFolder(letter)) {
-      text += " (" + setting + "=" + *folder + ")";
+    const std::string setting = paths.DriveSetting(letter);
+    if (paths.DriveFolder(letter)) {
+      text += " (" + setting + ")";
     } else {
-      text += ": " + setting + " is not set, so " + letter + ": is the host's root";
+      text += ": " + setting + ", so " + letter + ": is the host's root";
     }
   } else if (!rooted) {
     text += " (relative to the door's current folder)";

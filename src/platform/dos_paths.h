@@ -19,6 +19,9 @@ class DosPaths {
   // The host folder a setting maps drive letter to; nullopt when none does (the letter then
   // stands for the host's root).
   virtual std::optional<std::string> DriveFolder(char letter) const = 0;
+  // How the SysOp maps drive letter (upper case), in his own words: the setting with its
+  // folder, or the setting that is not set.
+  virtual std::string DriveSetting(char letter) const = 0;
   // A resolver may keep what it found; this forgets all of it (a new pass, or an open
   // through a kept path that failed), so the next lookup looks at the disk again. It cannot
   // fail.
@@ -29,7 +32,7 @@ class DosPaths {
 std::string HostPathOf(const DosPaths& paths, std::string_view dosPath);
 
 // For the SysOp: where a DOS path led on this machine and which drive setting took it there,
-// e.g. "C:\RG\DORINFO1.DEF is /RG/DORINFO1.DEF here: TOVRAN_DRIVE_C is not set, so C: is the
+// e.g. "C:\RG\DORINFO1.DEF is /RG/DORINFO1.DEF here: <C's setting> is not set, so C: is the
 // host's root". Empty when the path is a host path already and needs no telling.
 std::string DescribeDosPath(const DosPaths& paths, std::string_view dosPath);
 

@@ -17,6 +17,17 @@ class CallLog;
 class DosExec;
 class Ems;
 
+// The character set the SysOp sets for callers' terminals.
+enum class CallerCharset { kCp437, kUtf8, kAuto };
+
+struct CallerCharsetChoice {
+  CallerCharset charset = CallerCharset::kCp437;
+  // For a setting that names no character set (the caller then gets code page 437): what the
+  // SysOp is told at the call, and the check of the setup's finding; both empty otherwise.
+  std::string told;
+  std::string finding;
+};
+
 struct Platform {
   Files* files = nullptr;
   DosPaths* paths = nullptr;
@@ -37,9 +48,7 @@ struct Platform {
   // True when standard error is the local console's own terminal: what the screen shows at
   // the end stays there, and is not said on standard error a second time.
   bool errorsOnConsole = false;
-  // The character set the SysOp sets for callers' terminals (cp437, utf8 or auto), as given;
-  // empty when it is not set.
-  std::string callerCharset;
+  CallerCharsetChoice callerCharset;
 };
 
 }  // namespace tovran

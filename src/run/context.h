@@ -97,8 +97,10 @@ struct DoorState {
   std::uint8_t TransferResult = 0;
   bool AutoQuit = false;
   bool CompressListing = true;
-  // The drop file's rate line (line 5, first 10 characters); OpenCallerLine sets its rate.
+  // The drop file's rate line as written (first 10 characters), and the rate it gives (0 for
+  // none), which OpenCallerLine sets.
   CountedString<10> LineRateText;
+  std::uint16_t LineRate = 0;
 
   // The command line's options, read at every pass: the drop file in place of tovran.cfg's
   // line 5 (empty: none) and the node number (0: none).
@@ -132,7 +134,7 @@ struct DoorState {
   // Area scan.
   // 64 bits: a board of any size is read to its end and its totals never wrap.
   std::int64_t AreaIndex = 0;
-  std::int16_t RecordIndex = 0;
+  std::int32_t RecordIndex = 0;
   std::int64_t AreaKilobytes = 0;
   std::int64_t AreaFiles = 0;
   std::int64_t TotalKilobytes = 0;
@@ -214,6 +216,10 @@ class ExitChain {
   std::vector<std::function<void()>> actions_;
 };
 
+// The BBS's file base and user base, as the scan and the caller's identification ask for them;
+// the door picks which board's reader it is.
+class Board;
+
 struct Door {
   explicit Door(Platform& p, std::vector<std::string> arguments = {})
       : platform(p), args(std::move(arguments)) {}
@@ -228,6 +234,7 @@ struct Door {
   SerialPort serial;
   SwapState swap;  // the child runner's swap layer
   CallerTerminal caller;
+  Board* board = nullptr;  // the chosen board, set by the driver for the run
   ExitChain exits;
   // The call's first pass has been logged: a pass started over (Rerun, Quit at a prompt) is the
   // same call, logged as a new pass.

@@ -64,19 +64,6 @@ bool ReadCursorReport(Door& door, int& row, int& column) {
 
 }  // namespace
 
-bool ParseCharsetSetting(std::string_view text, CharsetSetting& setting) {
-  if (text.empty() || SameIgnoringAsciiCase(text, "cp437")) {
-    setting = CharsetSetting::kCp437;
-  } else if (SameIgnoringAsciiCase(text, "utf8") || SameIgnoringAsciiCase(text, "utf-8")) {
-    setting = CharsetSetting::kUtf8;
-  } else if (SameIgnoringAsciiCase(text, "auto")) {
-    setting = CharsetSetting::kAuto;
-  } else {
-    return false;
-  }
-  return true;
-}
-
 bool CallerTerminalDecodesUtf8(Door& door) {
   SerialPort& port = door.serial;
   // From column 1, so the character cannot wrap; "\xC3\xA9" is e acute in UTF-8, and two
@@ -100,19 +87,18 @@ void ChooseCallerCharset(Door& door) {
   CallerTerminal& caller = door.caller;
   if (caller.charsetChosen) return;
   caller.charsetChosen = true;
-  CharsetSetting setting = CharsetSetting::kCp437;
-  if (!ParseCharsetSetting(door.platform.callerCharset, setting)) {
-    TellSysOp(door, "TOVRAN_CHARSET=" + door.platform.callerCharset +
-                        " is not cp437, utf8 or auto; the caller gets code page 437");
+  const CallerCharsetChoice& setting = door.platform.callerCharset;
+  if (!setting.told.empty()) {
+    TellSysOp(door, setting.told);
     return;
   }
-  switch (setting) {
-    case CharsetSetting::kCp437:
+  switch (setting.charset) {
+    case CallerCharset::kCp437:
       return;
-    case CharsetSetting::kUtf8:
+    case CallerCharset::kUtf8:
       caller.utf8 = true;
       return;
-    case CharsetSetting::kAuto:
+    case CallerCharset::kAuto:
       // Nobody to ask on a local call.
       if (!door.state.Remote) return;
       caller.utf8 = CallerTerminalDecodesUtf8(door);

@@ -9,12 +9,6 @@
 
 namespace tovran {
 
-enum class CharsetSetting { kCp437, kUtf8, kAuto };
-
-// The setting's value (cp437, utf8 or auto, in any case; empty is cp437); false when it names
-// none of them.
-bool ParseCharsetSetting(std::string_view text, CharsetSetting& setting);
-
 // Once per run, on the first caller's pass once his line is open and before anything is sent
 // to him: the character set of the setting, or for "auto" the answer of his terminal. A
 // setting that names no character set is told to the SysOp and the caller gets code page 437.

@@ -5,7 +5,7 @@
 #include "terminal/output.h"
 #include "util/ascii.h"
 #include "util/cp437.h"
-#include "util/text.h"
+#include "util/utf8.h"
 
 namespace tovran {
 namespace {
@@ -24,20 +24,10 @@ std::int64_t SinceLastByte(Door& door) {
   return MsSince(door, door.caller.key.lastByteMs);
 }
 
-// The length of the UTF-8 character a byte begins, 0 when it begins none.
-std::uint8_t Utf8Length(std::uint8_t lead) {
-  if (lead >= 0xC2 && lead <= 0xDF) return 2;
-  if (lead >= 0xE0 && lead <= 0xEF) return 3;
-  if (lead >= 0xF0 && lead <= 0xF4) return 4;
-  return 0;
-}
-
 // A whole UTF-8 character's code page 437 key; 0 when the PC has no such character or the
 // bytes are an overlong form or a surrogate.
 std::uint8_t Utf8Key(const CallerKeyState& k) {
-  constexpr char32_t kShortest[5] = {0, 0, 0x80, 0x800, 0x10000};
-  if (k.codePoint < kShortest[k.utf8Length]) return 0;
-  if (k.codePoint >= 0xD800 && k.codePoint <= 0xDFFF) return 0;
+  if (!Utf8IsCharacter(k.codePoint, k.utf8Length)) return 0;
   const int ch = Cp437FromUnicode(k.codePoint);
   return ch > 0 ? static_cast<std::uint8_t>(ch) : 0;
 }
@@ -84,11 +74,11 @@ bool TakeIntoKey(Door& door, std::uint8_t b, std::uint8_t& key) {
       k.stage = Stage::kNone;
       return b >= 0x20 && b <= 0x7E;
     case Stage::kUtf8:
-      if ((b & 0xC0) != 0x80) {
+      if (!IsUtf8Continuation(b)) {
         k.stage = Stage::kNone;
         return false;
       }
-      k.codePoint = (k.codePoint << 6) | (b & 0x3F);
+      k.codePoint = Utf8Continue(k.codePoint, b);
       if (--k.utf8Left == 0) {
         k.stage = Stage::kNone;
         key = Utf8Key(k);
@@ -111,7 +101,7 @@ bool BeginKey(Door& door, std::uint8_t b) {
     k.stage = CallerKeyState::Stage::kUtf8;
     k.utf8Length = length;
     k.utf8Left = static_cast<std::uint8_t>(length - 1);
-    k.codePoint = b & (0x7F >> length);
+    k.codePoint = Utf8LeadBits(b, length);
     return true;
   }
   return false;
@@ -257,74 +247,6 @@ void ReadDigitKey(Door& door) {
   do {
     ReadHotKey(door);
   } while (!(s.LastKey == '0' || (s.KeyValue >= 1 && s.KeyValue <= 9) || s.BackedUp));
-}
-
-std::uint16_t LineRateFromText(std::string_view rateLine) {
-  // BBSes write the rate alone (2400) or with the framing after it (38400 BAUD,N,8,1): the
-  // number it begins with is the rate.
-  std::size_t first = rateLine.find_first_not_of(' ');
-  if (first == std::string_view::npos) return 0;
-  std::size_t end = rateLine.find_first_not_of("0123456789", first);
-  std::int32_t rate = TextToInt(
-      rateLine.substr(first, end == std::string_view::npos ? std::string_view::npos : end - first));
-  switch (rate) {
-    case 300:
-    case 600:
-    case 1200:
-    case 2400:
-    case 4800:
-    case 9600:
-    case 19200:
-    case 38400:
-      return static_cast<std::uint16_t>(rate);
-    default:
-      return 0;
-  }
-}
-
-void OpenCallerLine(Door& door) {
-  DoorState& s = door.state;
-  if (s.ComPort == 0) return;
-  std::uint16_t result = 0;
-  ComOpen(door.serial, s.ComPort, result, true);
-  if (door.platform.fossil) {
-    if (std::string problem = door.platform.fossil->LastProblem(); !problem.empty()) {
-      // With no console either there is nobody to take the call: the run ends at once rather
-      // than wait out the key limit.
-      if (door.platform.headless) {
-        TellSysOp(door, problem + "; with no local console either, the run ends");
-        CloseDown(door, "the caller's line cannot be opened");
-      }
-      TellSysOp(door, problem + "; the call goes on at the local console only");
-    }
-  }
-  if (std::uint16_t rate = LineRateFromText(s.LineRateText)) ComSetBaud(door.serial, rate);
-  ComSetLine(door.serial, 0, 1);
-  ClearLine(door);
-}
-
-void ClearLine(Door& door) {
-  SerialPort& port = door.serial;
-  // What the door wrote last (a prompt, say) is the caller's to read. The FOSSIL's purge sends
-  // it before it returns; the door's own UART driver's purge would discard up to a ring of it,
-  // so the ring is let go first, for a bounded time and while the caller is there to get it.
-  constexpr int kDrainWaits = 200;
-  constexpr int kDrainWaitMs = 10;
-  for (int i = 0; i < kDrainWaits && !ComOutputEmpty(port) && ComCarrier(port); ++i) {
-    if (door.platform.process && door.platform.process->StopRequested()) break;
-    door.platform.idle->Wait(kDrainWaitMs);
-  }
-  // A line that never stops sending would keep the buffers from ever being empty: the
-  // clearing takes what is there now, in a few rounds, and stops; a request to end the run
-  // stops it at once (the next check acts on it).
-  constexpr int kClearRounds = 8;
-  ForgetCallerKey(door);
-  for (int round = 0; round < kClearRounds; ++round) {
-    ComPurgeInput(port);
-    ComPurgeOutput(port);
-    if (ComInputEmpty(port) && ComOutputEmpty(port)) return;
-    if (door.platform.process && door.platform.process->StopRequested()) return;
-  }
 }
 
 }  // namespace tovran

@@ -17,8 +17,6 @@ void ReadUntilKey(Door& door, std::string_view accepted);
 void WaitForKey(Door& door, std::string_view accepted);
 void RestartKeyTimer(Door& door);
 void CheckCall(Door& door);
-void OpenCallerLine(Door& door);
-void ClearLine(Door& door);
 
 // How long the bytes of a caller's cursor or function key may take to follow its ESC: an ESC
 // with nothing behind it for this long is the Esc key.
@@ -50,8 +48,5 @@ void ForgetCallerKey(Door& door);
 // wraps at midnight), for the short waits on the caller's terminal.
 std::int64_t ClockMs(Door& door);
 std::int64_t MsSince(Door& door, std::int64_t then);
-
-// The rate OpenCallerLine sets from the drop file's rate line, 0 for none.
-std::uint16_t LineRateFromText(std::string_view rateLine);
 
 }  // namespace tovran

@@ -2,10 +2,9 @@
 #include "terminal/output.h"
 
 #include <array>
-#include <cstdio>
 #include <string>
 
-#include "run/call_log_events.h"
+#include "run/sysop_messages.h"
 #include "util/ascii.h"
 #include "util/cp437.h"
 
@@ -176,24 +175,11 @@ void LocalWriteLine(Door& door, std::uint8_t attribute, std::string_view text) {
 }
 
 void TellSysOp(Door& door, std::string_view text) {
-  TextScreen& screen = *door.platform.screen;
-  const std::uint8_t attribute = screen.Attribute();
-  screen.SetAttribute(12);
-  screen.WriteLine(text);
-  screen.SetAttribute(attribute);
-  screen.Present();
-  if (door.platform.headless) {
-    std::string line = "tovran: " + std::string(text) + "\n";
-    std::fputs(line.c_str(), stderr);
-  }
+  SayToSysOp(door, text, {.onScreen = true});
 }
 
 void NoteForSysOp(Door& door, std::string_view text) {
-  LogEvent(door, text);
-  if (door.platform.headless) {
-    std::string line = "tovran: " + std::string(text) + "\n";
-    std::fputs(line.c_str(), stderr);
-  }
+  SayToSysOp(door, text, {.inLog = true});
 }
 
 void ReadingPause(Door& door, int milliseconds) {

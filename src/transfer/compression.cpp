@@ -1,6 +1,7 @@
 // The compression step after the listing is complete.
 #include "transfer/compression.h"
 
+#include "config/door_config.h"
 #include "platform/dos_exec.h"
 #include "run/call_log_events.h"
 #include "run/door_files.h"
@@ -28,18 +29,6 @@ std::int32_t MeasureFile(Door& door, const std::string& path) {
   return static_cast<std::int32_t>(size);
 }
 
-// 1-based position of c in text, 0 when it does not occur.
-std::size_t Pos(char c, std::string_view text) {
-  std::size_t at = text.find(c);
-  return at == std::string_view::npos ? 0 : at + 1;
-}
-
-// count characters from 1-based position start; nothing for a count below 1.
-std::string CopyFrom(std::string_view text, std::size_t start, std::ptrdiff_t count) {
-  if (count <= 0) return {};
-  return std::string(Copy(text, start, static_cast<std::size_t>(count)));
-}
-
 void SingleBlanks(std::string& text) {
   for (std::size_t p = text.find("  "); p != std::string::npos; p = text.find("  ")) {
     text.erase(p, 1);
@@ -51,18 +40,15 @@ void SingleBlanks(std::string& text) {
 void BuildArchiverCommand(Door& door) {
   DoorState& s = door.state;
   ArchiverEntry& entry = door.config.Archivers[s.ArchiverChoice];
-  if (Pos(' ', entry.Command.View()) == 0) entry.Command += ' ';
-  std::string_view k = entry.Command.View();
-  std::size_t blank = Pos(' ', k);
-  std::size_t comma = Pos(',', k);
+  if (entry.Command.View().find(' ') == std::string_view::npos) entry.Command += ' ';
+  const CommandParts parts = SplitCommand(entry.Command.View(), ProgramBlank::kFirstOfCommand);
 
-  std::string arguments = CopyFrom(k, blank + 1, 255);
+  std::string arguments(parts.tail);
   arguments += ' ';
   arguments += ArchivePath(door);
   arguments += ' ';
   arguments += door.config.ListingPath.Str();
-  std::string program = CopyFrom(
-      k, comma + 1, static_cast<std::ptrdiff_t>(blank) - static_cast<std::ptrdiff_t>(comma));
+  std::string program(parts.program);
   s.ArgumentText = arguments;
   s.ProgramText = program;
   program = s.ProgramText.Str();

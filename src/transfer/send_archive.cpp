@@ -5,9 +5,11 @@
 #include <algorithm>
 #include <string>
 
+#include "config/door_config.h"
 #include "platform/dos_exec.h"
 #include "run/call_log_events.h"
 #include "run/door_files.h"
+#include "terminal/caller_line.h"
 #include "terminal/ending.h"
 #include "terminal/keys.h"
 #include "terminal/output.h"
@@ -197,21 +199,10 @@ void ShowProtocolPrompt(Door& door) {
 void SplitProtocolCommand(Door& door) {
   DoorState& s = door.state;
   const ProtocolEntry& protocol = ChosenProtocol(door);
-  const std::string_view command = protocol.Command.View();
-  // The program starts after the comma that ends the name and runs up to and including the
-  // first blank after it; the arguments follow that blank. Looking for the blank only after
-  // the comma lets a name with a blank in it work, and a command without arguments runs its
-  // program alone.
-  const std::size_t comma = command.find(',');
-  const std::size_t start = comma == std::string_view::npos ? 0 : comma + 1;
-  const std::size_t blank = command.find(' ', start);
-  if (blank == std::string_view::npos) {
-    s.ProgramText = command.substr(start);
-    s.ArgumentText.Clear();
-  } else {
-    s.ProgramText = command.substr(start, blank - start + 1);
-    s.ArgumentText = command.substr(blank + 1);
-  }
+  // A command without arguments runs its program alone.
+  const CommandParts parts = SplitCommand(protocol.Command.View(), ProgramBlank::kFirstAfterComma);
+  s.ProgramText = parts.program;
+  s.ArgumentText = parts.tail;
 
   WriteLine(door, "");
   SelectColor(door, ColorRole::kValue);

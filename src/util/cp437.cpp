@@ -3,6 +3,8 @@
 
 #include <array>
 
+#include "util/utf8.h"
+
 namespace tovran {
 namespace {
 
@@ -34,28 +36,15 @@ constexpr std::uint16_t kCp437[256] = {
 };
 
 struct Utf8Glyph {
-  char bytes[3] = {};
+  char bytes[4] = {};
   std::uint8_t length = 0;
 };
 
 constexpr std::array<Utf8Glyph, 256> MakeGlyphs() {
   std::array<Utf8Glyph, 256> glyphs{};
   for (int i = 0; i < 256; ++i) {
-    unsigned cp = kCp437[i];
     Utf8Glyph& g = glyphs[i];
-    if (cp < 0x80) {
-      g.bytes[0] = static_cast<char>(cp);
-      g.length = 1;
-    } else if (cp < 0x800) {
-      g.bytes[0] = static_cast<char>(0xC0 | (cp >> 6));
-      g.bytes[1] = static_cast<char>(0x80 | (cp & 0x3F));
-      g.length = 2;
-    } else {
-      g.bytes[0] = static_cast<char>(0xE0 | (cp >> 12));
-      g.bytes[1] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-      g.bytes[2] = static_cast<char>(0x80 | (cp & 0x3F));
-      g.length = 3;
-    }
+    g.length = static_cast<std::uint8_t>(Utf8Encode(kCp437[i], g.bytes));
   }
   return glyphs;
 }

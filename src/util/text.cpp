@@ -79,19 +79,22 @@ std::int32_t StrictTextToInt(std::string_view text) {
   return 0;
 }
 
+std::optional<std::int32_t> WholeNumber(std::string_view text) {
+  if (text.empty() || text.size() > 9) return std::nullopt;
+  std::int32_t value = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    value = value * 10 + (c - '0');
+  }
+  return value;
+}
+
 std::string UpperText(std::string_view text) {
   std::string out(text.substr(0, 80));
   for (char& c : out) {
     c = AsciiUpper(c);
   }
   return out;
-}
-
-std::string StripColorCodes(std::string_view text) {
-  std::string s(text.substr(0, kMaxText));
-  for (std::size_t p; (p = s.find('|')) != std::string::npos;) s.erase(p, 3);
-  for (std::size_t p; (p = s.find('^')) != std::string::npos;) s.erase(p, 2);
-  return s;
 }
 
 std::string RightAlign(std::string_view text, std::size_t n) {

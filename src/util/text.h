@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -18,11 +19,12 @@ std::int32_t TextToInt(std::string_view text);
 // (leading blanks allowed, no trailing characters). Anything else gives 0.
 std::int32_t StrictTextToInt(std::string_view text);
 
+// A whole decimal number of one to nine digits and nothing else (no sign, no blank); nullopt
+// for any other text.
+std::optional<std::int32_t> WholeNumber(std::string_view text);
+
 // The first 80 characters of the text with "a" to "z" upper-cased.
 std::string UpperText(std::string_view text);
-
-// Removes "|" with its next two characters, then "^" with its next one (first 255 read).
-std::string StripColorCodes(std::string_view text);
 
 // Right-aligns text in n columns with blanks in front; a longer text stays as it is.
 std::string RightAlign(std::string_view text, std::size_t n);

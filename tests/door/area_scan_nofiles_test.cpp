@@ -4,28 +4,23 @@
 
 #include <string>
 
+#include "door/door_texts.h"
 #include "door/listing_fixture.h"
 #include "listing/area_scan.h"
+#include "support/text_pieces.h"
 
 namespace tovran {
 namespace {
 
 using namespace tovran::testing;
 
-const std::string E4 = "\x1b[0;36m";
-const std::string E5 = "\x1b[1;36m";
 const std::string E8 = "\x1b[1;31m";
 const std::string E9 = "\x1b[1;37m";
 const std::string kComplete = "                        --- File Scan is Complete ---\r\n";
-const std::string kPrompt =
-    E4 + "[" + E5 + "R" + E4 + "]erun TOVRAN, (" + E5 + "Q" + E4 + ")uit to BBS :";
-const std::string kRerun = E5 + "Rerun TOVRAN\r\n";
-const std::string kQuit = E5 + "Quit to BBS\r\n" + "\r\n" + "\x1b[0;37m\r\n";
-
-bool EndsWith(const std::string& text, const std::string& tail) {
-  return text.size() >= tail.size() &&
-         text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
-}
+const std::string kPrompt = kSlot4 + "[" + kSlot5 + "R" + kSlot4 + "]erun TOVRAN, (" + kSlot5 +
+                            "Q" + kSlot4 + ")uit to BBS :";
+const std::string kRerun = kSlot5 + "Rerun TOVRAN\r\n";
+const std::string kQuit = kSlot5 + "Quit to BBS\r\n" + "\r\n" + "\x1b[0;37m\r\n";
 
 struct KeyCase {
   std::string keys;

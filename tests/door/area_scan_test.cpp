@@ -11,6 +11,7 @@
 #include <string>
 
 #include "door/listing_fixture.h"
+#include "support/text_pieces.h"
 
 namespace tovran {
 namespace {
@@ -20,9 +21,6 @@ using namespace tovran::testing;
 const std::string kCrLf = "\r\n";
 std::string Line(std::string_view text) {
   return std::string(text) + kCrLf;
-}
-std::string Blanks(std::size_t n) {
-  return std::string(n, ' ');
 }
 std::string Rule(char c) {
   return std::string(79, c) + kCrLf;

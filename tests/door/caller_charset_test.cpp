@@ -10,33 +10,13 @@
 
 #include "door/listing_fixture.h"
 #include "door_texts.h"
+#include "host/settings.h"
 #include "platform/call_log.h"
 #include "support/door_run.h"
 #include "terminal/output.h"
 
 namespace tovran::testing {
 namespace {
-
-TEST(CharsetSetting, Values) {
-  const struct {
-    const char* text;
-    bool valid;
-    CharsetSetting setting;
-  } kCases[] = {
-      {"", true, CharsetSetting::kCp437},      {"cp437", true, CharsetSetting::kCp437},
-      {"CP437", true, CharsetSetting::kCp437}, {"utf8", true, CharsetSetting::kUtf8},
-      {"UTF-8", true, CharsetSetting::kUtf8},  {"auto", true, CharsetSetting::kAuto},
-      {"Auto", true, CharsetSetting::kAuto},   {"latin1", false, CharsetSetting::kCp437},
-      {"utf", false, CharsetSetting::kCp437},  {" utf8", false, CharsetSetting::kCp437},
-      {"437", false, CharsetSetting::kCp437},
-  };
-  for (const auto& c : kCases) {
-    CharsetSetting setting = CharsetSetting::kAuto;
-    if (!c.valid) setting = CharsetSetting::kCp437;
-    EXPECT_EQ(ParseCharsetSetting(c.text, setting), c.valid) << c.text;
-    EXPECT_EQ(setting, c.setting) << c.text;
-  }
-}
 
 // Each glyph the door draws for the caller (the scan's frame) and a sample of the rest of the
 // upper half that the BBS's texts can carry, as their UTF-8 bytes, written out from the
@@ -141,7 +121,7 @@ TEST(CallerCharset, AUtf8CallerGetsTheFrameAndTheBbsTextsInUtf8) {
   DoorRun run;
   run.fixture.bbs.areas = {CafeArea()};
   run.fake.exec.archivers = {"zip"};
-  run.fake.Services().callerCharset = "utf8";
+  run.fake.Services().callerCharset = {CallerCharset::kUtf8};
   run.CallerTypes("MAA", 2000);
   EXPECT_EQ(run.Run(), 0);
   const std::string corner = "\xE2\x94\x8C", right = "\xE2\x94\x90", bar = "\xE2\x94\x82";
@@ -169,7 +149,7 @@ TEST(CallerCharset, AnInvalidSettingIsToldAndTheCallerGetsCodePage437) {
   DoorRun run;
   run.fixture.bbs.areas = {CafeArea()};
   run.fake.exec.archivers = {"zip"};
-  run.fake.Services().callerCharset = "latin1";
+  run.fake.Services().callerCharset = ReadSettings({"TOVRAN_CHARSET=latin1"}).callerCharset;
   run.CallerTypes("MAA", 2000);
   EXPECT_EQ(run.Run(), 0);
   EXPECT_EQ(run.screen.CountWrites(
@@ -271,7 +251,7 @@ TEST(CallerCharset, AutoAsksTheCallersTerminal) {
     run.fake.Services().fossil = &terminal;
     FakeIdle idle(run.fake.clock, run.fake.keyboard, terminal);
     run.fake.Services().idle = &idle;
-    run.fake.Services().callerCharset = "auto";
+    run.fake.Services().callerCharset = {CallerCharset::kAuto};
     struct Lines : CallLog {
       void Write(std::string_view event) override { lines.emplace_back(event); }
       std::vector<std::string> lines;
@@ -324,7 +304,7 @@ TEST(CallerCharset, AutoGivesAFloodingLineItsSecondOnly) {
   run.fake.Services().fossil = &terminal;
   FakeIdle idle(run.fake.clock, run.fake.keyboard, terminal);
   run.fake.Services().idle = &idle;
-  run.fake.Services().callerCharset = "auto";
+  run.fake.Services().callerCharset = {CallerCharset::kAuto};
   EXPECT_EQ(run.Run(), 0);
   EXPECT_FALSE(run.door().caller.utf8);
   EXPECT_EQ(terminal.asked, 1);
@@ -336,7 +316,7 @@ TEST(CallerCharset, AutoGivesAFloodingLineItsSecondOnly) {
 TEST(CallerCharset, AutoOnALocalCallAsksNothing) {
   DoorRun run;
   run.fixture.drop.portLine = "LOCAL";
-  run.fake.Services().callerCharset = "auto";
+  run.fake.Services().callerCharset = {CallerCharset::kAuto};
   EXPECT_EQ(run.Run(), 0);
   EXPECT_TRUE(run.Sent().empty());
   EXPECT_FALSE(run.door().caller.utf8);

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "config/door_config.h"
+#include "config/drop_file.h"
 #include "support/door_run.h"
-#include "terminal/keys.h"
 
 namespace tovran::testing {
 namespace {

@@ -4,6 +4,7 @@
 // arguments through the drive settings; every other argument as the SysOp wrote it. The
 // child is the real test program that records its arguments, run by the host's service.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <memory>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "host/host_dos_exec.h"
+#include "host/settings.h"
 #include "support/child_probe.h"
 #include "support/door_run.h"
 #include "transfer/child_runner.h"
@@ -78,7 +80,8 @@ class ArgumentRig {
   }
 
   DoorOnFake on;
-  std::unique_ptr<DosExec> exec = CreateHostDosExec(on.fake.paths, [] { return -1; });
+  std::unique_ptr<DosExec> exec =
+      CreateHostDosExec(on.fake.paths, ReadSettings(environ).searchPath, [] { return -1; });
 };
 
 TEST(ChildArguments, ArchiverLines) {

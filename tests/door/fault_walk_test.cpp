@@ -16,6 +16,7 @@
 
 #include "support/door_run.h"
 #include "support/fault_files.h"
+#include "support/text_pieces.h"
 
 namespace tovran::testing {
 namespace {
@@ -95,11 +96,6 @@ std::string Upper(std::string text) {
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
   }
   return text;
-}
-
-bool EndsWith(const std::string& text, std::string_view tail) {
-  return text.size() >= tail.size() &&
-         text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
 }
 
 // What a run came to.

@@ -14,6 +14,7 @@
 #include "run/door_files.h"
 #include "support/door_run.h"
 #include "support/serial_rig.h"
+#include "terminal/caller_line.h"
 
 namespace tovran::testing {
 namespace {

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "board/bbs_fixture.h"
+#include "door/board_choice.h"
 #include "run/context.h"
 #include "run/door_files.h"
 #include "support/fake_platform.h"
@@ -191,6 +192,7 @@ class ScanRig {
   TempDir dir;
   FakePlatform fake;
   Door door;
+  ChosenBoard board{door};
 
  private:
   std::map<std::string, std::string> before_;

@@ -15,16 +15,6 @@
 namespace tovran::testing {
 namespace {
 
-void FillJohn(FixtureUser& u) {
-  u.minutesOnline = 1234;
-  u.uploads = 3;
-  u.kUploaded = 120;
-  u.downloads = 9;
-  u.kDownloaded = 450;
-  u.credits = -5;
-  u.debits = 17;
-}
-
 void ExpectCell(const CellScreen& screen, int column, int row, char ch, int attribute) {
   ScreenCell cell = screen.At(column, row);
   EXPECT_EQ(cell.ch, static_cast<std::uint8_t>(ch)) << "column " << column << " row " << row;
@@ -40,7 +30,6 @@ void ExpectRow(const CellScreen& screen, int row, int first, std::string_view te
 
 TEST(CallerPass, AnsiCallerFromStartToFirstMenu) {
   DoorRun run;
-  FillJohn(run.fixture.bbs.users[0]);
   run.CallerTypes("Q", 2000);
   EXPECT_EQ(run.Run(), 0);
   EXPECT_EQ(run.Sent(), ClearingLineFeeds() + AnsiUserInfo() + AnsiMainPrompt() + AnsiQuitToBbs());
@@ -87,7 +76,6 @@ TEST(CallerPass, AnsiCallerFromStartToFirstMenu) {
 
 TEST(CallerPass, CallerWithoutAnsiGetsNoEscapeAndNoColourReset) {
   DoorRun run;
-  FillJohn(run.fixture.bbs.users[0]);
   run.fixture.bbs.users[0].SetAnsi(false);
   run.CallerTypes("Q", 2000);
   EXPECT_EQ(run.Run(), 0);
@@ -129,7 +117,6 @@ TEST(CallerPass, AnsiFromEitherFlag) {
 
 TEST(CallerPass, QuitAtDateAndAreaPromptsStartsNewPassWithoutStatusBar) {
   DoorRun run;
-  FillJohn(run.fixture.bbs.users[0]);
   run.fixture.config.archivers = {"Z,ZIP,zip -q", "A,ARJ,arj a"};
   // Date prompt: Quit; next pass: area prompt: Esc; third pass: quit to the BBS.
   // Keys typed ahead of a new pass would be purged with the line, so each pass gets its own.
@@ -156,7 +143,6 @@ class MemoryLog : public CallLog {
 
 TEST(CallerPass, ACallOfSeveralPassesIsLoggedOnceWithEachNewPass) {
   DoorRun run;
-  FillJohn(run.fixture.bbs.users[0]);
   MemoryLog log;
   run.fake.Services().log = &log;
   run.CallerTypes("MQ", 2000);
@@ -190,7 +176,6 @@ TEST(CallerPass, TheNodeFillsTheListingAndArchivePaths) {
   for (const char* option : {"", "-N7"}) {
     SCOPED_TRACE(option);
     DoorRun run;
-    FillJohn(run.fixture.bbs.users[0]);
     run.fixture.config.dropFilePath = "DOOR.SYS";
     run.fixture.config.listingPath = "NODE*N\\NEWFILES.TXT";
     run.fixture.config.archiveBase = "NODE*N\\NEWFILES";

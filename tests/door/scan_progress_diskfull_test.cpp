@@ -6,26 +6,21 @@
 
 #include <string>
 
+#include "door/door_texts.h"
 #include "door/listing_fixture.h"
 #include "door/run_program.h"
 #include "listing/area_scan.h"
 #include "platform/files_wrapper.h"
 #include "platform/text_files.h"
+#include "support/text_pieces.h"
 
 namespace tovran {
 namespace {
 
 using namespace tovran::testing;
 
-const std::string E4 = "\x1b[0;36m";
-const std::string E5 = "\x1b[1;36m";
 const std::string E8 = "\x1b[1;31m";
 const std::string kDiskFull = "TOVRAN Error: The BBS Drive has run out of Space!!!";
-
-bool EndsWith(const std::string& text, const std::string& tail) {
-  return text.size() >= tail.size() &&
-         text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
-}
 
 // The listing lives on /dev/full, reached through a link in the door's directory so that
 // deleting the listing removes the link and never the device.
@@ -55,9 +50,9 @@ TEST(ListingDiskFull, CallerGetsTheOutOfSpaceStop) {
     } catch (const ProgramEnd& end) {
       EXPECT_EQ(end.exitCode, 0);
     }
-    const std::string tail = "\r\n\r\n\r\n" + E8 + kDiskFull + "\r\n" + "\r\n" + E4 + "[" + E5 +
-                             "Q" + E4 + "]uit to BBS :" + E5 + "Quit to BBS\r\n" + "\r\n" +
-                             "\x1b[0;37m\r\n";
+    const std::string tail = "\r\n\r\n\r\n" + E8 + kDiskFull + "\r\n" + "\r\n" + kSlot4 + "[" +
+                             kSlot5 + "Q" + kSlot4 + "]uit to BBS :" + kSlot5 + "Quit to BBS\r\n" +
+                             "\r\n" + "\x1b[0;37m\r\n";
     EXPECT_TRUE(EndsWith(rig.fake.fossil.sent, tail)) << keys << "\n" << rig.fake.fossil.sent;
     // It stopped at the first area's totals.
     EXPECT_EQ(rig.fake.fossil.sent.find("Complete"), std::string::npos);

@@ -6,23 +6,20 @@
 
 #include <string>
 
+#include "door/door_texts.h"
 #include "door/listing_fixture.h"
 #include "listing/area_scan.h"
+#include "support/text_pieces.h"
 
 namespace tovran {
 namespace {
 
 using namespace tovran::testing;
 
-const std::string E4 = "\x1b[0;36m";
-const std::string E5 = "\x1b[1;36m";
 const std::string E7 = "\x1b[1;32m";
 const std::string E8 = "\x1b[1;31m";
 const std::string E9 = "\x1b[1;37m";
 
-std::string Blanks(std::size_t n) {
-  return std::string(n, ' ');
-}
 std::string Times(std::size_t n, std::string_view piece) {
   std::string out;
   for (std::size_t i = 0; i < n; ++i) out += piece;
@@ -48,16 +45,16 @@ TEST(ListingProgress, TheBytesTheCallerReceivesForOneArea) {
   rig.WriteBbs(OneArea());
   rig.CallerOnLine();
   AreaScan(rig.door);
-  const std::string frame = "\r\n" + E4 + "Press and Hold <" + E5 + "Esc" + E4 +
-                            "> to Abort FileList Making Process...\r\n\r\n\r\n" + E4 + "\xDA" + E5 +
-                            " Files in Listing " + E4 + "\xBF \xDA" + std::string(23, '\xC4') + E5 +
-                            " Scanning " + E4 + std::string(23, '\xC4') + "\xBF\r\n" + "\xB3" +
-                            Blanks(18) + "\xB3 \xB3" + Blanks(56) + "\xB3\r\n" + Blanks(9) + E7 +
-                            "0";
+  const std::string frame = "\r\n" + kSlot4 + "Press and Hold <" + kSlot5 + "Esc" + kSlot4 +
+                            "> to Abort FileList Making Process...\r\n\r\n\r\n" + kSlot4 + "\xDA" +
+                            kSlot5 + " Files in Listing " + kSlot4 + "\xBF \xDA" +
+                            std::string(23, '\xC4') + kSlot5 + " Scanning " + kSlot4 +
+                            std::string(23, '\xC4') + "\xBF\r\n" + "\xB3" + Blanks(18) +
+                            "\xB3 \xB3" + Blanks(56) + "\xB3\r\n" + Blanks(9) + E7 + "0";
   const std::string area = E7 + Blanks(13) + kForty + " - " + E9 + "File #" + "1\b" + "2\b";
-  const std::string totals = Blanks(5) + Times(77, "\b \b") + E4 + Blanks(9) + E7 + "2";
+  const std::string totals = Blanks(5) + Times(77, "\b \b") + kSlot4 + Blanks(9) + E7 + "2";
   const std::string complete = Blanks(1) + Times(9, "\b \b") + Blanks(75) + Times(77, "\b \b") +
-                               E4 + Blanks(9) + E7 + "2" + E7 +
+                               kSlot4 + Blanks(9) + E7 + "2" + E7 +
                                "                        --- File Scan is Complete ---\r\n";
   const std::string total = "\r\n\r\n" + E8 + "TOTAL of 2k in 2 file(s)\r\n" + "\r\n";
   EXPECT_EQ(rig.fake.fossil.sent, "\r\n" + frame + area + totals + complete + total);
@@ -144,7 +141,7 @@ TEST(ListingProgress, RunningFileCountIsCentredUnderItsHeading) {
     rig.fake.screen.GotoXY(30, 5);
     rig.door.state.TotalFiles = c.totalFiles;
     AreaTotalsStep(rig.door);
-    EXPECT_EQ(rig.fake.fossil.sent, Blanks(48) + Times(77, "\b \b") + E4 + c.shown);
+    EXPECT_EQ(rig.fake.fossil.sent, Blanks(48) + Times(77, "\b \b") + kSlot4 + c.shown);
     ASSERT_EQ(rig.door.files.listing.Close(), kDosOk);
   }
 }
@@ -226,9 +223,9 @@ TEST(ListingProgress, StatusLineNamesTheArea) {
   }
 }
 
-const std::string kAbortMessage = "\r\n\r\n" + E4 +
-                                  "TOVRAN...Aborted during FileList Process...Press <" + E5 +
-                                  "Enter" + E4 + "> to Continue...";
+const std::string kAbortMessage = "\r\n\r\n" + kSlot4 +
+                                  "TOVRAN...Aborted during FileList Process...Press <" + kSlot5 +
+                                  "Enter" + kSlot4 + "> to Continue...";
 
 // Whatever the caller sends during the scan is consumed; two Esc in a row abort it.
 TEST(ListingAbort, EscEscFromTheCaller) {

@@ -19,6 +19,7 @@
 
 #include "door/door_texts.h"
 #include "support/caller_line.h"
+#include "support/caller_walk.h"
 #include "support/telnet_client.h"
 #include "support/tools_on_path.h"
 
@@ -180,17 +181,8 @@ struct NodeCall {
 
   // Make, All files, All areas, the only archiver; at the protocol menu the archive is made.
   std::string AnswerUpToProtocolMenu() {
-    std::string opening = ClearingLineFeeds() + AnsiUserInfo() + AnsiMainPrompt();
-    EXPECT_EQ(client->ReadData(opening.size()), opening) << door->Log();
-    client->Send("M");
-    std::string toDate = Echo("Make Filelist\r\n") + AnsiDatePrompt();
-    EXPECT_EQ(client->ReadData(toDate.size()), toDate);
-    client->Send("A");
-    std::string toArea = Echo("All Files\r\n") + "\r\n" + AnsiAreaPrompt();
-    EXPECT_EQ(client->ReadData(toArea.size()), toArea);
-    client->Send("A");
-    std::string scan = client->ReadUntil(")uit :");
-    EXPECT_NE(scan.find("Protocol to use for Transfer"), std::string::npos) << door->Log();
+    std::string scan;
+    EXPECT_TRUE(WalkToProtocolMenu(*client, scan)) << door->Log();
     return ReadFileBytes(Folder() + "/" + kArchive);
   }
 

@@ -19,11 +19,10 @@
 #include <vector>
 
 #include "door/door_texts.h"
+#include "support/caller_walk.h"
 
 namespace tovran::testing {
 namespace {
-
-const std::string kProtocolQuestion = "Protocol to use for Transfer";
 
 // Which of the door's two drivers carries the line.
 enum class Driver { kFossil, kUart };
@@ -57,17 +56,8 @@ struct Call {
   // Answers up to the protocol menu: Make, All files, All areas; the only archiver is used.
   // The listing and the archive exist then.
   void AnswerUpToProtocolMenu() {
-    ASSERT_EQ(pty.ReadBytes(Opening().size()), Opening());
-    pty.Type("M");
-    std::string toDate = Echo("Make Filelist\r\n") + AnsiDatePrompt();
-    ASSERT_EQ(pty.ReadBytes(toDate.size()), toDate);
-    pty.Type("A");
-    std::string toArea = Echo("All Files\r\n") + "\r\n" + AnsiAreaPrompt();
-    ASSERT_EQ(pty.ReadBytes(toArea.size()), toArea);
-    pty.Type("A");
-    std::string scan = pty.ReadUntil(kProtocolQuestion);
-    ASSERT_NE(scan.find(kProtocolQuestion), std::string::npos) << door->Log();
-    ASSERT_EQ(scan.rfind(Echo("All Areas\r\n"), 0), 0u);
+    std::string scan;
+    ASSERT_TRUE(WalkToProtocolMenu(pty, scan)) << door->Log();
     ASSERT_TRUE(PassFilesLeft()) << "the listing and the archive are made before the protocol menu";
   }
 

@@ -17,6 +17,7 @@
 #include "door/listing_fixture.h"
 #include "support/e2e_console.h"
 #include "support/fake_platform.h"
+#include "support/text_pieces.h"
 
 namespace tovran {
 namespace {
@@ -464,9 +465,6 @@ TEST_F(ConsoleDoor, ALocalCallerWatchesTheScanAndGetsTheArchive) {
 // The listing of the SysOp board, written out from its documented layout.
 std::string Line(std::string_view text) {
   return std::string(text) + "\r\n";
-}
-std::string Blanks(std::size_t n) {
-  return std::string(n, ' ');
 }
 std::string Rule(char c) {
   return Line(std::string(79, c));

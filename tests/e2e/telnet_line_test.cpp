@@ -9,6 +9,7 @@
 
 #include "door/door_texts.h"
 #include "support/caller_line.h"
+#include "support/caller_walk.h"
 #include "support/telnet_client.h"
 #include "support/tools_on_path.h"
 
@@ -53,18 +54,8 @@ struct TelnetCall {
   // Make, All files, All areas, the only archiver; the protocol menu then waits, with the
   // archive made. Returns the archive as the door made it.
   std::string AnswerUpToProtocolMenu() {
-    std::string opening = ClearingLineFeeds() + AnsiUserInfo() + AnsiMainPrompt();
-    EXPECT_EQ(client.ReadData(opening.size()), opening) << door->Log();
-    client.Send("M");
-    std::string toDate = Echo("Make Filelist\r\n") + AnsiDatePrompt();
-    EXPECT_EQ(client.ReadData(toDate.size()), toDate);
-    client.Send("A");
-    std::string toArea = Echo("All Files\r\n") + "\r\n" + AnsiAreaPrompt();
-    EXPECT_EQ(client.ReadData(toArea.size()), toArea);
-    client.Send("A");
-    std::string scan = client.ReadUntil("Protocol to use for Transfer");
-    EXPECT_NE(scan.find("Protocol to use for Transfer"), std::string::npos) << door->Log();
-    client.ReadUntil(")uit :");
+    std::string scan;
+    EXPECT_TRUE(WalkToProtocolMenu(client, scan)) << door->Log();
     return ReadFileBytes(dir / kArchive);
   }
 

@@ -1,7 +1,7 @@
 // CheckAcs on any text against any caller: it always answers, the same way twice, and touches
 // no file.
+#include "boards/renegade/acs.h"
 #include "fuzz_support.h"
-#include "listing/acs.h"
 #include "run/records.h"
 
 namespace tovran::fuzz {

@@ -2,11 +2,13 @@
 // hold them, scanned in both modes: the door reads the records and writes the listing alone,
 // creates nothing but an empty .DIR or .SCN in the data folder, and no listing line is over 80
 // characters.
+#include "boards/renegade/file_base.h"
+#include "door/board_choice.h"
 #include "fuzz_support.h"
 #include "listing/area_scan.h"
-#include "listing/file_base.h"
 #include "run/records.h"
 #include "serial/serial.h"
+#include "terminal/caller_line.h"
 #include "terminal/keys.h"
 #include "terminal/output.h"
 
@@ -78,6 +80,7 @@ int FuzzAreaScan(const std::uint8_t* data, std::size_t size) {
     md.fake.fossil.CallerTypes(typed, 100);
   }
   try {
+    ChosenBoard board(door);
     AreaScan(door);
   } catch (const ProgramEnd&) {
   } catch (const NewPass&) {

@@ -20,7 +20,9 @@ int FuzzCallerRun(const std::uint8_t* data, std::size_t size) {
   if (flags & 0x04) set.config.protocols = {"Z,Zmodem,sz %F", "X,Xmodem,sx %F"};
   if (flags & 0x08) set.config.excluded = {"MORE"};
   // The caller's terminal: UTF-8 keys and screens, or asked (the fuzzed keys answer, or not).
-  if (flags & 0x10) md.fake.Services().callerCharset = (flags & 0x20) ? "auto" : "utf8";
+  if (flags & 0x10)
+    md.fake.Services().callerCharset = {(flags & 0x20) ? CallerCharset::kAuto
+                                                       : CallerCharset::kUtf8};
   PutFixture(md.files, set);
   md.Snapshot();
 

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "door/run_program.h"
+#include "support/default_caller.h"
 
 namespace tovran::fuzz {
 namespace {
@@ -28,14 +29,7 @@ testing::FixtureSet SmallBoard() {
   FixtureSet set;
   BbsFixture& bbs = set.bbs;
   bbs.dataDirectory = "RG\\DATA\\";
-  FixtureUser john;
-  john.userName = "JOHN SMITH";
-  john.location = "Springfield, IL";
-  john.SetAnsi(true);
-  john.sl = 50;
-  john.dsl = 40;
-  john.lastOnDate = "05/30/94";
-  bbs.users.push_back(john);
+  bbs.users.push_back(JohnSmith());
   FixtureArea general{"General Files", "GENERAL", "S20", ""};
   general.files = std::vector<FixtureFile>{
       {"README.TXT", "Read this first", 5, 12, 3452},

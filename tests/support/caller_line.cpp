@@ -16,6 +16,8 @@
 #include <stdexcept>
 #include <vector>
 
+#include "support/default_caller.h"
+
 extern char** environ;
 
 namespace tovran::testing {
@@ -102,25 +104,7 @@ FixtureSet CallerFixture() {
   FixtureSet set;
   BbsFixture& bbs = set.bbs;
   bbs.dataDirectory = "RG\\DATA\\";
-  FixtureUser john;
-  john.userName = "JOHN SMITH";
-  john.secondName = "John Q. Smith";
-  john.location = "Springfield, IL";
-  john.SetAnsi(true);
-  john.sl = 50;
-  john.dsl = 40;
-  john.calls = 57;
-  john.birthDate = "03/10/60";
-  john.firstOnDate = "01/02/93";
-  john.lastOnDate = "05/30/94";
-  john.minutesOnline = 1234;
-  john.uploads = 3;
-  john.kUploaded = 120;
-  john.downloads = 9;
-  john.kDownloaded = 450;
-  john.credits = -5;
-  john.debits = 17;
-  bbs.users.push_back(john);
+  bbs.users.push_back(JohnSmith());
   FixtureArea general{"General Files", "GENERAL", "", ""};
   general.files = std::vector<FixtureFile>{{"README.TXT", "Read this first", 5, 12, 3450}};
   general.scanFlags = std::string("\x01\x01", 2);

@@ -3,6 +3,8 @@
 
 #include "config/door_config.h"
 #include "door/run_program.h"
+#include "support/default_caller.h"
+#include "terminal/caller_line.h"
 #include "terminal/keys.h"
 #include "terminal/output.h"
 
@@ -35,18 +37,7 @@ DoorRun::DoorRun() {
   }
   BbsFixture& bbs = fixture.bbs;
   bbs.dataDirectory = "RG\\DATA\\";
-  FixtureUser john;
-  john.userName = "JOHN SMITH";
-  john.secondName = "John Q. Smith";
-  john.location = "Springfield, IL";
-  john.SetAnsi(true);
-  john.sl = 50;
-  john.dsl = 40;
-  john.calls = 57;
-  john.birthDate = "03/10/60";
-  john.firstOnDate = "01/02/93";
-  john.lastOnDate = "05/30/94";
-  bbs.users.push_back(john);
+  bbs.users.push_back(JohnSmith());
   fixture.config.bbsPath = "RG\\";
   fixture.drop.portLine = "COM1";
   fixture.drop.rateLine = "2400";

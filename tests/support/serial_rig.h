@@ -1,5 +1,5 @@
-// A serial port on the emulated bus with an in-memory caller at the other end of COM1's line
-// and hand-moved time, for the UART driver's tests. The platform has no FOSSIL.
+// A serial port for the tests of either backend: through a fake FOSSIL driver, or on the
+// emulated bus with an in-memory caller at the other end of COM1's line and hand-moved time.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -11,9 +11,30 @@
 #include "platform/platform.h"
 #include "serial/serial.h"
 #include "support/emulated_bus_doubles.h"
+#include "support/fake_platform.h"
 
 namespace tovran::testing {
 
+// The port through the fake FOSSIL; Open leaves its call log empty.
+struct FossilRig {
+  FossilRig() {
+    platform.fossil = &fossil;
+    ComStartup(port, platform);
+  }
+  void Open(std::uint16_t com = 1) {
+    std::uint16_t result = 0xBEEF;
+    ComOpen(port, com, result, true);
+    ASSERT_TRUE(port.fossil.FossilActive);
+    EXPECT_EQ(result, 0xBEEF);  // not written when the FOSSIL is used
+    fossil.calls.clear();
+  }
+  ManualClock clock;
+  FakeFossil fossil{clock};
+  Platform platform;
+  SerialPort port;
+};
+
+// The port on the emulated bus; the platform has no FOSSIL.
 struct UartRig {
   UartRig() : bus(std::make_unique<ManualBusTime>()) {
     time = static_cast<ManualBusTime*>(&bus.Time());

@@ -1,5 +1,5 @@
 // The access condition evaluator: tables of ACS texts against a caller's records.
-#include "listing/acs.h"
+#include "boards/renegade/acs.h"
 
 #include <gtest/gtest.h>
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "config/drop_file.h"
 #include "support/door_run.h"
 #include "terminal/output.h"
 
@@ -43,7 +44,7 @@ TEST(LoadConfig, EveryLineInItsPlace) {
                        "AUTOQUIT", "2", "uploads", "NEWUPLOAD"}));
   const DoorConfig& c = d.door.config;
   EXPECT_EQ(c.BbsPath.View(), "D:\\RG\\");
-  EXPECT_EQ(c.ListingPath.View(), "d:\\temp\\newfiles.txt");  // upper-cased by OpenDropFile
+  EXPECT_EQ(c.ListingPath.View(), "d:\\temp\\newfiles.txt");  // upper-cased by UpperCaseWorkPaths
   EXPECT_EQ(c.HeaderPath.View(), "D:\\DOOR\\HEADER.TXT");
   EXPECT_EQ(c.FooterPath.View(), "");
   EXPECT_EQ(c.DropFilePath.View(), "D:\\RG\\DORINFO1.DEF");
@@ -259,7 +260,7 @@ TEST(ConfigLines, ArchiverAndProtocolLines) {
   }
 }
 
-TEST(OpenDropFile, UpperCasesTwoPathsAndOpensTheDropFile) {
+TEST(UpperCaseWorkPaths, TwoPathsUpperCasedThenTheDropFileOpens) {
   ConfigDoor d;
   WriteFileBytes(d.dir / "door.sys", "1\r\n");
   DoorConfig& c = d.door.config;
@@ -267,6 +268,7 @@ TEST(OpenDropFile, UpperCasesTwoPathsAndOpensTheDropFile) {
   c.ArchiveBase = "d:\\temp\\newfiles";
   c.HeaderPath = "d:\\door\\header.txt";
   c.DropFilePath = "door.sys";
+  UpperCaseWorkPaths(d.door);
   OpenDropFile(d.door);
   EXPECT_EQ(c.ListingPath.View(), "D:\\TEMP\\NEWFILES.TXT");
   EXPECT_EQ(c.ArchiveBase.View(), "D:\\TEMP\\NEWFILES");
@@ -279,6 +281,7 @@ TEST(OpenDropFile, UpperCasesTwoPathsAndOpensTheDropFile) {
   ConfigDoor sysop;
   sysop.door.state.SysOpMode = true;
   sysop.door.config.ListingPath = "lower.txt";
+  UpperCaseWorkPaths(sysop.door);
   OpenDropFile(sysop.door);
   EXPECT_EQ(sysop.door.config.ListingPath.View(), "lower.txt");
   EXPECT_FALSE(sysop.door.files.dropFile.IsOpen());
@@ -337,6 +340,7 @@ TEST(NodeNumber, FilledInTheThreePathsOrTheRunStops) {
     config.ListingPath = c.listing;
     config.ArchiveBase = c.archive;
     d.door.state.NodeOption = c.nodeOption;
+    UpperCaseWorkPaths(d.door);
     OpenDropFile(d.door);
     EXPECT_EQ(config.DropFilePath.View(), "NODE2\\DOOR32.SYS");
     d.door.state.DropNode = c.dropNode;

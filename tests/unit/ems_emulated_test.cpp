@@ -67,30 +67,5 @@ TEST(EmulatedEms, SavedMapComesBackAndHoldsThePages) {
   EXPECT_EQ(ems.OpenHandles(), 0u);
 }
 
-TEST(EmulatedEms, PresentOnlyWhenTheSettingAsks) {
-  struct Case {
-    const char* value;  // nullptr: not set
-    int pages;          // -1: no expanded memory
-  };
-  const Case cases[] = {{nullptr, -1}, {"", -1},    {"0", 0},   {"16", 16}, {"2048", 2048},
-                        {"2049", -1},  {"12a", -1}, {"-1", -1}, {" 4", -1}, {"99999999999", -1}};
-  for (const Case& c : cases) {
-    if (c.value) {
-      ::setenv("TOVRAN_EMS_PAGES", c.value, 1);
-    } else {
-      ::unsetenv("TOVRAN_EMS_PAGES");
-    }
-    auto ems = CreateEmsFromEnvironment();
-    if (c.pages < 0) {
-      EXPECT_EQ(ems, nullptr) << (c.value ? c.value : "(unset)");
-    } else {
-      ASSERT_NE(ems, nullptr) << c.value;
-      EXPECT_TRUE(ems->DevicePresent());
-      EXPECT_EQ(ems->TotalPages(), c.pages);
-    }
-  }
-  ::unsetenv("TOVRAN_EMS_PAGES");
-}
-
 }  // namespace
 }  // namespace tovran

@@ -1,6 +1,6 @@
 // The file-area records decoded at their offsets, and the readers on real files: short and
 // missing files, created files, and the handles they leave.
-#include "listing/file_base.h"
+#include "boards/renegade/file_base.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -46,17 +46,29 @@ TEST(FileRecords, DecodedAtTheirOffsetsAndNothingElse) {
   file.fillUnused = 0xFF;
   std::string bytes = EncodeFileRecord(file);
   ASSERT_EQ(bytes.size(), 146u);
-  FileRecord r = DecodeFileRecord(bytes);
-  EXPECT_EQ(r.fileName.View(), "TOOLS.ZIP");
-  EXPECT_EQ(r.description.View(), "Handy |03tools");
-  EXPECT_EQ(r.cts, -100);
-  EXPECT_EQ(r.blocks, 65535);
-  EXPECT_EQ(r.dateNumber, 14410);
-  EXPECT_EQ(r.extendedIndex, 7);
-  EXPECT_EQ(r.status, 0x05);
+  const FileRecordView r{bytes};
+  EXPECT_EQ(r.FileName(), "TOOLS.ZIP");
+  EXPECT_EQ(r.Description(), "Handy |03tools");
+  EXPECT_EQ(r.Cts(), -100);
+  EXPECT_EQ(r.Blocks(), 65535);
+  EXPECT_EQ(r.DateNumber(), 14410);
+  EXPECT_EQ(r.ExtendedIndex(), 7);
+  EXPECT_EQ(r.Status(), 0x05);
 
   FixtureFile none{"A.B", "", 0, 0, 0, -1, 0};
-  EXPECT_EQ(DecodeFileRecord(EncodeFileRecord(none)).extendedIndex, -1);
+  const std::string noneBytes = EncodeFileRecord(none);
+  EXPECT_EQ(FileRecordView{noneBytes}.ExtendedIndex(), -1);
+}
+
+TEST(FileRecords, KilobytesRoundHalvesUp) {
+  struct Case {
+    std::uint16_t blocks;
+    std::int32_t kilobytes;
+  };
+  for (const Case& c : {Case{0, 0}, Case{3, 0}, Case{4, 1}, Case{11, 1}, Case{12, 2}, Case{20, 3},
+                        Case{782, 98}, Case{65535, 8192}}) {
+    EXPECT_EQ(KilobytesOf(c.blocks), c.kilobytes) << c.blocks << " blocks";
+  }
 }
 
 TEST(ExtendedDescRecords, FourLinesOfFifty) {
@@ -177,13 +189,13 @@ TEST_F(RecordReaders, FileListCountsWholeRecords) {
   list.OpenFileList("AREA");
   EXPECT_EQ(list.FileCount(), 2);
   list.ReadFileRecord(1);
-  EXPECT_EQ(list.Record().fileName.View(), "B.ZIP");
+  EXPECT_EQ(FileRecordView{list.RecordBytes()}.FileName(), "B.ZIP");
   EXPECT_EQ(list.LastReadError(), kDosOk);
   // A record that cannot be read leaves an empty slot, never the last file again.
   list.ReadFileRecord(2);
   EXPECT_EQ(list.LastReadError(), kDosReadPastEnd);
-  EXPECT_EQ(list.Record().fileName.View(), "");
-  EXPECT_EQ(list.Record().extendedIndex, -1);
+  EXPECT_EQ(FileRecordView{list.RecordBytes()}.FileName(), "");
+  EXPECT_TRUE(list.RecordBytes().empty());
   list.CloseFileList();
   EXPECT_EQ(door.files.dirFile, kNoFile);
   EXPECT_EQ(ReadFileBytes(Data("AREA.DIR")), dir + std::string(145, 'x'));
@@ -365,8 +377,8 @@ TEST_F(RecordReaders, FileListReadInBlocksRecordByRecord) {
   for (int i = 0; i < count; ++i) {
     list.ReadFileRecord(static_cast<std::int16_t>(i));
     ASSERT_EQ(list.LastReadError(), kDosOk) << i;
-    ASSERT_EQ(list.Record().fileName.View(), Numbered(i).fileName) << i;
-    ASSERT_EQ(list.Record().description.View(), Numbered(i).description) << i;
+    ASSERT_EQ(FileRecordView{list.RecordBytes()}.FileName(), Numbered(i).fileName) << i;
+    ASSERT_EQ(FileRecordView{list.RecordBytes()}.Description(), Numbered(i).description) << i;
   }
   EXPECT_EQ(counting.reads, 3);
   EXPECT_EQ(counting.seeks, 0);
@@ -389,10 +401,10 @@ TEST_F(RecordReaders, FileListCutShortDuringTheScan) {
     list.ReadFileRecord(static_cast<std::int16_t>(i));
     if (i < perBlock + 2) {
       ASSERT_EQ(list.LastReadError(), kDosOk) << i;
-      ASSERT_EQ(list.Record().fileName.View(), Numbered(i).fileName) << i;
+      ASSERT_EQ(FileRecordView{list.RecordBytes()}.FileName(), Numbered(i).fileName) << i;
     } else {
       ASSERT_EQ(list.LastReadError(), kDosReadPastEnd) << i;
-      ASSERT_EQ(list.Record().fileName.View(), "") << i;
+      ASSERT_EQ(FileRecordView{list.RecordBytes()}.FileName(), "") << i;
     }
   }
   list.CloseFileList();
@@ -406,16 +418,16 @@ TEST_F(RecordReaders, FileListGrowingDuringTheScan) {
   list.OpenFileList("AREA");
   ASSERT_EQ(list.FileCount(), 3);
   list.ReadFileRecord(0);
-  EXPECT_EQ(list.Record().fileName.View(), "F0.ZIP");
+  EXPECT_EQ(FileRecordView{list.RecordBytes()}.FileName(), "F0.ZIP");
   WriteFileBytes(Data("AREA.DIR"), DirOf(0, 6));
   for (int i = 1; i < 3; ++i) {
     list.ReadFileRecord(static_cast<std::int16_t>(i));
-    EXPECT_EQ(list.Record().fileName.View(), Numbered(i).fileName);
+    EXPECT_EQ(FileRecordView{list.RecordBytes()}.FileName(), Numbered(i).fileName);
   }
   // Past the count, a record read alone is whatever the file holds there now.
   list.ReadFileRecord(3);
   EXPECT_EQ(list.LastReadError(), kDosOk);
-  EXPECT_EQ(list.Record().fileName.View(), "F3.ZIP");
+  EXPECT_EQ(FileRecordView{list.RecordBytes()}.FileName(), "F3.ZIP");
   list.CloseFileList();
 }
 

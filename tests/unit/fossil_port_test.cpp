@@ -6,27 +6,10 @@
 
 #include "serial/serial.h"
 #include "support/fake_platform.h"
+#include "support/serial_rig.h"
 
 namespace tovran::testing {
 namespace {
-
-struct FossilRig {
-  FossilRig() {
-    platform.fossil = &fossil;
-    ComStartup(port, platform);
-  }
-  void Open(std::uint16_t com = 1) {
-    std::uint16_t result = 0xBEEF;
-    ComOpen(port, com, result, true);
-    ASSERT_TRUE(port.fossil.FossilActive);
-    EXPECT_EQ(result, 0xBEEF);  // not written when the FOSSIL is used
-    fossil.calls.clear();
-  }
-  ManualClock clock;
-  FakeFossil fossil{clock};
-  Platform platform;
-  SerialPort port;
-};
 
 TEST(ComOpenFossil, InitialisesWithTheComNumberMinusOneAndSwitchesFlowControlOff) {
   struct Case {
@@ -116,29 +99,6 @@ TEST(ComFossil, OperationsMapToTheirFunctions) {
   ComHoldForChild(rig.port);  // the child drives the FOSSIL's line itself
   ComReleaseAfterChild(rig.port);
   EXPECT_EQ(rig.fossil.calls, (std::vector<std::string>{"purge 0", "flush 0"}));
-}
-
-// The poll's one question is one function 03h, and answers what the two separate ones do
-// without taking the byte.
-TEST(ComFossil, AskLineAnswersAsCarrierAndInputEmpty) {
-  struct Case {
-    bool carrier;
-    std::string typed;
-  };
-  for (const Case& c : {Case{true, ""}, Case{true, "k"}, Case{false, ""}, Case{false, "k"}}) {
-    SCOPED_TRACE(std::string(c.carrier ? "carrier" : "no carrier") + ", typed \"" + c.typed + "\"");
-    FossilRig rig;
-    rig.Open(1);
-    rig.fossil.carrier = c.carrier;
-    rig.fossil.CallerTypes(c.typed);
-    const ComLineState line = ComAskLine(rig.port);
-    EXPECT_EQ(line.carrier, c.carrier);
-    EXPECT_EQ(line.inputWaiting, !c.typed.empty());
-    EXPECT_EQ(line.carrier, ComCarrier(rig.port));
-    EXPECT_EQ(line.inputWaiting, !ComInputEmpty(rig.port));
-    EXPECT_EQ(ComReadChar(rig.port), c.typed.empty() ? 0 : 'k');
-    EXPECT_TRUE(rig.fossil.calls.empty());
-  }
 }
 
 TEST(ComCloseFossil, ReleasesThePortAndAnswersAsClosedAfterwards) {

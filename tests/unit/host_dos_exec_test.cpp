@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "host/host_files.h"
+#include "host/settings.h"
 #include "support/child_probe.h"
 #include "support/fake_platform.h"
 #include "support/processes.h"
@@ -190,7 +191,8 @@ class HostExecTest : public ::testing::Test {
   TempDir tmp;
   HostDosPaths paths{tmp.path()};
   int lineFd = -1;
-  std::unique_ptr<DosExec> exec = CreateHostDosExec(paths, [this] { return lineFd; });
+  std::unique_ptr<DosExec> exec =
+      CreateHostDosExec(paths, ReadSettings(environ).searchPath, [this] { return lineFd; });
 };
 
 TEST_F(HostExecTest, ExitCodesOfTheLastChild) {
@@ -268,7 +270,7 @@ TEST_F(HostExecTest, DosPathsInTheTailAndTheProgramAreResolved) {
   std::filesystem::copy_file(kProbe, tmp / "drive-d/BIN/probe");
   HostDosPaths mapped(tmp.path());
   mapped.MapDrive('D', tmp / "drive-d");
-  auto withDrive = CreateHostDosExec(mapped, [] { return -1; });
+  auto withDrive = CreateHostDosExec(mapped, ReadSettings(environ).searchPath, [] { return -1; });
   ASSERT_EQ(withDrive->Execute("D:\\BIN\\PROBE.EXE ",
                                "--out D:\\REPORT.TXT -ex D:\\TEMP\\NEWFILES.ZIP NEWFILES.TXT",
                                ChildStdio::kConsole),
@@ -356,7 +358,7 @@ TEST_F(HostExecTest, AChildOnTheDoorsOwnTerminalIsItsForeground) {
     ::dup2(fd, 0);
     ::dup2(fd, 1);
     ::dup2(fd, 2);
-    auto own = CreateHostDosExec(paths, [] { return -1; });
+    auto own = CreateHostDosExec(paths, ReadSettings(environ).searchPath, [] { return -1; });
     own->Execute(kProbe, "--out " + report + " --hang", ChildStdio::kConsole);
     const bool back = ::tcgetpgrp(0) == ::getpgrp();
     ::_exit(back ? own->LastExitCode() : 121);
@@ -419,7 +421,7 @@ TEST(HostExecDrives, CurrentDriveAndFreeSpace) {
   TempDir tmp;
   std::filesystem::create_directories(tmp / "c/doors/tovran");
   HostDosPaths paths(tmp / "c/doors/tovran");
-  auto exec = CreateHostDosExec(paths, [] { return -1; });
+  auto exec = CreateHostDosExec(paths, ReadSettings(environ).searchPath, [] { return -1; });
   // No drive holds the current directory: the door's drive is C.
   EXPECT_EQ(exec->CurrentDrive(), 'C');
   paths.MapDrive('E', tmp / "c");
@@ -440,7 +442,7 @@ TEST(HostExecDrives, CurrentDriveAndFreeSpace) {
 TEST(HostExecMemory, ResizeIsAnswered) {
   TempDir tmp;
   HostDosPaths paths(tmp.path());
-  auto exec = CreateHostDosExec(paths, [] { return -1; });
+  auto exec = CreateHostDosExec(paths, ReadSettings(environ).searchPath, [] { return -1; });
   std::uint32_t block = exec->MemoryBlockParagraphs();
   EXPECT_GT(block, 0u);
   EXPECT_EQ(exec->ResizeMemory(0x800), 0);

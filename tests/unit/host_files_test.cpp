@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "host/settings.h"
 #include "platform/text_files.h"
 #include "support/fake_platform.h"
 #include "support/fault_files.h"
@@ -311,12 +312,9 @@ TEST_F(HostFilesTest, PathsAreKeptUntilForgottenOrAnOpenThroughThemFails) {
 TEST(HostDosPaths, DrivesFromTheEnvironment) {
   TempDir dir;
   ::mkdir((dir / "files").c_str(), 0755);
-  ::setenv("TOVRAN_DRIVE_D", dir.path().c_str(), 1);
-  ::setenv("TOVRAN_DRIVE_e", "/nowhere", 1);  // only upper-case letters are read
   HostDosPaths paths;
-  paths.MapDrivesFromEnvironment();
-  ::unsetenv("TOVRAN_DRIVE_D");
-  ::unsetenv("TOVRAN_DRIVE_e");
+  // Only upper-case letters are read.
+  paths.MapDrives(ReadSettings({"TOVRAN_DRIVE_D=" + dir.path(), "TOVRAN_DRIVE_e=/nowhere"}).drives);
   EXPECT_EQ(paths.Resolve("D:\\FILES"), dir / "files");
   EXPECT_EQ(paths.Resolve("d:\\Files"), dir / "files");
   EXPECT_EQ(paths.Resolve("E:\\X"), "/X");

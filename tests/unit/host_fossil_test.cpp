@@ -42,9 +42,9 @@ class RecordingWatch : public FdWatch {
 struct FossilOn {
   explicit FossilOn(std::string setting)
       : fossil(
-            [setting](std::uint8_t port) -> std::optional<std::string> {
-              if (port == 0) return setting;
-              return std::nullopt;
+            [setting](std::uint8_t port) -> std::optional<LineChoice> {
+              if (port != 0) return std::nullopt;
+              return ChooseLine(ReadSettings({"TOVRAN_COM1=" + setting}), {}, 1);
             },
             &watch) {
     InstallSignalHandling();  // SIGPIPE ignored, as in the door

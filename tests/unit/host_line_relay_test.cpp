@@ -16,6 +16,7 @@
 #include "host/host_files.h"
 #include "host/host_serial_line.h"
 #include "host/host_signals.h"
+#include "host/settings.h"
 #include "support/fake_platform.h"
 #include "support/telnet_client.h"
 
@@ -44,7 +45,8 @@ class TelnetRelay : public ::testing::Test {
   TempDir tmp;
   HostDosPaths paths{tmp.path()};
   std::unique_ptr<DosExec> exec = CreateHostDosExec(
-      paths, [this] { return line ? line->Fd() : -1; }, [this] { return line.get(); });
+      paths, ReadSettings(environ).searchPath, [this] { return line ? line->Fd() : -1; },
+      [this] { return line.get(); });
 };
 
 TEST_F(TelnetRelay, ProgramGetsTheDataAndItsOutputReachesTheCallerEscaped) {

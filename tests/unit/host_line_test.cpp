@@ -6,9 +6,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "host/host_fossil.h"
 #include "host/host_idle.h"
@@ -20,29 +20,14 @@ namespace {
 
 using testing::SocketPair;
 
-// Sets or removes an environment variable for one scope.
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const std::optional<std::string>& value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    if (value) {
-      ::setenv(name, value->c_str(), 1);
-    } else {
-      ::unsetenv(name);
-    }
-  }
-  ~ScopedEnv() {
-    if (old_) {
-      ::setenv(name_, old_->c_str(), 1);
-    } else {
-      ::unsetenv(name_);
-    }
-  }
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
+// The settings of an environment that holds TOVRAN_COM1 and TOVRAN_UART1 as given.
+Settings LineSettings(const std::optional<std::string>& com1,
+                      const std::optional<std::string>& uart1 = std::nullopt) {
+  std::vector<std::string> environment;
+  if (com1) environment.push_back("TOVRAN_COM1=" + *com1);
+  if (uart1) environment.push_back("TOVRAN_UART1=" + *uart1);
+  return ReadSettings(environment);
+}
 
 std::string Fd(int fd) {
   return "fd:" + std::to_string(fd);
@@ -73,13 +58,11 @@ TEST(HostLine, WhichLineAComPortGets) {
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.says);
-    ScopedEnv com("TOVRAN_COM1", c.com1);
-    ScopedEnv uart("TOVRAN_UART1", c.uart1);
     HostIdleWait idle;
     HostLineOptions options;
     options.lineHandle = c.lineHandle;
     options.telnet = c.telnet;
-    HostLine line = CreateHostLine(idle, options);
+    HostLine line = CreateHostLine(idle, LineSettings(c.com1, c.uart1), options);
     ASSERT_NE(line.handoff, nullptr);
     if (c.offered) line.handoff->OfferDescriptor(0, *c.offered);
     if (!c.line) {
@@ -98,10 +81,8 @@ TEST(HostLine, WhichLineAComPortGets) {
 }
 
 TEST(HostLine, AHandleThatIsNoDescriptorIsNamedForTheSysOp) {
-  ScopedEnv com("TOVRAN_COM1", std::nullopt);
-  ScopedEnv uart("TOVRAN_UART1", std::nullopt);
   HostIdleWait idle;
-  HostLine line = CreateHostLine(idle);
+  HostLine line = CreateHostLine(idle, Settings{});
   line.handoff->OfferDescriptor(0, 9999);
   EXPECT_EQ(line.fossil->Initialize(0), 0);
   // What becomes of the call the door adds: it knows whether a console is there.
@@ -112,7 +93,6 @@ TEST(HostLine, AHandleThatIsNoDescriptorIsNamedForTheSysOp) {
 // The check of the setup, made while no call is on, cannot find the BBS listening for the
 // door: a connect-back line is only looked at for what it names.
 TEST(HostLine, ConnectBackSettingsAreCheckedForWhatTheyName) {
-  ScopedEnv uart("TOVRAN_UART1", std::nullopt);
   struct Case {
     std::string setting;
     std::string problem;
@@ -128,8 +108,7 @@ TEST(HostLine, ConnectBackSettingsAreCheckedForWhatTheyName) {
            Case{"tcp:127.0.0.1:0", "COM1: TOVRAN_COM1=tcp:127.0.0.1:0" + noPeer},
            Case{"unix:", "COM1: TOVRAN_COM1=unix:" + noPeer},
        }) {
-    ScopedEnv com("TOVRAN_COM1", c.setting);
-    EXPECT_EQ(LineSettingProblem(1), c.problem) << c.setting;
+    EXPECT_EQ(LineProblemFound(LineSettings(c.setting), {}, 1), c.problem) << c.setting;
   }
 }
 
@@ -138,7 +117,7 @@ TEST(HostLine, TheCommandLinesDescriptorOnStandardStreamsKeepsTheConsoleOff) {
   for (int fd : {0, 1}) {
     HostLineOptions options;
     options.lineHandle = fd;
-    EXPECT_TRUE(CreateHostLine(idle, options).usesStandardStreams) << fd;
+    EXPECT_TRUE(CreateHostLine(idle, Settings{}, options).usesStandardStreams) << fd;
   }
 }
 

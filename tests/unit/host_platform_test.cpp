@@ -245,33 +245,12 @@ TEST(OpenConsole, TheConsoleChosen) {
   ::close(pipeFds[1]);
 }
 
-// Sets an environment variable for one scope.
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const std::string& value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old, had_ = true;
-    ::setenv(name, value.c_str(), 1);
-  }
-  ~ScopedEnv() {
-    if (had_) {
-      ::setenv(name_, old_.c_str(), 1);
-    } else {
-      ::unsetenv(name_);
-    }
-  }
-
- private:
-  const char* name_;
-  std::string old_;
-  bool had_ = false;
-};
-
 TEST(HostPlatform, DrawsOnAndReadsFromTheNamedConsole) {
   Pty pty;
   REQUIRE_PTY(pty);
   termios before = pty.Modes();
-  ScopedEnv console("TOVRAN_CONSOLE", pty.Name());
-  auto host = CreateHostPlatform();
+  // A UTF-8 locale: the frame is drawn in its own characters, not ASCII stand-ins.
+  auto host = CreateHostPlatform(ReadSettings({"TOVRAN_CONSOLE=" + pty.Name(), "LANG=C.UTF-8"}));
   Platform& p = host->Services();
   EXPECT_FALSE(p.headless);
   ASSERT_NE(p.screen, nullptr);
@@ -312,8 +291,7 @@ TEST(HostPlatform, DrawsOnAndReadsFromTheNamedConsole) {
 }
 
 TEST(HostPlatform, HeadlessWhenTheConsoleIsNoTerminal) {
-  ScopedEnv console("TOVRAN_CONSOLE", "/dev/null");
-  auto host = CreateHostPlatform();
+  auto host = CreateHostPlatform(ReadSettings({"TOVRAN_CONSOLE=/dev/null"}));
   Platform& p = host->Services();
   EXPECT_TRUE(p.headless);
   p.screen->Write("no terminal");

@@ -29,9 +29,9 @@ using namespace wire;
 struct FossilOn {
   explicit FossilOn(std::string setting)
       : fossil(
-            [setting](std::uint8_t port) -> std::optional<std::string> {
-              if (port == 0) return setting;
-              return std::nullopt;
+            [setting](std::uint8_t port) -> std::optional<LineChoice> {
+              if (port != 0) return std::nullopt;
+              return ChooseLine(ReadSettings({"TOVRAN_COM1=" + setting}), {}, 1);
             },
             nullptr) {
     InstallSignalHandling();
@@ -271,12 +271,10 @@ TEST(ConnectBackLine, MissingOrRefusingPeerIsALineThatCannotBeOpened) {
            Case{"unix:" + unused.path() + ".missing", "No such file or directory"},
            Case{"tcp:bbs.example.com:5000", "Invalid argument"},
        }) {
-    ::setenv("TOVRAN_COM1", c.setting.c_str(), 1);
     FossilOn f(c.setting);
     EXPECT_EQ(f.fossil.Initialize(0), 0) << c.setting;
     EXPECT_EQ(f.fossil.LastProblem(),
               "COM1: TOVRAN_COM1=" + c.setting + " cannot be opened: " + c.reason);
-    ::unsetenv("TOVRAN_COM1");
   }
 }
 

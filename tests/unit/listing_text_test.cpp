@@ -1,5 +1,5 @@
-// The listing's line pieces: the two centring rules, the file line's middle part, sizes and
-// descriptions.
+// The listing's line pieces: the two centring rules, the file line's middle part and the
+// totals.
 #include "listing/listing_text.h"
 
 #include <gtest/gtest.h>
@@ -7,13 +7,19 @@
 #include <string>
 #include <vector>
 
+#include "boards/renegade/file_base.h"
+#include "support/text_pieces.h"
 #include "util/text.h"
 
 namespace tovran {
 namespace {
 
-std::string Blanks(std::size_t n) {
-  return std::string(n, ' ');
+using tovran::testing::Blanks;
+
+// The middle part of a Renegade file: its size in 128-byte blocks.
+std::string MiddlePart(std::uint8_t status, std::int16_t cts, std::uint16_t blocks) {
+  char out[kMiddlePartMax];
+  return std::string(out, MiddlePartInto(status, cts, KilobytesOf(blocks), out));
 }
 
 TEST(ListingText, CentringToAWidth) {
@@ -58,17 +64,6 @@ TEST(ListingText, TitleCentring) {
   EXPECT_EQ(TitleCentre(std::string(79, 'z')), " " + std::string(79, 'z'));
 }
 
-TEST(ListingText, KilobytesRoundHalvesUp) {
-  struct Case {
-    std::uint16_t blocks;
-    std::int32_t kilobytes;
-  };
-  for (const Case& c : {Case{0, 0}, Case{3, 0}, Case{4, 1}, Case{11, 1}, Case{12, 2}, Case{20, 3},
-                        Case{782, 98}, Case{65535, 8192}}) {
-    EXPECT_EQ(KilobytesOf(c.blocks), c.kilobytes) << c.blocks << " blocks";
-  }
-}
-
 TEST(ListingText, MiddlePart) {
   struct Case {
     std::int16_t cts;
@@ -86,56 +81,13 @@ TEST(ListingText, MiddlePart) {
       {1, 8, 0xF8, "  1     1k  "},  // bits 3 to 7 mean nothing
   };
   for (const Case& c : cases) {
-    FileRecord file;
-    file.cts = c.cts;
-    file.blocks = c.blocks;
-    file.status = c.status;
-    EXPECT_EQ(MiddlePart(file), c.middle) << c.cts << " " << c.blocks << " " << int{c.status};
+    EXPECT_EQ(MiddlePart(c.status, c.cts, c.blocks), c.middle)
+        << c.cts << " " << c.blocks << " " << int{c.status};
   }
 }
 
-TEST(ListingText, DescriptionsAreCutBeforeTheirColourCodesGo) {
-  const std::string seventy =
-      "|12Seventy characters of text, ^3cut at fifty before the codes go away";
-  ASSERT_EQ(seventy.size(), 70u);
-  EXPECT_EQ(ListedDescription(seventy), "Seventy characters of text, cut at fifty befo");
-  EXPECT_EQ(ListedDescription(std::string(60, 'd')), std::string(50, 'd'));
-  EXPECT_EQ(ListedDescription(""), "");
-  EXPECT_EQ(ExtendedLine("|10Green ^1extra"), Blanks(25) + "Green extra");
-  EXPECT_EQ(ExtendedLine(std::string(50, 'e')), Blanks(25) + std::string(50, 'e'));
-}
-
-// The scan's own colour-code removal gives what StripColorCodes gives, the order of the two
-// kinds of code included.
-TEST(ListingText, AppendedTextsMatchTheirPlainForms) {
-  const std::string texts[] = {
-      "",
-      "plain",
-      "|14A file ^5with codes",
-      "^|12x",
-      "|^12x",
-      "||ab",
-      "a|",
-      "a|1",
-      "a^",
-      "^^x",
-      "|1^2|3^4",
-      "^",
-      "|",
-      std::string(60, '|'),
-      std::string(70, '^') + "tail",
-      "no codes but fifty-one characters, one more than cut",
-      "\xB3\xC4 high bytes |07ok",
-  };
-  for (const std::string& text : texts) {
-    std::string out = "keep:";
-    AppendStripped(out, text);
-    EXPECT_EQ(out, "keep:" + StripColorCodes(text)) << text;
-    EXPECT_EQ(ListedDescription(text), StripColorCodes(text.substr(0, 50))) << text;
-    EXPECT_EQ(ExtendedLine(text), std::string(25, ' ') + StripColorCodes(text.substr(0, 50)))
-        << text;
-  }
-  // Counts and sizes wider than their columns, and the extremes of their fields.
+// Counts and sizes wider than their columns, and the extremes of their fields.
+TEST(ListingText, MiddlePartOfWideCountsAndSizes) {
   struct Case {
     std::int16_t cts;
     std::uint16_t blocks;
@@ -143,11 +95,13 @@ TEST(ListingText, AppendedTextsMatchTheirPlainForms) {
   };
   for (const Case& c : {Case{-32768, 65535, "-32768  8192k  "}, Case{32767, 0, "32767     0k  "},
                         Case{1000, 14464, "1000  1808k  "}, Case{-5, 3, " -5     0k  "}}) {
-    FileRecord file;
-    file.cts = c.cts;
-    file.blocks = c.blocks;
-    EXPECT_EQ(MiddlePart(file), c.middle) << c.cts << " " << c.blocks;
+    EXPECT_EQ(MiddlePart(0, c.cts, c.blocks), c.middle) << c.cts << " " << c.blocks;
   }
+  // Other boards' sizes in kilobytes may need more than the 4 columns.
+  char out[kMiddlePartMax];
+  EXPECT_EQ(std::string(out, MiddlePartInto(0, 7, 123456, out)), "  7  123456k  ");
+  EXPECT_EQ(std::string(out, MiddlePartInto(0, -2147483647 - 1, -2147483647 - 1, out)),
+            "-2147483648  -2147483648k  ");
 }
 
 TEST(ListingText, TotalsLines) {
@@ -164,31 +118,6 @@ TEST(ListingText, TotalsLines) {
 namespace tovran {
 namespace {
 
-// Every text of up to seven characters of both marks and two plain ones: the removal in one
-// pass gives what StripColorCodes gives, however the codes meet, overlap or are cut short.
-TEST(ListingText, OnePassStrippingMatchesStripColorCodesOnEveryShortText) {
-  const char alphabet[] = {'|', '^', 'a', 'b'};
-  std::vector<std::string> texts{""};
-  for (std::size_t length = 1; length <= 7; ++length) {
-    std::vector<std::string> longer;
-    for (const std::string& text : texts) {
-      if (text.size() != length - 1) continue;
-      for (char c : alphabet) longer.push_back(text + c);
-    }
-    texts.insert(texts.end(), longer.begin(), longer.end());
-  }
-  ASSERT_EQ(texts.size(), 21845u);
-  char out[16];
-  for (const std::string& text : texts) {
-    std::size_t n = StripInto(text, out);
-    ASSERT_EQ(std::string(out, n), StripColorCodes(text)) << text;
-  }
-  // Beyond 255 characters nothing is looked at.
-  std::string longText = std::string(254, 'x') + "^yz";
-  char wide[300];
-  EXPECT_EQ(std::string(wide, StripInto(longText, wide)), std::string(254, 'x'));
-}
-
 // The middle part of every count and size around the widths of their columns, against the
 // documented form: the count right-aligned in 3, two blanks, the size in 4, "k  ".
 TEST(ListingText, MiddlePartOfCountsAndSizesAroundTheirColumnWidths) {
@@ -199,13 +128,10 @@ TEST(ListingText, MiddlePartOfCountsAndSizesAroundTheirColumnWidths) {
     for (std::uint16_t blocks : sizes) {
       std::string expected =
           RightAlign(IntToText(cts), 3) + "  " + RightAlign(IntToText((blocks + 4) / 8), 4) + "k  ";
-      char out[kMiddlePartMax];
-      std::size_t n = MiddlePartInto(0, cts, blocks, out);
-      EXPECT_EQ(std::string(out, n), expected) << cts << " " << blocks;
+      EXPECT_EQ(MiddlePart(0, cts, blocks), expected) << cts << " " << blocks;
     }
   }
-  char out[kMiddlePartMax];
-  EXPECT_EQ(std::string(out, MiddlePartInto(kUnvalid | kResumeLater, 5, 8, out)), "  RESUME    ");
+  EXPECT_EQ(MiddlePart(kUnvalid | kResumeLater, 5, 8), "  RESUME    ");
 }
 
 }  // namespace

@@ -64,19 +64,6 @@ TEST(StrictTextToInt, WholeTextOrZero) {
   }
 }
 
-TEST(StripColorCodes, RemovesPipesThenCarets) {
-  struct Case {
-    std::string text;
-    std::string stripped;
-  };
-  const Case cases[] = {
-      {"|09Files", "Files"}, {"^3Word", "Word"}, {"a|b", "a"}, {"text^", "text"},
-      {"||12ab", "2ab"},     {"plain", "plain"}, {"|1", ""},   {"^|12x", ""},
-      {"a^b|03c", "ac"},     {"|^5x", "x"},
-  };
-  for (const Case& c : cases) EXPECT_EQ(StripColorCodes(c.text), c.stripped) << c.text;
-}
-
 TEST(UpperText, First80UpperCased) {
   EXPECT_EQ(UpperText("abc XYZ 1\x84z"), "ABC XYZ 1\x84Z");
   std::string hundred(100, 'q');
@@ -90,7 +77,6 @@ TEST(Utilities, ArbitraryTextsGiveDefinedResults) {
     std::string text(random() % 256, '\0');
     for (char& c : text) c = static_cast<char>(random() % 256);
     (void)TextToInt(text);
-    EXPECT_LE(StripColorCodes(text).size(), 255u);
     EXPECT_LE(UpperText(text).size(), 80u);
     (void)DateToDayNumber(text);
     (void)AgeInYears(text, "12/22/26");

@@ -341,28 +341,6 @@ TEST(ComCloseUart, SendsTheLastBytesAndPutsTheHardwareBack) {
   }
 }
 
-// The poll's one question answers what the two separate ones do, and takes nothing.
-TEST(ComUart, AskLineAnswersAsCarrierAndInputEmpty) {
-  struct Case {
-    bool carrier;
-    std::string typed;
-  };
-  for (const Case& c : {Case{true, ""}, Case{true, "k"}, Case{false, ""}, Case{false, "k"}}) {
-    SCOPED_TRACE(std::string(c.carrier ? "carrier" : "no carrier") + ", typed \"" + c.typed + "\"");
-    UartRig rig;
-    rig.Open(38400);
-    rig.line->carrier = c.carrier;
-    rig.line->CallerTypes(c.typed);
-    rig.Run(5'000'000);
-    const ComLineState line = ComAskLine(rig.port);
-    EXPECT_EQ(line.carrier, c.carrier);
-    EXPECT_EQ(line.inputWaiting, !c.typed.empty());
-    EXPECT_EQ(line.carrier, ComCarrier(rig.port));
-    EXPECT_EQ(line.inputWaiting, !ComInputEmpty(rig.port));
-    EXPECT_EQ(ComReadChar(rig.port), c.typed.empty() ? 0 : 'k');
-  }
-}
-
 TEST(ComCloseUart, ExitActionClosesAnOpenPort) {
   UartRig rig;
   rig.Open();

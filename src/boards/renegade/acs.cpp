@@ -1,7 +1,7 @@
 // The access condition evaluator. It works by rewriting: every condition becomes "^" (true)
 // or "%" (false), then the results are folded group by group, innermost parentheses first;
 // the text holds when no "%" is left.
-#include "listing/acs.h"
+#include "boards/renegade/acs.h"
 
 #include <string>
 

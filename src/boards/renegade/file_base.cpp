@@ -1,5 +1,5 @@
 // Decoding the file-area records and reading them from the BBS's data directory.
-#include "listing/file_base.h"
+#include "boards/renegade/file_base.h"
 
 #include <algorithm>
 #include <string>
@@ -36,22 +36,6 @@ FileBaseRecord DecodeFileBaseRecord(std::string_view b) {
   r.acs = ReadCounted(b, 164, 255, kFileBaseRecordSize);
   r.acs2 = ReadCounted(b, 206, 255, kFileBaseRecordSize);
   return r;
-}
-
-FileRecord DecodeFileRecord(std::string_view b) {
-  FileRecord r;
-  DecodeFileRecord(b, r);
-  return r;
-}
-
-void DecodeFileRecord(std::string_view b, FileRecord& r) {
-  r.fileName = ReadCounted(b, 0, 12);
-  r.description = ReadCounted(b, 13, 60);
-  r.cts = ReadS16(b, 74);
-  r.blocks = ReadU16(b, 79);
-  r.dateNumber = ReadU16(b, 129);
-  r.extendedIndex = ReadS32(b, 131);
-  r.status = ReadU8(b, 135);
 }
 
 ExtendedDescRecord DecodeExtendedDescRecord(std::string_view b) {
@@ -187,29 +171,13 @@ void FileListReader::ReadFileRecord(std::int16_t i) {
     bytes = block_.Find(i);
   }
   bytes_ = bytes;
-  if (!bytes.empty()) {
-    lastReadError_ = kDosOk;
-    decoded_ = false;
-  } else {
-    record_ = FileRecord{};
-    decoded_ = true;
-  }
-}
-
-const FileRecord& FileListReader::Record() const {
-  if (!decoded_) {
-    DecodeFileRecord(bytes_, record_);
-    decoded_ = true;
-  }
-  return record_;
+  if (!bytes.empty()) lastReadError_ = kDosOk;
 }
 
 void FileListReader::CloseFileList() {
   block_.Reset();
   // The block's bytes are no record once the file is closed.
   bytes_ = {};
-  record_ = FileRecord{};
-  decoded_ = true;
   CheckIo(CloseChecked(*door_.platform.files, door_.files.dirFile), path_);
 }
 

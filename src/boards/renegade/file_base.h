@@ -1,5 +1,5 @@
-// The BBS's file-area records (FBASES.dat, an area's .DIR and .SCN files, extended.dat),
-// decoded at their offsets, and the readers the area scan uses on them.
+// Renegade's file-area records (FBASES.dat, an area's .DIR and .SCN files, extended.dat),
+// decoded at their offsets, and the readers its board uses on them.
 #pragma once
 
 #include <array>
@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "listing/board.h"
 #include "platform/files.h"
 #include "run/context.h"
 #include "util/bytes.h"
@@ -32,23 +33,40 @@ struct FileBaseRecord {
   CountedString<255> acs2;      // 206, by its length byte
 };
 
-// Bits of FileRecord::status.
-enum FileStatus : std::uint8_t {
-  kUnvalid = 0x01,
-  kOffline = 0x02,
-  kResumeLater = 0x04,
+// One record of an area's .DIR file, read where it lies: the one place its offsets are
+// written. It holds a whole record's bytes or none (an empty slot, which reads as zeros and
+// empty texts); its texts are views into those bytes.
+struct FileRecordView {
+  std::string_view bytes;
+  std::string_view FileName() const { return Counted(0, 12); }      // no "." marks an empty slot
+  std::string_view Description() const { return Counted(13, 60); }  // may hold colour codes
+  std::int16_t Cts() const { return static_cast<std::int16_t>(U16(74)); }
+  std::uint16_t Blocks() const { return U16(79); }       // 128-byte blocks
+  std::uint16_t DateNumber() const { return U16(129); }  // days since 01/01/85
+  std::int32_t ExtendedIndex() const { return static_cast<std::int32_t>(U32(131)); }  // -1: none
+  std::uint8_t Status() const { return Whole() ? Byte(135) : 0; }  // FileStatus bits
+
+ private:
+  bool Whole() const { return bytes.size() == kFileRecordSize; }
+  std::uint8_t Byte(std::size_t at) const { return static_cast<std::uint8_t>(bytes[at]); }
+  std::uint16_t U16(std::size_t at) const {
+    return Whole() ? static_cast<std::uint16_t>(Byte(at) | Byte(at + 1) << 8) : 0;
+  }
+  std::uint32_t U32(std::size_t at) const {
+    return Whole() ? std::uint32_t{U16(at)} | std::uint32_t{U16(at + 2)} << 16 : 0;
+  }
+  // A length byte, and as many of the characters behind it as the capacity holds.
+  std::string_view Counted(std::size_t at, std::size_t capacity) const {
+    if (!Whole()) return {};
+    std::size_t length = Byte(at) < capacity ? Byte(at) : capacity;
+    return bytes.substr(at + 1, length);
+  }
 };
 
-// One record of an area's .DIR file.
-struct FileRecord {
-  CountedString<12> fileName;       // 0, no "." marks an empty slot
-  CountedString<60> description;    // 13, may hold colour codes
-  std::int16_t cts = 0;             // 74
-  std::uint16_t blocks = 0;         // 79, 128-byte blocks
-  std::uint16_t dateNumber = 0;     // 129, days since 01/01/85
-  std::int32_t extendedIndex = -1;  // 131, -1 for none
-  std::uint8_t status = 0;          // 135
-};
+// The size of a file in kilobytes: blocks of 128 bytes, halves rounded up.
+inline std::int32_t KilobytesOf(std::uint16_t blocks) {
+  return (std::int32_t{blocks} + 4) / 8;
+}
 
 // One byte of an area's .SCN file: byte k belongs to users.dat record k + 1; 0 means the area
 // is not in that user's scan set.
@@ -60,15 +78,7 @@ struct ExtendedDescRecord {
   std::array<CountedString<50>, 4> lines;  // at 0, 51, 102, 153
 };
 
-// The fileName of a FileRecord's bytes, read where it lies; empty for no bytes.
-inline std::string_view FileRecordName(std::string_view bytes) {
-  return ReadCounted(bytes, 0, 12);
-}
-
 FileBaseRecord DecodeFileBaseRecord(std::string_view bytes);
-FileRecord DecodeFileRecord(std::string_view bytes);
-// The same into a record already there, as the scan reads one record after another.
-void DecodeFileRecord(std::string_view bytes, FileRecord& r);
 ExtendedDescRecord DecodeExtendedDescRecord(std::string_view bytes);
 
 // Whole records of one file read ahead in a single read: records first to first + count - 1
@@ -146,9 +156,8 @@ class FileListReader {
   // is never listed. Records up to the count come from one block read.
   void ReadFileRecord(std::int16_t i);
   void CloseFileList();
-  // The record read last, decoded when it is asked for.
-  const FileRecord& Record() const;
-  // Its bytes as the file holds them, valid until the next read; empty for an empty slot.
+  // The record read last: its bytes as the file holds them, valid until the next read; empty for an
+  // empty slot.
   std::string_view RecordBytes() const { return bytes_; }
   DosError LastReadError() const { return lastReadError_; }
 
@@ -156,8 +165,6 @@ class FileListReader {
   Door& door_;
   std::string path_;
   std::string_view bytes_;
-  mutable FileRecord record_;
-  mutable bool decoded_ = true;
   DosError lastReadError_ = kDosOk;
   std::int32_t count_ = 0;  // records taken as the area's files by FileCount
   RecordBlock block_{kFileRecordSize};
