@@ -88,12 +88,14 @@ void WriteHeaderAndTitle(Door& door) {
   }
 }
 
-bool Excluded(const Door& door, std::string_view fileName) {
+bool Excluded(const Door& door, std::string_view fileName, bool ignoreCase) {
   std::string listName(fileName);
   listName.append(".DIR");
+  if (ignoreCase) listName = UpperText(listName);
   int count = door.config.ExcludedCount < kMaxExcluded ? door.config.ExcludedCount : kMaxExcluded;
   for (int j = 1; j <= count; ++j) {
-    if (door.config.ExcludedDirNames[j].View() == listName) return true;
+    std::string_view entry = door.config.ExcludedDirNames[j].View();
+    if (ignoreCase ? UpperText(entry) == listName : entry == listName) return true;
   }
   return false;
 }
@@ -278,7 +280,7 @@ void ScanArea(Door& door, Board& board, AbortPoll& poll) {
   }
   s.AreaTitle = StripColorCodes(board.Codes(), area->title);
   PollAbort(poll);
-  if (Excluded(door, area->code)) return;
+  if (Excluded(door, area->code, board.CodesIgnoreCase())) return;
   if (!s.SysOpMode) {
     for (int test = 0; test < board.AccessTests(); ++test) {
       if (test > 0) PollAbort(poll);

@@ -46,6 +46,9 @@ class Board {
 
   // The dialect of colour codes in its titles and descriptions.
   virtual ColorDialect Codes() const = 0;
+  // Whether its area codes are told apart without regard to case (the excluded names then
+  // match them so).
+  virtual bool CodesIgnoreCase() const { return false; }
 
   // The areas, read one at a time in order from 0 on. OpenAreas failing is the I/O stop.
   virtual void OpenAreas() = 0;

@@ -11,6 +11,10 @@ namespace tovran {
 enum class ColorDialect : unsigned char {
   // "|" and the two characters behind it go first, then "^" and the one behind it.
   kRenegade,
+  // ENiGMA½'s: "|" and two of A-Z or 0-9 (colours and letter codes alike); "|ab" is text.
+  kEnigma,
+  // WWIV's: Ctrl-C and a digit, "|" and two of "#" or 0-9, and ANSI sequences.
+  kWwiv,
 };
 
 // The text's first 255 characters without their colour codes, written to out, which has room

@@ -6,12 +6,11 @@
 
 #include "board/file_bytes.h"
 #include "board/wwiv_fixture.h"
-#include "boards/enigma/enigma_codes.h"
 #include "boards/wwiv/wwiv_access.h"
-#include "boards/wwiv/wwiv_codes.h"
 #include "boards/wwiv/wwiv_config.h"
 #include "boards/wwiv/wwiv_records.h"
 #include "support/fake_platform.h"
+#include "util/color_codes.h"
 
 namespace tovran {
 namespace {
@@ -31,41 +30,43 @@ void ExpectStrips(Strip strip, const std::vector<StripCase>& cases) {
 }
 
 TEST(BoardCodes, EnigmaPipeCodes) {
-  ExpectStrips(StripEnigmaPipeCodes,
-               {{"|14Yellow|07 text", "Yellow text"},
-                {"|00|31|15", ""},
-                {"|UNuser |BN", "user "},        // letter codes go too
-                {"|ab |1x |-1", "|ab |1x |-1"},  // lower case and other characters stay
-                {"a|0", "a|0"},                  // cut short at the end
-                {"||07x", "|x"},
-                {"50|% off", "50|% off"},
-                {"Caf\xC3\xA9 |03\xE2\x98\x85", "Caf\xC3\xA9 \xE2\x98\x85"},
-                {"", ""}});
+  ExpectStrips(
+      [](std::string_view t, char* o) { return StripColorCodesInto(ColorDialect::kEnigma, t, o); },
+      {{"|14Yellow|07 text", "Yellow text"},
+       {"|00|31|15", ""},
+       {"|UNuser |BN", "user "},        // letter codes go too
+       {"|ab |1x |-1", "|ab |1x |-1"},  // lower case and other characters stay
+       {"a|0", "a|0"},                  // cut short at the end
+       {"||07x", "|x"},
+       {"50|% off", "50|% off"},
+       {"Caf\xC3\xA9 |03\xE2\x98\x85", "Caf\xC3\xA9 \xE2\x98\x85"},
+       {"", ""}});
 }
 
 TEST(BoardCodes, WwivHeartPipeAndAnsiCodes) {
-  ExpectStrips(StripWwivCodes,
-               {{"\x03"
-                 "5Five\x03"
-                 "0 bytes",
-                 "Five bytes"},
-                {"\x03"
-                 "A not a colour",
-                 "\x03"
-                 "A not a colour"},  // only a digit follows
-                {"end\x03", "end\x03"},
-                {"|#2two|#0 |14x |0", "two x |0"},
-                {"|ab|#x", "|ab|#x"},
-                {"\x1b[1;33mbold\x1b[0m plain", "bold plain"},
-                {"\x1b[1m\x1b[31mred", "red"},          // back to back
-                {"\x1b[2J no m after", " no m after"},  // an "m" further on makes it one
-                {"\x1b[2J", "\x1b[2J"},                 // none: the ESC is text
-                {"\x1b"
-                 "x",
-                 "\x1b"
-                 "x"},
-                {"\x1b[", "\x1b["},
-                {"", ""}});
+  ExpectStrips(
+      [](std::string_view t, char* o) { return StripColorCodesInto(ColorDialect::kWwiv, t, o); },
+      {{"\x03"
+        "5Five\x03"
+        "0 bytes",
+        "Five bytes"},
+       {"\x03"
+        "A not a colour",
+        "\x03"
+        "A not a colour"},  // only a digit follows
+       {"end\x03", "end\x03"},
+       {"|#2two|#0 |14x |0", "two x |0"},
+       {"|ab|#x", "|ab|#x"},
+       {"\x1b[1;33mbold\x1b[0m plain", "bold plain"},
+       {"\x1b[1m\x1b[31mred", "red"},          // back to back
+       {"\x1b[2J no m after", " no m after"},  // an "m" further on makes it one
+       {"\x1b[2J", "\x1b[2J"},                 // none: the ESC is text
+       {"\x1b"
+        "x",
+        "\x1b"
+        "x"},
+       {"\x1b[", "\x1b["},
+       {"", ""}});
 }
 
 TEST(WwivFixture, TheBoardReadsBackThroughTheDecoders) {

@@ -49,6 +49,12 @@ bool EnigmaAreaFiles::Next(EnigmaFile& file) {
   return true;
 }
 
+std::int64_t EnigmaAreaFileCount(const EnigmaDatabase& db, std::string_view areaTag) {
+  EnigmaStatement stmt(db, "SELECT COUNT(*) FROM file WHERE area_tag = ?");
+  stmt.BindText(1, std::string(areaTag));
+  return stmt.Step() ? sqlite3_column_int64(stmt.Handle(), 0) : 0;
+}
+
 std::optional<std::int64_t> EnigmaFileUploadTime(const EnigmaDatabase& db, std::int64_t fileId) {
   EnigmaStatement stmt(db, "SELECT upload_timestamp FROM file WHERE file_id = ?");
   stmt.BindInt(1, fileId);

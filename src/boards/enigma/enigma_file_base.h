@@ -35,6 +35,9 @@ class EnigmaAreaFiles {
   EnigmaStatement stmt_;
 };
 
+// How many files the area has.
+std::int64_t EnigmaAreaFileCount(const EnigmaDatabase& db, std::string_view areaTag);
+
 // The upload time of one file (the new-scan pointer's file), nullopt if there is no such file
 // or its time is unreadable.
 std::optional<std::int64_t> EnigmaFileUploadTime(const EnigmaDatabase& db, std::int64_t fileId);

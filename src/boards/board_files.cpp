@@ -1,0 +1,130 @@
+// The boards' shared helpers: whole-file reads checked like the BBS's record files, UTF-8 to
+// code page 437, local days.
+#include "boards/board_files.h"
+
+#include <ctime>
+
+#include "platform/files.h"
+#include "run/door_files.h"
+#include "util/cp437.h"
+#include "util/dates.h"
+#include "util/utf8.h"
+
+namespace tovran {
+namespace {
+
+// The code point of the UTF-8 character at text[i] and its length; length 0 when none starts
+// there.
+std::size_t DecodeAt(std::string_view text, std::size_t i, char32_t& codePoint) {
+  const auto lead = static_cast<std::uint8_t>(text[i]);
+  const std::size_t length = Utf8Length(lead);
+  if (length == 0 || i + length > text.size()) return 0;
+  codePoint = Utf8LeadBits(lead, length);
+  for (std::size_t k = 1; k < length; ++k) {
+    const auto next = static_cast<std::uint8_t>(text[i + k]);
+    if (!IsUtf8Continuation(next)) return 0;
+    codePoint = Utf8Continue(codePoint, next);
+  }
+  return Utf8IsCharacter(codePoint, length) ? length : 0;
+}
+
+}  // namespace
+
+std::string ReadBoardFile(Door& door, const std::string& dosPath) {
+  Files& files = *door.platform.files;
+  FileHandle handle = kNoFile;
+  CheckIo(OpenRecordFile(door, dosPath, handle), dosPath);
+  std::int64_t size = 0;
+  DosError err = files.Size(handle, size);
+  std::string bytes;
+  if (err == kDosOk) {
+    bytes.resize(static_cast<std::size_t>(size));
+    std::size_t got = 0;
+    err = files.Read(handle, bytes.data(), bytes.size(), got);
+    if (err == kDosOk && got != bytes.size()) err = kDosReadPastEnd;
+  }
+  const DosError closed = files.Close(handle);
+  CheckIo(err, dosPath);
+  CheckIo(closed, dosPath);
+  return bytes;
+}
+
+bool BoardFileThere(Door& door, const std::string& dosPath) {
+  FileHandle handle = kNoFile;
+  if (OpenRecordFile(door, dosPath, handle) != kDosOk) return false;
+  // Only whether it opened counts here.
+  static_cast<void>(door.platform.files->Close(handle));
+  return true;
+}
+
+void Utf8ToCp437(std::string_view text, std::string& out) {
+  out.clear();
+  for (std::size_t i = 0; i < text.size();) {
+    const auto byte = static_cast<std::uint8_t>(text[i]);
+    if (byte < 0x80) {
+      out.push_back(text[i++]);
+      continue;
+    }
+    char32_t codePoint = 0;
+    const std::size_t length = DecodeAt(text, i, codePoint);
+    if (length == 0) {
+      out.push_back('?');
+      ++i;
+      continue;
+    }
+    const int glyph = Cp437FromUnicode(codePoint);
+    out.push_back(glyph < 0 ? '?' : static_cast<char>(glyph));
+    i += length;
+  }
+}
+
+bool LooksLikeUtf8(std::string_view text) {
+  bool wide = false;
+  for (std::size_t i = 0; i < text.size();) {
+    if (static_cast<std::uint8_t>(text[i]) < 0x80) {
+      ++i;
+      continue;
+    }
+    char32_t codePoint = 0;
+    const std::size_t length = DecodeAt(text, i, codePoint);
+    if (length == 0) return false;
+    wide = true;
+    i += length;
+  }
+  return wide;
+}
+
+std::int32_t LocalDayNumber(std::int64_t utcSeconds) {
+  return DateToDayNumber(LocalDateText(utcSeconds));
+}
+
+std::string LocalDateText(std::int64_t utcSeconds) {
+  const auto t = static_cast<std::time_t>(utcSeconds);
+  std::tm local{};
+  localtime_r(&t, &local);
+  return FormatToday(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
+}
+
+bool SameWithoutCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    char x = a[i], y = b[i];
+    if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 'a' + 'A');
+    if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 'a' + 'A');
+    if (x != y) return false;
+  }
+  return true;
+}
+
+std::string FolderPath(std::string_view folder) {
+  std::string path(folder);
+  if (!path.empty() && path.back() != '\\' && path.back() != '/') path.push_back('\\');
+  return path;
+}
+
+bool PlainFileName(std::string_view name) {
+  return !name.empty() && name != "." && name != ".." &&
+         name.find_first_of("\\/:") == std::string_view::npos;
+}
+
+}  // namespace tovran
