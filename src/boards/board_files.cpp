@@ -5,6 +5,7 @@
 #include <ctime>
 
 #include "platform/files.h"
+#include "platform/platform.h"
 #include "run/door_files.h"
 #include "util/cp437.h"
 #include "util/dates.h"
@@ -103,6 +104,21 @@ std::string LocalDateText(std::int64_t utcSeconds) {
   std::tm local{};
   localtime_r(&t, &local);
   return FormatToday(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
+}
+
+std::int64_t DoorNow(Door& door) {
+  if (!door.platform.clock) return static_cast<std::int64_t>(std::time(nullptr));
+  const CalendarDate date = door.platform.clock->Date();
+  const TimeOfDay time = door.platform.clock->Time();
+  std::tm local{};
+  local.tm_year = date.year - 1900;
+  local.tm_mon = date.month - 1;
+  local.tm_mday = date.day;
+  local.tm_hour = time.hour;
+  local.tm_min = time.minute;
+  local.tm_sec = time.second;
+  local.tm_isdst = -1;
+  return static_cast<std::int64_t>(std::mktime(&local));
 }
 
 bool SameWithoutCase(std::string_view a, std::string_view b) {

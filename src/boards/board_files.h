@@ -29,6 +29,10 @@ std::int32_t LocalDayNumber(std::int64_t utcSeconds);
 // The local date of that moment, MM/DD/YY.
 std::string LocalDateText(std::int64_t utcSeconds);
 
+// The door's clock as a moment (seconds since 1970), read as local time; the host's clock
+// where the platform has none.
+std::int64_t DoorNow(Door& door);
+
 // ASCII letters compared without regard to case, as these BBSes compare names and codes.
 bool SameWithoutCase(std::string_view a, std::string_view b);
 

@@ -1,6 +1,8 @@
 // The board whose records the door reads: Renegade's, the one board the door knows.
 #pragma once
 
+#include <memory>
+
 #include "boards/renegade/renegade_board.h"
 #include "run/context.h"
 
@@ -10,7 +12,8 @@ namespace tovran {
 class ChosenBoard {
  public:
   explicit ChosenBoard(Door& door) : door_(door), board_(door), before_(door.board) {
-    door.board = &board_;
+    if (door.platform.makeBoard) made_ = door.platform.makeBoard(door);
+    door.board = made_ ? made_.get() : &board_;
   }
   ~ChosenBoard() { door_.board = before_; }
   ChosenBoard(const ChosenBoard&) = delete;
@@ -19,6 +22,7 @@ class ChosenBoard {
  private:
   Door& door_;
   RenegadeBoard board_;
+  std::unique_ptr<Board> made_;
   Board* before_;
 };
 

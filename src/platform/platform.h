@@ -1,6 +1,8 @@
 // Everything that stands in for DOS and the PC, handed to the door as one bundle.
 #pragma once
 
+#include <functional>
+#include <memory>
 #include <string>
 
 #include "platform/dos_paths.h"
@@ -13,7 +15,9 @@
 
 namespace tovran {
 
+class Board;
 class CallLog;
+struct Door;
 class DosExec;
 class Ems;
 
@@ -49,6 +53,9 @@ struct Platform {
   // the end stays there, and is not said on standard error a second time.
   bool errorsOnConsole = false;
   CallerCharsetChoice callerCharset;
+  // A board made in place of the one the door would choose (a test's own board); empty for
+  // the door's choice.
+  std::function<std::unique_ptr<Board>(Door&)> makeBoard;
 };
 
 }  // namespace tovran

@@ -72,6 +72,24 @@ std::uint16_t Count16(const std::optional<std::string>& text) {
   return static_cast<std::uint16_t>(std::min<std::int64_t>(CountOf(text), 65535));
 }
 
+// Whether the rule names a code only the caller's session can answer (his terminal, his node,
+// the time left), which no record holds.
+bool TestsTheSession(std::string_view acs) {
+  static constexpr std::string_view kSession[] = {"LC", "SC", "EC", "TH", "TW", "TT",
+                                                  "TM", "NN", "AF", "AR", "SE", "AE"};
+  auto upper = [](char c) { return c >= 'A' && c <= 'Z'; };
+  int depth = 0;
+  for (std::size_t i = 0; i + 1 < acs.size(); ++i) {
+    if (acs[i] == '[') ++depth;
+    if (acs[i] == ']' && depth > 0) --depth;
+    if (depth > 0 || !upper(acs[i]) || !upper(acs[i + 1]) || (i > 0 && upper(acs[i - 1]))) continue;
+    for (std::string_view code : kSession) {
+      if (acs.substr(i, 2) == code) return true;
+    }
+  }
+  return false;
+}
+
 }  // namespace
 
 bool IsEnigmaBoard(Door& door, const std::string& bbsFolder) {
@@ -114,7 +132,8 @@ const BoardArea* EnigmaBoard::ReadArea(std::int64_t k) {
   next_ = static_cast<std::size_t>(k) + 1;
   if (k < 0 || static_cast<std::size_t>(k) >= areas_.size()) return nullptr;
   area_ = &areas_[static_cast<std::size_t>(k)];
-  areaView_ = BoardArea{area_->name, area_->tag, area_->readAcs};
+  Utf8ToCp437(area_->name, title_);
+  areaView_ = BoardArea{title_, area_->tag, area_->readAcs};
   return &areaView_;
 }
 
@@ -162,6 +181,8 @@ const BoardFile& EnigmaBoard::ReadFile(std::int32_t) {
   }
   if (!read) return file_;  // a file gone since the count: no line
   Utf8ToCp437(row_.fileName, name_);
+  // Padded to the name's column; a longer name stands whole.
+  if (name_.size() < 12) name_.resize(12, ' ');
   std::size_t rest = 0;
   Utf8ToCp437(FirstLine(row_.description, rest), description_);
   file_.present = true;
@@ -221,7 +242,7 @@ std::int32_t EnigmaBoard::FindCaller(std::string_view name, std::int32_t, UserRe
   CheckIo(BoardFileThere(door_, path) ? kDosOk : kDosFileNotFound, path);
   try {
     EnigmaDatabase users(HostPath(door_, path), kEnigmaBusyTimeoutMs);
-    caller_ = FindEnigmaCaller(users, name, std::time(nullptr));
+    caller_ = FindEnigmaCaller(users, name, static_cast<std::time_t>(DoorNow(door_)));
     if (!caller_) {
       throw IoStop{DosNumber(kDosReadPastEnd), path,
                    "caller " + std::string(name) + " is not in user.sqlite3"};
@@ -272,10 +293,8 @@ void EnigmaBoard::FillRecord(UserRecord& record) const {
 std::vector<std::string> EnigmaBoard::AreasBeyondTheDoor() {
   ReadConfiguration();
   std::vector<std::string> tags;
-  const EnigmaFacts none;
   for (const auto& area : areas_) {
-    if (EnigmaAcsCheck(area.readAcs, none) == AccessAnswer::cannotEvaluate)
-      tags.push_back(area.tag);
+    if (TestsTheSession(area.readAcs)) tags.push_back(area.tag);
   }
   return tags;
 }

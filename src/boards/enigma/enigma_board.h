@@ -51,7 +51,8 @@ class EnigmaBoard final : public Board {
                           UserRecord& record) override;
   void ReadCaller(std::int32_t user, UserRecord& record) override;
 
-  // The areas whose read rule the door cannot evaluate on any caller's record, by tag.
+  // The areas whose read rule tests what no caller's record holds, by tag: the door keeps
+  // them from every caller.
   std::vector<std::string> AreasBeyondTheDoor();
 
  private:
@@ -63,6 +64,7 @@ class EnigmaBoard final : public Board {
   std::vector<EnigmaConfiguredArea> areas_;
   std::size_t next_ = 0;
   const EnigmaConfiguredArea* area_ = nullptr;
+  std::string title_;  // the area's name in code page 437
   BoardArea areaView_;
   std::unique_ptr<EnigmaDatabase> files_;
   std::optional<EnigmaAreaFiles> list_;

@@ -45,8 +45,8 @@ std::string DataFolderOf(const std::string& bbsFolder, const std::string& dataDi
   return FolderPath(FolderPath(bbsFolder) + dataDir);
 }
 
-WwivDay Today() {
-  const std::time_t now = std::time(nullptr);
+WwivDay Today(Door& door) {
+  const auto now = static_cast<std::time_t>(DoorNow(door));
   std::tm local{};
   localtime_r(&now, &local);
   return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
@@ -62,6 +62,39 @@ std::string_view AsCp437(std::string_view text, std::string& room) {
 
 bool Blank(std::string_view text) {
   return text.find_first_not_of(" \t\r\n") == std::string_view::npos;
+}
+
+// Whether the expression names an attribute the user record does not hold (the security
+// level table's, the session's, the caller's line).
+bool TestsBeyondTheRecord(std::string_view acs) {
+  static constexpr std::string_view kKnown[] = {"user.sl",         "user.dsl",    "user.age",
+                                                "user.ar",         "user.dar",    "user.sysop",
+                                                "user.registered", "user.regnum", "user.name"};
+  auto word = [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
+           c == '.';
+  };
+  for (std::size_t i = 0; i < acs.size();) {
+    if (acs[i] == '"' || acs[i] == '\'') {
+      const std::size_t close = acs.find(acs[i], i + 1);
+      i = close == std::string_view::npos ? acs.size() : close + 1;
+      continue;
+    }
+    if (!word(acs[i])) {
+      ++i;
+      continue;
+    }
+    std::size_t end = i;
+    while (end < acs.size() && word(acs[end])) ++end;
+    const std::string_view name = acs.substr(i, end - i);
+    i = end;
+    if (name.find('.') == std::string_view::npos) continue;
+    if (name[0] >= '0' && name[0] <= '9') continue;
+    bool known = false;
+    for (std::string_view k : kKnown) known = known || SameWithoutCase(name, k);
+    if (!known) return true;
+  }
+  return false;
 }
 
 }  // namespace
@@ -111,7 +144,7 @@ const BoardArea* WwivBoard::ReadArea(std::int64_t k) {
   dir_ = &dirs_[static_cast<std::size_t>(k)];
   // A file name that would lead out of the data folder is not opened.
   if (!PlainFileName(dir_->fileName)) return nullptr;
-  areaView_ = BoardArea{dir_->name, dir_->fileName, dir_->acs};
+  areaView_ = BoardArea{AsCp437(dir_->name, title_), dir_->fileName, dir_->acs};
   return &areaView_;
 }
 
@@ -123,7 +156,7 @@ bool WwivBoard::InScanSet(std::int32_t) {
 
 bool WwivBoard::Access(int) {
   if (!caller_) return false;
-  const AccessAnswer answer = WwivDirectoryAccess(dir_->acs, *caller_, Today());
+  const AccessAnswer answer = WwivDirectoryAccess(dir_->acs, *caller_, Today(door_));
   if (answer == AccessAnswer::cannotEvaluate) {
     LogEvent(door_, "directory " + dir_->fileName + " kept from the caller: its rule \"" +
                         dir_->acs + "\" tests what the door cannot know");
@@ -309,10 +342,8 @@ void WwivBoard::FillRecord(UserRecord& record) const {
 std::vector<std::string> WwivBoard::AreasBeyondTheDoor() {
   ReadConfiguration();
   std::vector<std::string> names;
-  const WwivUserRecord none;
   for (const auto& dir : dirs_) {
-    if (WwivDirectoryAccess(dir.acs, none, Today()) == AccessAnswer::cannotEvaluate)
-      names.push_back(dir.fileName);
+    if (TestsBeyondTheRecord(dir.acs)) names.push_back(dir.fileName);
   }
   return names;
 }

@@ -51,8 +51,8 @@ class WwivBoard final : public Board {
                           UserRecord& record) override;
   void ReadCaller(std::int32_t user, UserRecord& record) override;
 
-  // The directories whose expression the door cannot evaluate on any caller's record, by
-  // file name.
+  // The directories whose expression tests what no user record holds, by file name: the
+  // door keeps them from every caller.
   std::vector<std::string> AreasBeyondTheDoor();
 
  private:
@@ -67,6 +67,7 @@ class WwivBoard final : public Board {
   std::vector<WwivDirectory> dirs_;
   std::size_t next_ = 0;
   const WwivDirectory* dir_ = nullptr;
+  std::string title_;
   BoardArea areaView_;
 
   FileHandle dirFile_ = kNoFile;
