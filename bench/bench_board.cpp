@@ -21,6 +21,12 @@ std::string AreaName(int a) {
   return "AREA" + std::to_string(a + 1);
 }
 
+std::string ShapeName(BoardShape shape) {
+  return std::to_string(shape.areas) + "x" + std::to_string(shape.filesPerArea);
+}
+
+}  // namespace
+
 FixtureFile MadeUpFile(int a, int f, std::int32_t& nextExtended) {
   FixtureFile file;
   file.fileName.push_back('F');
@@ -46,12 +52,6 @@ FixtureExtended MadeUpExtended(std::int32_t e) {
   if (e % 5 == 0) ext.lines[3] = "And a fourth, now and then";
   return ext;
 }
-
-std::string ShapeName(BoardShape shape) {
-  return std::to_string(shape.areas) + "x" + std::to_string(shape.filesPerArea);
-}
-
-}  // namespace
 
 bool BoardExists(const std::string& cacheRoot, BoardShape shape) {
   return fs::exists(cacheRoot + "/" + ShapeName(shape) + "/.complete");

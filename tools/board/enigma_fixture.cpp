@@ -78,6 +78,20 @@ class Db {
     if (rc != SQLITE_DONE) Fail(sql);
   }
   std::int64_t LastRowId() const { return sqlite3_last_insert_rowid(db_); }
+  sqlite3_stmt* Prepare(const char* sql) {
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(db_, sql, -1, &stmt, nullptr) != SQLITE_OK) Fail(sql);
+    return stmt;
+  }
+  // Runs a prepared statement once with the texts bound in order, ready for the next.
+  void Step(sqlite3_stmt* stmt, const std::vector<std::string>& texts) {
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+      sqlite3_bind_text(stmt, static_cast<int>(i + 1), texts[i].c_str(), -1, SQLITE_TRANSIENT);
+    }
+    const int rc = sqlite3_step(stmt);
+    sqlite3_reset(stmt);
+    if (rc != SQLITE_DONE) Fail("insert");
+  }
 
  private:
   [[noreturn]] void Fail(const std::string& what) {
@@ -91,23 +105,9 @@ std::string IdText(std::int64_t id) {
 }
 
 void WriteFiles(const EnigmaFixture& board, const std::string& path) {
-  Db db(path);
-  db.Exec(kFileSchema);
-  db.Exec("BEGIN");
-  for (const auto& f : board.files) {
-    // NULLIF: an empty id text lets SQLite give the next rowid.
-    db.Run(
-        "INSERT INTO file (file_id, area_tag, file_sha256, file_name, storage_tag, desc, "
-        "desc_long, upload_timestamp) VALUES (NULLIF(?, ''), ?, ?, ?, ?, ?, ?, ?)",
-        {IdText(f.fileId), f.areaTag, std::string(64, '0'), f.fileName, f.areaTag, f.desc,
-         f.descLong, f.uploadTimestamp});
-    std::string id = std::to_string(db.LastRowId());
-    for (const auto& [name, value] : f.meta) {
-      db.Run("INSERT INTO file_meta (file_id, meta_name, meta_value) VALUES (?, ?, ?)",
-             {id, name, value});
-    }
-  }
-  db.Exec("COMMIT");
+  EnigmaFileWriter writer(path);
+  for (const auto& f : board.files) writer.Add(f);
+  writer.Close();
 }
 
 void WriteUsers(const EnigmaFixture& board, const std::string& path) {
@@ -130,6 +130,49 @@ void WriteUsers(const EnigmaFixture& board, const std::string& path) {
 }
 
 }  // namespace
+
+struct EnigmaFileWriter::Impl {
+  explicit Impl(const std::string& path) : db(path) {
+    db.Exec(kFileSchema);
+    db.Exec("BEGIN");
+    file = db.Prepare(
+        "INSERT INTO file (file_id, area_tag, file_sha256, file_name, storage_tag, desc, "
+        "desc_long, upload_timestamp) VALUES (NULLIF(?, ''), ?, ?, ?, ?, ?, ?, ?)");
+    meta = db.Prepare("INSERT INTO file_meta (file_id, meta_name, meta_value) VALUES (?, ?, ?)");
+  }
+  ~Impl() {
+    sqlite3_finalize(file);
+    sqlite3_finalize(meta);
+  }
+  Db db;
+  sqlite3_stmt* file = nullptr;
+  sqlite3_stmt* meta = nullptr;
+  bool open = true;
+};
+
+EnigmaFileWriter::EnigmaFileWriter(const std::string& path) : impl_(new Impl(path)) {}
+
+EnigmaFileWriter::~EnigmaFileWriter() {
+  try {
+    Close();
+  } catch (const std::exception&) {
+  }
+  delete impl_;
+}
+
+void EnigmaFileWriter::Add(const EnigmaFixtureFile& f) {
+  // NULLIF: an empty id text lets SQLite give the next rowid.
+  impl_->db.Step(impl_->file, {IdText(f.fileId), f.areaTag, std::string(64, '0'), f.fileName,
+                               f.areaTag, f.desc, f.descLong, f.uploadTimestamp});
+  const std::string id = std::to_string(impl_->db.LastRowId());
+  for (const auto& [name, value] : f.meta) impl_->db.Step(impl_->meta, {id, name, value});
+}
+
+void EnigmaFileWriter::Close() {
+  if (!impl_->open) return;
+  impl_->open = false;
+  impl_->db.Exec("COMMIT");
+}
 
 void WriteEnigmaBoard(const EnigmaFixture& board, const std::string& bbsDir) {
   namespace fs = std::filesystem;

@@ -34,6 +34,22 @@ struct EnigmaFixture {
   std::vector<EnigmaFixtureUser> users;
 };
 
+// A file database written one file at a time, for boards too large to hold: the schema made
+// on opening, every file in one transaction, committed and closed on Close (or destruction).
+class EnigmaFileWriter {
+ public:
+  explicit EnigmaFileWriter(const std::string& path);
+  ~EnigmaFileWriter();
+  EnigmaFileWriter(const EnigmaFileWriter&) = delete;
+  EnigmaFileWriter& operator=(const EnigmaFileWriter&) = delete;
+  void Add(const EnigmaFixtureFile& file);
+  void Close();
+
+ private:
+  struct Impl;
+  Impl* impl_;
+};
+
 // Writes bbsDir/db/file.sqlite3, bbsDir/db/user.sqlite3 and bbsDir/config/config.hjson. The
 // databases are closed again, so no -wal or -shm is left beside them.
 void WriteEnigmaBoard(const EnigmaFixture& board, const std::string& bbsDir);
