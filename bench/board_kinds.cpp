@@ -176,9 +176,10 @@ double ScanOnce(Kind kind, const std::string& dir, const std::string& dataDir) {
   fake.Services().headless = true;
   Door door(fake.Services());
   ComStartup(door.serial, fake.Services());
-  door.config.BbsPath = dir + "/";
+  // Both paths relative to the door's folder, the board's: the configuration's room is short.
+  door.config.BbsPath = "";
   door.config.ListingPath = "NEWFILES-BENCH.TXT";
-  door.state.DataPath = dataDir + "/";
+  door.state.DataPath = dataDir;
   door.state.Today = "06/20/24";
   door.state.SysOpMode = true;
   std::unique_ptr<tovran::Board> board;
@@ -214,7 +215,10 @@ Measured InChild(Kind kind, const std::string& dir, const std::string& dataDir) 
     double seconds = -1;
     try {
       seconds = ScanOnce(kind, dir, dataDir);
+    } catch (const IoStop& stop) {
+      std::fprintf(stderr, "  %s: %s (%s)\n", KindName(kind), stop.what.c_str(), stop.hint.c_str());
     } catch (...) {
+      std::fprintf(stderr, "  %s: the scan ended early\n", KindName(kind));
     }
     ssize_t written = ::write(fds[1], &seconds, sizeof seconds);
     ::_exit(written == sizeof seconds ? 0 : 1);
@@ -254,9 +258,9 @@ void CompareBoardKinds(const std::string& cacheRoot, int runs) {
       std::string dir, data;
       double goal;
     };
-    const Row rows[] = {{Kind::kRenegade, renegade.dir, renegade.dataDir, 0},
-                        {Kind::kEnigma, enigma, enigma, 2.0},
-                        {Kind::kWwiv, wwiv, wwiv, 1.3}};
+    const Row rows[] = {{Kind::kRenegade, renegade.dir, "RG\\DATA\\", 0},
+                        {Kind::kEnigma, enigma, "", 2.0},
+                        {Kind::kWwiv, wwiv, "", 1.3}};
     std::vector<double> seconds[3], ratio[3];
     long peak[3] = {0, 0, 0};
     for (int run = 0; run < runs; ++run) {

@@ -29,6 +29,16 @@ std::size_t DecodeAt(std::string_view text, std::size_t i, char32_t& codePoint) 
   return Utf8IsCharacter(codePoint, length) ? length : 0;
 }
 
+// Days from 1970-01-01 to a civil date (proleptic Gregorian).
+std::int64_t CivilDays(std::int64_t y, unsigned m, unsigned d) {
+  y -= m <= 2;
+  const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
+  const auto yoe = static_cast<unsigned>(y - era * 400);
+  const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+  const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  return era * 146097 + static_cast<std::int64_t>(doe) - 719468;
+}
+
 }  // namespace
 
 std::string ReadBoardFile(Door& door, const std::string& dosPath) {
@@ -56,6 +66,16 @@ bool BoardFileThere(Door& door, const std::string& dosPath) {
   // Only whether it opened counts here.
   static_cast<void>(door.platform.files->Close(handle));
   return true;
+}
+
+std::string_view Utf8AsCp437(std::string_view text, std::string& room) {
+  for (char c : text) {
+    if (static_cast<std::uint8_t>(c) >= 0x80) {
+      Utf8ToCp437(text, room);
+      return room;
+    }
+  }
+  return text;
 }
 
 void Utf8ToCp437(std::string_view text, std::string& out) {
@@ -96,7 +116,14 @@ bool LooksLikeUtf8(std::string_view text) {
 }
 
 std::int32_t LocalDayNumber(std::int64_t utcSeconds) {
-  return DateToDayNumber(LocalDateText(utcSeconds));
+  const auto t = static_cast<std::time_t>(utcSeconds);
+  std::tm local{};
+  localtime_r(&t, &local);
+  // The year as its MM/DD/YY text would be read back: two digits, in the door's window.
+  const std::int32_t year = FullYear((local.tm_year + 1900) % 100);
+  return static_cast<std::int32_t>(CivilDays(year, static_cast<unsigned>(local.tm_mon + 1),
+                                                 static_cast<unsigned>(local.tm_mday)) -
+                                   CivilDays(1985, 1, 1));
 }
 
 std::string LocalDateText(std::int64_t utcSeconds) {

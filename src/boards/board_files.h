@@ -19,6 +19,8 @@ bool BoardFileThere(Door& door, const std::string& dosPath);
 // text in code page 437, replacing out: each UTF-8 character by its glyph, "?" where the PC
 // has none (and for a byte that begins no character).
 void Utf8ToCp437(std::string_view text, std::string& out);
+// The same as a view: text itself where it is ASCII, else room holding its conversion.
+std::string_view Utf8AsCp437(std::string_view text, std::string& room);
 // Whether text holds a UTF-8 character of two bytes or more and no byte outside one: text a
 // BBS of code page 437 stores as UTF-8.
 bool LooksLikeUtf8(std::string_view text);

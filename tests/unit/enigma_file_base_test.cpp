@@ -117,7 +117,6 @@ TEST(EnigmaFileBase, ReadsTheBoardsAreaInFileIdOrderWithItsMeta) {
   EXPECT_EQ(files[0].description, "|14Five|07 hundred and eleven bytes");
   EXPECT_EQ(files[0].longDescription,
             "|11Second line|07 in cyan\nThird line\r\nFourth line, the last one");
-  EXPECT_EQ(files[3].uploadedBy, "SysOp");
   auto retro = ReadArea(db, "retro_games_and_demos");
   ASSERT_EQ(retro.size(), 1u);
   EXPECT_EQ(retro[0].fileName, "second-reality-final-1993.zip");

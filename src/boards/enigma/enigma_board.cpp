@@ -184,10 +184,10 @@ const BoardFile& EnigmaBoard::ReadFile(std::int32_t) {
   // Padded to the name's column; a longer name stands whole.
   if (name_.size() < 12) name_.resize(12, ' ');
   std::size_t rest = 0;
-  Utf8ToCp437(FirstLine(row_.description, rest), description_);
+  const std::string_view description = Utf8AsCp437(FirstLine(row_.description, rest), description_);
   file_.present = true;
   file_.name = name_;
-  file_.description = description_;
+  file_.description = description;
   file_.downloads = Clamped(row_.downloads);
   file_.kilobytes = Clamped((row_.bytes + 512) / 1024);
   file_.dayNumber = row_.uploadTime ? LocalDayNumber(*row_.uploadTime) : 0;
@@ -212,8 +212,7 @@ bool EnigmaBoard::NextExtendedLine(std::string_view& line) {
     std::string_view next = FirstLine(std::string_view(extendedText_).substr(extendedAt_), rest);
     extendedAt_ += rest;
     if (Blank(next)) continue;
-    Utf8ToCp437(next, line_);
-    line = line_;
+    line = Utf8AsCp437(next, line_);
     return true;
   }
   return false;

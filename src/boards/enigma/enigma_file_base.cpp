@@ -16,9 +16,6 @@ constexpr const char* kAreaQuery =
     "   ORDER BY m.meta_value LIMIT 1),"
     " (SELECT CAST(m.meta_value AS INTEGER) FROM file_meta m"
     "   WHERE m.file_id = f.file_id AND m.meta_name = 'dl_count'"
-    "   ORDER BY m.meta_value LIMIT 1),"
-    " (SELECT m.meta_value FROM file_meta m"
-    "   WHERE m.file_id = f.file_id AND m.meta_name = 'upload_by_username'"
     "   ORDER BY m.meta_value LIMIT 1)"
     " FROM file f WHERE f.area_tag = ? ORDER BY f.file_id";
 
@@ -45,7 +42,6 @@ bool EnigmaAreaFiles::Next(EnigmaFile& file) {
   file.uploadTime = ParseEnigmaTimestamp(file.uploadTimestamp);
   file.bytes = Count(s, 5);
   file.downloads = Count(s, 6);
-  stmt_.ColumnText(7, file.uploadedBy);
   return true;
 }
 

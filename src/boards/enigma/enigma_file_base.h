@@ -1,5 +1,5 @@
 // ENiGMA½'s file base: one area's files streamed from file.sqlite3 in file id order, with the
-// size, download count and uploader from their meta rows.
+// size and download count from their meta rows.
 #pragma once
 
 #include <cstdint>
@@ -20,7 +20,6 @@ struct EnigmaFile {
   std::optional<std::int64_t> uploadTime;  // seconds since 1970 UTC; nullopt if unreadable
   std::uint64_t bytes = 0;                 // byte_size; 0 where the meta row is missing
   std::uint64_t downloads = 0;             // dl_count
-  std::string uploadedBy;                  // upload_by_username
 };
 
 // One area's files, read row by row by one prepared statement: nothing of the area is held

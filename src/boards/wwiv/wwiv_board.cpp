@@ -55,9 +55,7 @@ WwivDay Today(Door& door) {
 // WWIV's text in code page 437, as stored; a text written in UTF-8 (by a tool, or a WWIV
 // set to it) brought to code page 437.
 std::string_view AsCp437(std::string_view text, std::string& room) {
-  if (!LooksLikeUtf8(text)) return text;
-  Utf8ToCp437(text, room);
-  return room;
+  return LooksLikeUtf8(text) ? Utf8AsCp437(text, room) : text;
 }
 
 bool Blank(std::string_view text) {
