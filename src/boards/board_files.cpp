@@ -122,8 +122,32 @@ std::int32_t LocalDayNumber(std::int64_t utcSeconds) {
   // The year as its MM/DD/YY text would be read back: two digits, in the door's window.
   const std::int32_t year = FullYear((local.tm_year + 1900) % 100);
   return static_cast<std::int32_t>(CivilDays(year, static_cast<unsigned>(local.tm_mon + 1),
-                                                 static_cast<unsigned>(local.tm_mday)) -
+                                             static_cast<unsigned>(local.tm_mday)) -
                                    CivilDays(1985, 1, 1));
+}
+
+std::int32_t LocalDayNumbers::Of(std::int64_t utcSeconds) {
+  // Days from 1970 to 01/01/85, and the last day the two-digit window reads as itself.
+  constexpr std::int64_t kDay0 = 5479, kLastDay = 36524;
+  const std::int64_t day = utcSeconds >= 0 ? utcSeconds / 86400 : (utcSeconds - 86399) / 86400;
+  Slot& slot = slots_[static_cast<std::size_t>(day) % kSlots];
+  if (slot.utcDay != day) {
+    auto offsetAt = [](std::int64_t t) {
+      const auto at = static_cast<std::time_t>(t);
+      std::tm local{};
+      localtime_r(&at, &local);
+      return static_cast<std::int32_t>(local.tm_gmtoff);
+    };
+    slot.utcDay = day;
+    slot.offset = offsetAt(day * 86400);
+    slot.uniform = offsetAt(day * 86400 + 86399) == slot.offset;
+  }
+  if (slot.uniform) {
+    const std::int64_t local = utcSeconds + slot.offset;
+    const std::int64_t localDay = (local >= 0 ? local / 86400 : (local - 86399) / 86400) - kDay0;
+    if (localDay >= 0 && localDay <= kLastDay) return static_cast<std::int32_t>(localDay);
+  }
+  return LocalDayNumber(utcSeconds);
 }
 
 std::string LocalDateText(std::int64_t utcSeconds) {

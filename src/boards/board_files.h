@@ -2,6 +2,7 @@
 // door's files, text stored as UTF-8 brought to code page 437, and a moment's local day.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -28,6 +29,22 @@ bool LooksLikeUtf8(std::string_view text);
 // The day number (as DateToDayNumber counts) of the local date of a moment, seconds since
 // 1970 UTC, by the door's time zone.
 std::int32_t LocalDayNumber(std::int64_t utcSeconds);
+// LocalDayNumber for many moments: each UTC day's offset from local time kept once found,
+// where the offset is the same at both its ends. A fixed table: memory stays flat.
+class LocalDayNumbers {
+ public:
+  std::int32_t Of(std::int64_t utcSeconds);
+
+ private:
+  struct Slot {
+    std::int64_t utcDay = -1;
+    std::int32_t offset = 0;
+    bool uniform = false;
+  };
+  static constexpr std::size_t kSlots = 4096;
+  Slot slots_[kSlots];
+};
+
 // The local date of that moment, MM/DD/YY.
 std::string LocalDateText(std::int64_t utcSeconds);
 

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "boards/board_files.h"
 #include "boards/enigma/enigma_areas.h"
 #include "boards/enigma/enigma_database.h"
 #include "boards/enigma/enigma_file_base.h"
@@ -73,6 +74,7 @@ class EnigmaBoard final : public Board {
   std::string name_, description_, extendedText_, line_;
   std::size_t extendedAt_ = 0;
   BoardFile file_;
+  LocalDayNumbers days_;
   std::optional<EnigmaCaller> caller_;
   std::optional<std::int64_t> scanFrom_;
 };

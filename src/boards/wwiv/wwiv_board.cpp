@@ -201,7 +201,7 @@ void WwivBoard::FillBlock(std::int32_t i) {
 const BoardFile& WwivBoard::ReadFile(std::int32_t i) {
   if (i < blockFirst_ || i >= blockFirst_ + blockCount_) FillBlock(i);
   const char* rec = block_.data() + static_cast<std::size_t>(i - blockFirst_) * kWwivFileRecordSize;
-  record_.assign(rec, kWwivFileRecordSize);
+  record_ = rec;
   extStarted_ = false;
   file_ = BoardFile{};
   file_.name = CText(rec, 13);
@@ -215,7 +215,7 @@ const BoardFile& WwivBoard::ReadFile(std::int32_t i) {
       static_cast<std::int32_t>((static_cast<std::uint64_t>(U32(rec + 140)) + 512) / 1024);
   const std::uint32_t uploaded = U32(rec + 136);
   // A record without its time (an old one) has its date as text.
-  file_.dayNumber = uploaded != 0 ? LocalDayNumber(uploaded) : DateToDayNumber(CText(rec + 72, 9));
+  file_.dayNumber = uploaded != 0 ? days_.Of(uploaded) : DateToDayNumber(CText(rec + 72, 9));
   file_.extended = (mask & kWwivMaskExtended) != 0;
   return file_;
 }
@@ -243,7 +243,7 @@ bool WwivBoard::NextExtendedLine(std::string_view& line) {
   if (!extStarted_) {
     extStarted_ = true;
     if (!extRead_) ReadExtendedFile();
-    auto it = extIndex_.find(std::string(CText(record_.data(), 13)));
+    auto it = extIndex_.find(std::string(CText(record_, 13)));
     extRest_ = it == extIndex_.end()
                    ? std::string_view()
                    : std::string_view(ext_).substr(it->second.first, it->second.second);

@@ -10,6 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "boards/board_files.h"
 #include "boards/wwiv/wwiv_access.h"
 #include "boards/wwiv/wwiv_config.h"
 #include "boards/wwiv/wwiv_records.h"
@@ -76,7 +77,8 @@ class WwivBoard final : public Board {
   // Records read ahead: blockFirst_ is the file number of the block's first record.
   std::string block_;
   std::int32_t blockFirst_ = 0, blockCount_ = 0;
-  std::string record_;  // the file read last's 144 bytes
+  const char* record_ = nullptr;  // the file read last's 144 bytes, in block_
+  LocalDayNumbers days_;
   std::string description_;
   BoardFile file_;
 
