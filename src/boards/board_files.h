@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -41,8 +42,8 @@ class LocalDayNumbers {
     std::int32_t offset = 0;
     bool uniform = false;
   };
-  static constexpr std::size_t kSlots = 4096;
-  Slot slots_[kSlots];
+  static constexpr std::size_t kSlots = 16384;  // 44 years of days without a clash
+  std::unique_ptr<Slot[]> slots_ = std::make_unique<Slot[]>(kSlots);
 };
 
 // The local date of that moment, MM/DD/YY.
