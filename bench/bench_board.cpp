@@ -22,6 +22,12 @@ std::string AreaName(int a) {
   return "AREA" + std::to_string(a + 1);
 }
 
+std::string ShapeName(BoardShape shape) {
+  return std::to_string(shape.areas) + "x" + std::to_string(shape.filesPerArea);
+}
+
+}  // namespace
+
 FixtureFile MadeUpFile(int a, int f, std::int32_t& nextExtended) {
   FixtureFile file;
   file.fileName.push_back('F');
@@ -48,9 +54,7 @@ FixtureExtended MadeUpExtended(std::int32_t e) {
   return ext;
 }
 
-std::string ShapeName(BoardShape shape) {
-  return std::to_string(shape.areas) + "x" + std::to_string(shape.filesPerArea);
-}
+namespace {
 
 // The Renegade file's description with its codes in another dialect: "|14" and "^5" as the
 // two codes given.

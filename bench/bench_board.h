@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "board/bbs_fixture.h"
+
 namespace tovran::bench {
 
 struct BoardShape {
@@ -31,6 +33,15 @@ Board EnsureBoard(const std::string& cacheRoot, BoardShape shape);
 // Same folder layout: tovranno.cfg in dir, the BBS in dir/RG.
 Board EnsureSyncBoard(const std::string& cacheRoot, BoardShape shape);
 Board EnsureListBoard(const std::string& cacheRoot, BoardShape shape);
+// The made-up file f of area a (and the extended description it takes, numbered from
+// nextExtended on), and extended description e: the same files for every board kind.
+testing::FixtureFile MadeUpFile(int a, int f, std::int32_t& nextExtended);
+testing::FixtureExtended MadeUpExtended(std::int32_t e);
+
+// The SysOp's listing of the same files from Renegade's, ENiGMA½'s and WWIV's boards, at
+// 100,000 and 1,000,000 files, each kind's time against Renegade's and its peak memory;
+// runs scans of each. Its boards are made once below cacheRoot.
+void CompareBoardKinds(const std::string& cacheRoot, int runs);
 
 // Whether the board of that shape is there whole below cacheRoot.
 bool BoardExists(const std::string& cacheRoot, BoardShape shape);

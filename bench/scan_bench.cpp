@@ -66,7 +66,7 @@ struct Options {
   // (with BENCH_CALLER_DOOR).
   bool callerOnly = false;
   bool large = false;
-  // One part alone: listing, caller, relay, idle or instructions; empty for all of them.
+  // One part alone: listing, boards, caller, relay, idle or instructions; empty for all.
   std::string only;
   bool Runs(std::string_view part) const { return only.empty() || only == part; }
 };
@@ -1056,6 +1056,7 @@ int main(int argc, char** argv) {
   ListingSummary(figures);
   std::fflush(stdout);
   if (o.Runs("boards")) OtherBoards(cacheRoot, small, large, o);
+  if (o.Runs("boards")) CompareBoardKinds(cacheRoot, 3);
   std::fflush(stdout);
   if (o.Runs("caller")) CallerAgainstSysOp(large, o);
   std::fflush(stdout);

@@ -52,36 +52,25 @@ bool IsFilesBbsName(std::string_view name) {
   return SameIgnoringAsciiCase(name, "FILES.BBS");
 }
 
-BoardFound FindBoard(Files& files, std::string_view bbsPath, const BoardSetting& setting) {
-  const std::string base(bbsPath);
-  if (setting.forced) {
-    static constexpr std::string_view kSettingNames[] = {"renegade", "synchronet", "enigma", "wwiv",
-                                                         "filesbbs"};
-    return {*setting.forced,
-            "TOVRAN_BOARD=" + std::string(kSettingNames[static_cast<int>(*setting.forced)])};
-  }
+DosError RenegadeLook(Files& files, std::string_view bbsPath) {
   FileHandle handle = kNoFile;
-  DosError renegade = files.Open(base + "renegade.dat", OpenAccess::kRead, handle);
+  DosError renegade = files.Open(std::string(bbsPath) + "renegade.dat", OpenAccess::kRead, handle);
   if (renegade == kDosOk) renegade = CloseChecked(files, handle);
-  // A renegade.dat that is there but cannot be read is still Renegade's board.
-  if (renegade != kDosFileNotFound && renegade != kDosPathNotFound)
-    return {BoardKind::kRenegade, "renegade.dat", renegade};
-  if (FileThere(files, base + "ctrl\\file.ini")) return {BoardKind::kSynchronet, "ctrl/file.ini"};
-  if (FileThere(files, base + "db\\file.sqlite3") &&
-      FileThere(files, base + "config\\config.hjson"))
-    return {BoardKind::kEnigma, "db/file.sqlite3, config/config.hjson"};
-  for (const char* config : {"config.json", "config.dat"}) {
-    if (!FileThere(files, base + config)) continue;
-    for (const char* dirs : {"data\\dirs.dat", "data\\dirs.json"}) {
-      if (FileThere(files, base + dirs)) {
-        std::string shown(dirs);
-        shown[4] = '/';
-        return {BoardKind::kWwiv, std::string(config) + ", " + shown};
-      }
-    }
-  }
-  if (ListBelow(files, base, 0)) return {BoardKind::kFilesBbs, "a FILES.BBS below the folder"};
-  return {BoardKind::kRenegade, "no other board's files: renegade.dat is looked for", renegade};
+  return renegade;
+}
+
+bool SynchronetThere(Files& files, std::string_view bbsPath) {
+  return FileThere(files, std::string(bbsPath) + "ctrl\\file.ini");
+}
+
+bool FilesBbsBelow(Files& files, std::string_view bbsPath) {
+  return ListBelow(files, std::string(bbsPath), 0);
+}
+
+std::string SettingText(BoardKind kind) {
+  static constexpr std::string_view kSettingNames[] = {"renegade", "synchronet", "enigma", "wwiv",
+                                                       "filesbbs"};
+  return "TOVRAN_BOARD=" + std::string(kSettingNames[static_cast<int>(kind)]);
 }
 
 bool BoardWorthTelling(const BoardFound& found) {

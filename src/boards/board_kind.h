@@ -22,12 +22,15 @@ struct BoardFound {
 // The BBS's name as its SysOp knows it.
 std::string_view BoardName(BoardKind kind);
 
-// The first that holds, bbsPath being the BBS's folder (ending in "\" or empty): the setting;
-// renegade.dat (Renegade); ctrl\file.ini (Synchronet); db\file.sqlite3 with
-// config\config.hjson (ENiGMA); config.json or config.dat with data\dirs.dat or
-// data\dirs.json (WWIV); a FILES.BBS in any case in a folder at or below it (FILES.BBS
-// areas). Otherwise Renegade, whose renegade.dat the run then finds missing.
-BoardFound FindBoard(Files& files, std::string_view bbsPath, const BoardSetting& setting);
+// The looks the choice of board is made of, bbsPath being the BBS's folder (ending in "\" or
+// empty). How renegade.dat's look answered: kDosOk when it is there to be read.
+DosError RenegadeLook(Files& files, std::string_view bbsPath);
+// Whether ctrl\file.ini is there (Synchronet).
+bool SynchronetThere(Files& files, std::string_view bbsPath);
+// Whether a FILES.BBS, in any case, is in a folder at or below it (FILES.BBS areas).
+bool FilesBbsBelow(Files& files, std::string_view bbsPath);
+// "TOVRAN_BOARD=wwiv": the setting that chose kind, as the SysOp wrote it.
+std::string SettingText(BoardKind kind);
 
 // Whether the SysOp is told which board was found: always but for Renegade's board found by
 // its renegade.dat, which was the one board the door read before there were others.

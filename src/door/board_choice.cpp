@@ -1,55 +1,29 @@
 // The boards made by kind, and the pass's choice among them.
 #include "door/board_choice.h"
 
+#include "boards/enigma/enigma_board.h"
 #include "boards/filesbbs/filesbbs_board.h"
 #include "boards/renegade/renegade_board.h"
 #include "boards/synchronet/synchronet_board.h"
+#include "boards/wwiv/wwiv_board.h"
 #include "run/call_log_events.h"
 
 namespace tovran {
-namespace {
-
-// A board the door knows by its files but cannot read yet: every pass stops at its start,
-// naming the file that told it.
-class UnreadBoard final : public Board {
- public:
-  UnreadBoard(BoardKind kind, std::string file) : kind_(kind), file_(std::move(file)) {}
-  ColorDialect Codes() const override { return ColorDialect::kAnsi; }
-  bool CodesKeepCase() const override { return false; }
-  bool NamesInColumn() const override { return true; }
-  void StartPass() override {
-    throw IoStop{
-        DosNumber(kDosAccessDenied), file_,
-        std::string(BoardName(kind_)) + "'s file base is not read by this version of the door"};
-  }
-  // Never reached: the pass stops at its start.
-  void OpenAreas() override { StartPass(); }
-  bool AreasEnd() override { return true; }
-  const BoardArea* ReadArea(std::int64_t) override { return nullptr; }
-  void CloseAreas() override {}
-  bool InScanSet(std::int32_t) override { return false; }
-  int AccessTests() const override { return 0; }
-  bool Access(int) override { return false; }
-  std::string_view AccessProblem() const override { return {}; }
-  std::int32_t OpenFiles() override { return 0; }
-  const BoardFile& ReadFile(std::int32_t) override { return file; }
-  bool NextExtendedLine(std::string_view&) override { return false; }
-  void CloseFiles() override {}
-  void LeaveFiles() noexcept override {}
-  std::int32_t FindCaller(std::string_view, std::int32_t, UserRecord&) override {
-    StartPass();
-    return 0;
-  }
-  void ReadCaller(std::int32_t, UserRecord&) override { StartPass(); }
-  std::string_view UserBase() const override { return {}; }
-
- private:
-  BoardKind kind_;
-  std::string file_;
-  BoardFile file;
-};
-
-}  // namespace
+BoardFound FindBoard(Door& door) {
+  const BoardSetting& setting = door.platform.board;
+  if (setting.forced) return {*setting.forced, SettingText(*setting.forced)};
+  Files& files = *door.platform.files;
+  const std::string bbs = door.config.BbsPath.Str();
+  const DosError renegade = RenegadeLook(files, bbs);
+  // A renegade.dat that is there but cannot be read is still Renegade's board.
+  if (renegade != kDosFileNotFound && renegade != kDosPathNotFound)
+    return {BoardKind::kRenegade, "renegade.dat", renegade};
+  if (SynchronetThere(files, bbs)) return {BoardKind::kSynchronet, "ctrl/file.ini"};
+  if (IsEnigmaBoard(door, bbs)) return {BoardKind::kEnigma, "db/file.sqlite3, config/config.hjson"};
+  if (IsWwivBoard(door, bbs)) return {BoardKind::kWwiv, "config.json, its data folder's dirs.json"};
+  if (FilesBbsBelow(files, bbs)) return {BoardKind::kFilesBbs, "a FILES.BBS below the folder"};
+  return {BoardKind::kRenegade, "no other board's files: renegade.dat is looked for", renegade};
+}
 
 std::unique_ptr<Board> MakeBoard(Door& door, BoardKind kind) {
   switch (kind) {
@@ -58,9 +32,9 @@ std::unique_ptr<Board> MakeBoard(Door& door, BoardKind kind) {
     case BoardKind::kFilesBbs:
       return std::make_unique<filesbbs::FilesBbsBoard>(door);
     case BoardKind::kEnigma:
-      return std::make_unique<UnreadBoard>(kind, door.config.BbsPath.Str() + "db\\file.sqlite3");
+      return MakeEnigmaBoard(door);
     case BoardKind::kWwiv:
-      return std::make_unique<UnreadBoard>(kind, door.config.BbsPath.Str() + "config.dat");
+      return MakeWwivBoard(door);
     case BoardKind::kRenegade:
       break;
   }
@@ -73,8 +47,7 @@ ChosenBoard::ChosenBoard(Door& door)
 }
 
 void ChosenBoard::StartPass() {
-  BoardFound found =
-      FindBoard(*door_.platform.files, door_.config.BbsPath.View(), door_.platform.board);
+  BoardFound found = FindBoard(door_);
   if (found.kind != found_.kind || !board_) board_ = MakeBoard(door_, found.kind);
   found_ = std::move(found);
   // Once a run, when it is worth telling.

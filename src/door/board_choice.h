@@ -11,8 +11,14 @@
 
 namespace tovran {
 
-// The board for a kind; ENiGMA and WWIV boards stop the pass, naming what the door cannot
-// read yet.
+// The first that holds, in the BBS's folder (door.config.BbsPath): the setting; renegade.dat
+// (Renegade); ctrl\file.ini (Synchronet); db\file.sqlite3 with config\config.hjson
+// (ENiGMA½); config.json naming a data folder that holds dirs.json (WWIV); a FILES.BBS in any
+// case in a folder at or below it (FILES.BBS areas). Otherwise Renegade, whose renegade.dat
+// the run then finds missing.
+BoardFound FindBoard(Door& door);
+
+// The board for a kind.
 std::unique_ptr<Board> MakeBoard(Door& door, BoardKind kind);
 
 // The door's board for as long as this lives; the one set before comes back after. Renegade's

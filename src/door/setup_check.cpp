@@ -94,8 +94,7 @@ class Checker {
     }
     if (const std::string& finding = door_.platform.board.finding; !finding.empty())
       Add("", finding);
-    const BoardFound found =
-        FindBoard(*door_.platform.files, door_.config.BbsPath.View(), door_.platform.board);
+    const BoardFound found = FindBoard(door_);
     if (BoardWorthTelling(found)) Note("", "board: " + BoardFoundText(found));
     const bool renegade = found.kind == BoardKind::kRenegade;
     // Renegade's record is found through line 1: a wrong path is that line's mistake.

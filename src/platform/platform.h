@@ -15,7 +15,9 @@
 
 namespace tovran {
 
+class Board;
 class CallLog;
+struct Door;
 class DosExec;
 class Ems;
 

@@ -154,6 +154,74 @@ std::size_t StripControlInto(std::string_view text, bool ctrlA, char* out) {
   return static_cast<std::size_t>(out - start);
 }
 
+// Lower-case letters are not codes: ENiGMA½ leaves "|ab" as text.
+bool EnigmaCodeCharacter(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+}
+
+std::size_t StripEnigmaInto(std::string_view text, char* out) {
+  text = text.substr(0, kStrippedLimit);
+  std::size_t n = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '|' && i + 2 < text.size() && EnigmaCodeCharacter(text[i + 1]) &&
+        EnigmaCodeCharacter(text[i + 2])) {
+      i += 2;
+      continue;
+    }
+    out[n++] = text[i];
+  }
+  return n;
+}
+
+constexpr char kHeart = 3;
+
+bool Digit(char c) {
+  return c >= '0' && c <= '9';
+}
+bool Letter(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+bool WwivPipeCharacter(char c) {
+  return c == '#' || Digit(c);
+}
+
+// The length of the ANSI sequence at text[i], 0 when WWIV would not take it for one: "[" after
+// the ESC and an "m" somewhere later; the sequence runs to its first letter.
+std::size_t SequenceAt(std::string_view text, std::size_t i) {
+  if (text.size() - i < 3 || text[i + 1] != '[' || text.find('m', i) == std::string_view::npos) {
+    return 0;
+  }
+  std::size_t end = i + 1;
+  while (end < text.size() && !Letter(text[end])) ++end;
+  return end < text.size() ? end + 1 - i : text.size() - i;
+}
+
+// WWIV's own stripper does not test the byte after a sequence for another ESC; this one does,
+// so that no ESC of back-to-back sequences reaches the caller's terminal.
+std::size_t StripWwivInto(std::string_view text, char* out) {
+  text = text.substr(0, kStrippedLimit);
+  std::size_t n = 0;
+  std::size_t i = 0;
+  while (i < text.size()) {
+    char c = text[i];
+    std::size_t skip = 0;
+    if (c == kEscape) {
+      skip = SequenceAt(text, i);
+    } else if (c == '|' && i + 2 < text.size() && WwivPipeCharacter(text[i + 1]) &&
+               WwivPipeCharacter(text[i + 2])) {
+      skip = 3;
+    } else if (c == kHeart && i + 1 < text.size() && Digit(text[i + 1])) {
+      skip = 2;
+    }
+    if (skip == 0) {
+      out[n++] = c;
+      skip = 1;
+    }
+    i += skip;
+  }
+  return n;
+}
+
 }  // namespace
 
 std::size_t StripColorCodesInto(ColorDialect dialect, std::string_view text, char* out) {
@@ -162,6 +230,10 @@ std::size_t StripColorCodesInto(ColorDialect dialect, std::string_view text, cha
       return StripControlInto(text, true, out);
     case ColorDialect::kAnsi:
       return StripControlInto(text, false, out);
+    case ColorDialect::kEnigma:
+      return StripEnigmaInto(text, out);
+    case ColorDialect::kWwiv:
+      return StripWwivInto(text, out);
     case ColorDialect::kRenegade:
       break;
   }

@@ -19,6 +19,10 @@ enum class ColorDialect : unsigned char {
   // bytes up to and including the final byte (0x40 to 0x7E), or ESC with one other character.
   // A sequence cut off by the end of the text goes to the end.
   kAnsi,
+  // ENiGMA½'s: "|" and two of A-Z or 0-9 (colours and letter codes alike); "|ab" is text.
+  kEnigma,
+  // WWIV's: Ctrl-C and a digit, "|" and two of "#" or 0-9, and ANSI sequences.
+  kWwiv,
 };
 
 // The text's first 255 characters without their colour codes, written to out, which has room

@@ -6,8 +6,10 @@
 #include <filesystem>
 #include <string>
 
+#include "board/enigma_fixture.h"
 #include "board/filesbbs_fixture.h"
 #include "board/synchronet_fixture.h"
+#include "board/wwiv_fixture.h"
 #include "door/setup_check.h"
 #include "door_texts.h"
 #include "platform/call_log.h"
@@ -199,24 +201,54 @@ TEST(SynchronetCheck, TheBoardAndTheRulesItCannotEvaluateAreNotes) {
   EXPECT_NE(findings[0].find("odd.sid"), std::string::npos) << findings[0];
 }
 
-// ENiGMA's and WWIV's boards are known by their files, and the run stops naming the file.
-TEST(OtherBoardsCheck, BoardsNotReadYetStopNamingTheirFile) {
-  DoorRun run;
-  WithoutRenegade(run);
-  fs::create_directories(run.dir / "RG/db");
-  fs::create_directories(run.dir / "RG/config");
-  WriteFileBytes(run.dir / "RG/db/file.sqlite3", "");
-  WriteFileBytes(run.dir / "RG/config/config.hjson", "{}");
-  Door door(run.fake.Services(), {});
-  const std::vector<SetupFinding> told = CheckSetup(door);
-  const std::vector<std::string> notes = Texts(told, true);
-  const std::vector<std::string> findings = Texts(told, false);
-  ASSERT_FALSE(notes.empty());
-  EXPECT_EQ(notes[0], "board: ENiGMA\xC2\xBD (db/file.sqlite3, config/config.hjson)");
-  ASSERT_FALSE(findings.empty());
-  EXPECT_NE(findings[0].find("file.sqlite3"), std::string::npos) << findings[0];
-  EXPECT_NE(findings[0].find("not read by this version"), std::string::npos) << findings[0];
-  EXPECT_NE(run.Run(), 0);
+// ENiGMA's and WWIV's boards are known by their files, named in a note, and an area whose
+// rule tests what no record holds is a note as Synchronet's is.
+TEST(OtherBoardsCheck, EnigmaAndWwivBoardsAndTheRulesTheDoorCannotEvaluate) {
+  struct Case {
+    const char* name;
+    void (*write)(const fs::path& bbs);
+    const char* board;
+    const char* area;
+  };
+  const Case cases[] = {
+      {"ENiGMA½",
+       [](const fs::path& bbs) {
+         EnigmaFixture fixture = SampleEnigmaBoard();
+         fixture.configHjson =
+             "{\n  fileBase: {\n    areas: {\n      ruled: {\n        name: Ruled\n"
+             "        acs: { read: \"GM[users] & NN1\" }\n      }\n    }\n  }\n}\n";
+         for (auto& f : fixture.files) f.areaTag = "ruled";
+         WriteEnigmaBoard(fixture, bbs);
+       },
+       "board: ENiGMA\xC2\xBD (db/file.sqlite3, config/config.hjson)", "area 1 \"ruled\""},
+      {"WWIV",
+       [](const fs::path& bbs) {
+         WwivFixture fixture = SampleWwivBoard();
+         fixture.dirs.resize(1);
+         fixture.dirs[0].acs = "user.cosysop";
+         WriteWwivBoard(fixture, bbs);
+       },
+       "board: WWIV (config.json, its data folder's dirs.json)", "area 1 \"SYSOP\""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DoorRun run;
+    SysOpCfg sysop;
+    sysop.bbsPath = run.fixture.config.bbsPath;
+    sysop.archiveBase = "NEWFILES";
+    sysop.archiverLine = "ZIP,zip -q";
+    run.fixture.sysopConfig = sysop;
+    WithoutRenegade(run);
+    c.write(run.dir / "RG");
+    Door door(run.fake.Services(), {"/S", "-12/22/26"});
+    const std::vector<SetupFinding> told = CheckSetup(door);
+    EXPECT_FALSE(AnyMistake(told)) << Texts(told, false).front();
+    const std::vector<std::string> notes = Texts(told, true);
+    ASSERT_EQ(notes.size(), 2u);
+    EXPECT_EQ(notes[0], c.board);
+    EXPECT_EQ(notes[1].rfind(c.area, 0), 0u) << notes[1];
+    EXPECT_NE(notes[1].find("cannot be evaluated"), std::string::npos) << notes[1];
+  }
 }
 
 }  // namespace

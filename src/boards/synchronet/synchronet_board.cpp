@@ -9,6 +9,7 @@
 #include "util/bytes.h"
 #include "util/color_codes.h"
 #include "util/dates.h"
+#include "util/visible_text.h"
 
 namespace tovran::synchronet {
 namespace {
@@ -149,8 +150,8 @@ bool SynchronetBoard::Access(int test) {
   const ArsAnswer answer = facts_ ? EvaluateArs(rule, *facts_) : ArsAnswer::kCannotEvaluate;
   if (answer != ArsAnswer::kCannotEvaluate) return answer == ArsAnswer::kAllow;
   const std::string& text = test == 0 ? config_.libraries[dir.library].ars : dir.ars;
-  LogEvent(door_, "access: " + dir.code + ": the " + (test == 0 ? "library's" : "directory's") +
-                      " rule \"" + text +
+  LogEvent(door_, "access: " + VisibleCp437(dir.code) + ": the " +
+                      (test == 0 ? "library's" : "directory's") + " rule \"" + VisibleCp437(text) +
                       "\" cannot be evaluated in full: the area is kept from the caller");
   return false;
 }

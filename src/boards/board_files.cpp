@@ -1,0 +1,197 @@
+// The boards' shared helpers: whole-file reads checked like the BBS's record files, UTF-8 to
+// code page 437, local days.
+#include "boards/board_files.h"
+
+#include <ctime>
+
+#include "platform/files.h"
+#include "platform/platform.h"
+#include "run/door_files.h"
+#include "util/cp437.h"
+#include "util/dates.h"
+#include "util/utf8.h"
+
+namespace tovran {
+namespace {
+
+// The code point of the UTF-8 character at text[i] and its length; length 0 when none starts
+// there.
+std::size_t DecodeAt(std::string_view text, std::size_t i, char32_t& codePoint) {
+  const auto lead = static_cast<std::uint8_t>(text[i]);
+  const std::size_t length = Utf8Length(lead);
+  if (length == 0 || i + length > text.size()) return 0;
+  codePoint = Utf8LeadBits(lead, length);
+  for (std::size_t k = 1; k < length; ++k) {
+    const auto next = static_cast<std::uint8_t>(text[i + k]);
+    if (!IsUtf8Continuation(next)) return 0;
+    codePoint = Utf8Continue(codePoint, next);
+  }
+  return Utf8IsCharacter(codePoint, length) ? length : 0;
+}
+
+// Days from 1970-01-01 to a civil date (proleptic Gregorian).
+std::int64_t CivilDays(std::int64_t y, unsigned m, unsigned d) {
+  y -= m <= 2;
+  const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
+  const auto yoe = static_cast<unsigned>(y - era * 400);
+  const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+  const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  return era * 146097 + static_cast<std::int64_t>(doe) - 719468;
+}
+
+}  // namespace
+
+std::string ReadBoardFile(Door& door, const std::string& dosPath) {
+  Files& files = *door.platform.files;
+  FileHandle handle = kNoFile;
+  CheckIo(OpenRecordFile(door, dosPath, handle), dosPath);
+  std::int64_t size = 0;
+  DosError err = files.Size(handle, size);
+  std::string bytes;
+  if (err == kDosOk) {
+    bytes.resize(static_cast<std::size_t>(size));
+    std::size_t got = 0;
+    err = files.Read(handle, bytes.data(), bytes.size(), got);
+    if (err == kDosOk && got != bytes.size()) err = kDosReadPastEnd;
+  }
+  const DosError closed = files.Close(handle);
+  CheckIo(err, dosPath);
+  CheckIo(closed, dosPath);
+  return bytes;
+}
+
+bool BoardFileThere(Door& door, const std::string& dosPath) {
+  FileHandle handle = kNoFile;
+  if (OpenRecordFile(door, dosPath, handle) != kDosOk) return false;
+  // Only whether it opened counts here.
+  static_cast<void>(door.platform.files->Close(handle));
+  return true;
+}
+
+std::string_view Utf8AsCp437(std::string_view text, std::string& room) {
+  for (char c : text) {
+    if (static_cast<std::uint8_t>(c) >= 0x80) {
+      Utf8ToCp437(text, room);
+      return room;
+    }
+  }
+  return text;
+}
+
+void Utf8ToCp437(std::string_view text, std::string& out) {
+  out.clear();
+  for (std::size_t i = 0; i < text.size();) {
+    const auto byte = static_cast<std::uint8_t>(text[i]);
+    if (byte < 0x80) {
+      out.push_back(text[i++]);
+      continue;
+    }
+    char32_t codePoint = 0;
+    const std::size_t length = DecodeAt(text, i, codePoint);
+    if (length == 0) {
+      out.push_back('?');
+      ++i;
+      continue;
+    }
+    const int glyph = Cp437FromUnicode(codePoint);
+    out.push_back(glyph < 0 ? '?' : static_cast<char>(glyph));
+    i += length;
+  }
+}
+
+bool LooksLikeUtf8(std::string_view text) {
+  bool wide = false;
+  for (std::size_t i = 0; i < text.size();) {
+    if (static_cast<std::uint8_t>(text[i]) < 0x80) {
+      ++i;
+      continue;
+    }
+    char32_t codePoint = 0;
+    const std::size_t length = DecodeAt(text, i, codePoint);
+    if (length == 0) return false;
+    wide = true;
+    i += length;
+  }
+  return wide;
+}
+
+std::int32_t LocalDayNumber(std::int64_t utcSeconds) {
+  const auto t = static_cast<std::time_t>(utcSeconds);
+  std::tm local{};
+  localtime_r(&t, &local);
+  // The year as its MM/DD/YY text would be read back: two digits, in the door's window.
+  const std::int32_t year = FullYear((local.tm_year + 1900) % 100);
+  return static_cast<std::int32_t>(CivilDays(year, static_cast<unsigned>(local.tm_mon + 1),
+                                             static_cast<unsigned>(local.tm_mday)) -
+                                   CivilDays(1985, 1, 1));
+}
+
+std::int32_t LocalDayNumbers::Of(std::int64_t utcSeconds) {
+  // Days from 1970 to 01/01/85, and the last day the two-digit window reads as itself.
+  constexpr std::int64_t kDay0 = 5479, kLastDay = 36524;
+  const std::int64_t day = utcSeconds >= 0 ? utcSeconds / 86400 : (utcSeconds - 86399) / 86400;
+  Slot& slot = slots_[static_cast<std::size_t>(day) % kSlots];
+  if (slot.utcDay != day) {
+    auto offsetAt = [](std::int64_t t) {
+      const auto at = static_cast<std::time_t>(t);
+      std::tm local{};
+      localtime_r(&at, &local);
+      return static_cast<std::int32_t>(local.tm_gmtoff);
+    };
+    slot.utcDay = day;
+    slot.offset = offsetAt(day * 86400);
+    slot.uniform = offsetAt(day * 86400 + 86399) == slot.offset;
+  }
+  if (slot.uniform) {
+    const std::int64_t local = utcSeconds + slot.offset;
+    const std::int64_t localDay = (local >= 0 ? local / 86400 : (local - 86399) / 86400) - kDay0;
+    if (localDay >= 0 && localDay <= kLastDay) return static_cast<std::int32_t>(localDay);
+  }
+  return LocalDayNumber(utcSeconds);
+}
+
+std::string LocalDateText(std::int64_t utcSeconds) {
+  const auto t = static_cast<std::time_t>(utcSeconds);
+  std::tm local{};
+  localtime_r(&t, &local);
+  return FormatToday(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
+}
+
+std::int64_t DoorNow(Door& door) {
+  if (!door.platform.clock) return static_cast<std::int64_t>(std::time(nullptr));
+  const CalendarDate date = door.platform.clock->Date();
+  const TimeOfDay time = door.platform.clock->Time();
+  std::tm local{};
+  local.tm_year = date.year - 1900;
+  local.tm_mon = date.month - 1;
+  local.tm_mday = date.day;
+  local.tm_hour = time.hour;
+  local.tm_min = time.minute;
+  local.tm_sec = time.second;
+  local.tm_isdst = -1;
+  return static_cast<std::int64_t>(std::mktime(&local));
+}
+
+bool SameWithoutCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    char x = a[i], y = b[i];
+    if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 'a' + 'A');
+    if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 'a' + 'A');
+    if (x != y) return false;
+  }
+  return true;
+}
+
+std::string FolderPath(std::string_view folder) {
+  std::string path(folder);
+  if (!path.empty() && path.back() != '\\' && path.back() != '/') path.push_back('\\');
+  return path;
+}
+
+bool PlainFileName(std::string_view name) {
+  return !name.empty() && name != "." && name != ".." &&
+         name.find_first_of("\\/:") == std::string_view::npos;
+}
+
+}  // namespace tovran
