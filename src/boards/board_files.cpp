@@ -1,5 +1,5 @@
 // The boards' shared helpers: whole-file reads checked like the BBS's record files, UTF-8 to
-// code page 437, local days.
+// code page 437, local dates.
 #include "boards/board_files.h"
 
 #include <ctime>
@@ -27,16 +27,6 @@ std::size_t DecodeAt(std::string_view text, std::size_t i, char32_t& codePoint) 
     codePoint = Utf8Continue(codePoint, next);
   }
   return Utf8IsCharacter(codePoint, length) ? length : 0;
-}
-
-// Days from 1970-01-01 to a civil date (proleptic Gregorian).
-std::int64_t CivilDays(std::int64_t y, unsigned m, unsigned d) {
-  y -= m <= 2;
-  const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
-  const auto yoe = static_cast<unsigned>(y - era * 400);
-  const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-  const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  return era * 146097 + static_cast<std::int64_t>(doe) - 719468;
 }
 
 }  // namespace
@@ -113,41 +103,6 @@ bool LooksLikeUtf8(std::string_view text) {
     i += length;
   }
   return wide;
-}
-
-std::int32_t LocalDayNumber(std::int64_t utcSeconds) {
-  const auto t = static_cast<std::time_t>(utcSeconds);
-  std::tm local{};
-  localtime_r(&t, &local);
-  // The year as its MM/DD/YY text would be read back: two digits, in the door's window.
-  const std::int32_t year = FullYear((local.tm_year + 1900) % 100);
-  return static_cast<std::int32_t>(CivilDays(year, static_cast<unsigned>(local.tm_mon + 1),
-                                             static_cast<unsigned>(local.tm_mday)) -
-                                   CivilDays(1985, 1, 1));
-}
-
-std::int32_t LocalDayNumbers::Of(std::int64_t utcSeconds) {
-  // Days from 1970 to 01/01/85, and the last day the two-digit window reads as itself.
-  constexpr std::int64_t kDay0 = 5479, kLastDay = 36524;
-  const std::int64_t day = utcSeconds >= 0 ? utcSeconds / 86400 : (utcSeconds - 86399) / 86400;
-  Slot& slot = slots_[static_cast<std::size_t>(day) % kSlots];
-  if (slot.utcDay != day) {
-    auto offsetAt = [](std::int64_t t) {
-      const auto at = static_cast<std::time_t>(t);
-      std::tm local{};
-      localtime_r(&at, &local);
-      return static_cast<std::int32_t>(local.tm_gmtoff);
-    };
-    slot.utcDay = day;
-    slot.offset = offsetAt(day * 86400);
-    slot.uniform = offsetAt(day * 86400 + 86399) == slot.offset;
-  }
-  if (slot.uniform) {
-    const std::int64_t local = utcSeconds + slot.offset;
-    const std::int64_t localDay = (local >= 0 ? local / 86400 : (local - 86399) / 86400) - kDay0;
-    if (localDay >= 0 && localDay <= kLastDay) return static_cast<std::int32_t>(localDay);
-  }
-  return LocalDayNumber(utcSeconds);
 }
 
 std::string LocalDateText(std::int64_t utcSeconds) {

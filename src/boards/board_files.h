@@ -1,10 +1,9 @@
 // What the boards other than Renegade's share: a whole configuration file read through the
-// door's files, text stored as UTF-8 brought to code page 437, and a moment's local day.
+// door's files, text stored as UTF-8 brought to code page 437, and a moment's local date.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <string_view>
 
@@ -26,25 +25,6 @@ std::string_view Utf8AsCp437(std::string_view text, std::string& room);
 // Whether text holds a UTF-8 character of two bytes or more and no byte outside one: text a
 // BBS of code page 437 stores as UTF-8.
 bool LooksLikeUtf8(std::string_view text);
-
-// The day number (as DateToDayNumber counts) of the local date of a moment, seconds since
-// 1970 UTC, by the door's time zone.
-std::int32_t LocalDayNumber(std::int64_t utcSeconds);
-// LocalDayNumber for many moments: each UTC day's offset from local time kept once found,
-// where the offset is the same at both its ends. A fixed table: memory stays flat.
-class LocalDayNumbers {
- public:
-  std::int32_t Of(std::int64_t utcSeconds);
-
- private:
-  struct Slot {
-    std::int64_t utcDay = -1;
-    std::int32_t offset = 0;
-    bool uniform = false;
-  };
-  static constexpr std::size_t kSlots = 16384;  // 44 years of days without a clash
-  std::unique_ptr<Slot[]> slots_ = std::make_unique<Slot[]>(kSlots);
-};
 
 // The local date of that moment, MM/DD/YY.
 std::string LocalDateText(std::int64_t utcSeconds);

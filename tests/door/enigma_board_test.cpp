@@ -101,6 +101,7 @@ TEST(EnigmaBoard, UploadTimesAreLocalDays) {
   // 12/21 17:00 at -07:00 too.
   ZoneFor zone("MST7");
   EnigmaRig r;
+  r.rig.fake.clock.utcOffset = -7 * 3600;
   r.Write(SampleEnigmaBoard());
   r.rig.SysOp("12/22/26");
   r.rig.door.board = &r.board;

@@ -96,6 +96,7 @@ TEST(WwivBoard, ExtendedLinesAndLocalDays) {
   // Seven hours west: 12/22 00:00 UTC is 12/21, 07:00 UTC is midnight of 12/22.
   ZoneFor zone("MST7");
   WwivRig r;
+  r.rig.fake.clock.utcOffset = -7 * 3600;
   r.Write(SampleWwivBoard());
   r.rig.SysOp("12/22/26");
   r.rig.door.board = &r.board;

@@ -14,6 +14,7 @@
 #include "boards/enigma/enigma_database.h"
 #include "boards/enigma/enigma_file_base.h"
 #include "boards/enigma/enigma_users.h"
+#include "boards/local_days.h"
 #include "listing/board.h"
 #include "run/context.h"
 
@@ -75,7 +76,7 @@ class EnigmaBoard final : public Board {
   std::string name_, description_, extendedText_, line_;
   std::size_t extendedAt_ = 0;
   BoardFile file_;
-  LocalDayNumbers days_;
+  LocalDays days_;
   std::optional<EnigmaCaller> caller_;
   std::optional<std::int64_t> scanFrom_;
 };

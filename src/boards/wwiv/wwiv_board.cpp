@@ -217,7 +217,8 @@ const BoardFile& WwivBoard::ReadFile(std::int32_t i) {
       static_cast<std::int32_t>((static_cast<std::uint64_t>(U32(rec + 140)) + 512) / 1024);
   const std::uint32_t uploaded = U32(rec + 136);
   // A record without its time (an old one) has its date as text.
-  file_.dayNumber = uploaded != 0 ? days_.Of(uploaded) : DateToDayNumber(CText(rec + 72, 9));
+  file_.dayNumber = uploaded != 0 ? days_.DayNumber(*door_.platform.clock, uploaded)
+                                  : DateToDayNumber(CText(rec + 72, 9));
   file_.extended = (mask & kWwivMaskExtended) != 0;
   return file_;
 }

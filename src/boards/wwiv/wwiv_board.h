@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "boards/board_files.h"
+#include "boards/local_days.h"
 #include "boards/wwiv/wwiv_access.h"
 #include "boards/wwiv/wwiv_config.h"
 #include "boards/wwiv/wwiv_records.h"
@@ -79,7 +80,7 @@ class WwivBoard final : public Board {
   std::string block_;
   std::int32_t blockFirst_ = 0, blockCount_ = 0;
   const char* record_ = nullptr;  // the file read last's 144 bytes, in block_
-  LocalDayNumbers days_;
+  LocalDays days_;
   std::string description_;
   BoardFile file_;
 
