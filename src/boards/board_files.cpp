@@ -7,7 +7,7 @@
 #include "platform/files.h"
 #include "platform/platform.h"
 #include "run/door_files.h"
-#include "util/cp437.h"
+#include "util/color_codes.h"
 #include "util/dates.h"
 #include "util/utf8.h"
 
@@ -69,24 +69,9 @@ std::string_view Utf8AsCp437(std::string_view text, std::string& room) {
 }
 
 void Utf8ToCp437(std::string_view text, std::string& out) {
-  out.clear();
-  for (std::size_t i = 0; i < text.size();) {
-    const auto byte = static_cast<std::uint8_t>(text[i]);
-    if (byte < 0x80) {
-      out.push_back(text[i++]);
-      continue;
-    }
-    char32_t codePoint = 0;
-    const std::size_t length = DecodeAt(text, i, codePoint);
-    if (length == 0) {
-      out.push_back('?');
-      ++i;
-      continue;
-    }
-    const int glyph = Cp437FromUnicode(codePoint);
-    out.push_back(glyph < 0 ? '?' : static_cast<char>(glyph));
-    i += length;
-  }
+  // One character for each at most of its bytes.
+  out.resize(text.size());
+  out.resize(Utf8ToCp437Into(text, out.data()));
 }
 
 bool LooksLikeUtf8(std::string_view text) {
@@ -125,17 +110,6 @@ std::int64_t DoorNow(Door& door) {
   local.tm_sec = time.second;
   local.tm_isdst = -1;
   return static_cast<std::int64_t>(std::mktime(&local));
-}
-
-bool SameWithoutCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 'a' + 'A');
-    if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 'a' + 'A');
-    if (x != y) return false;
-  }
-  return true;
 }
 
 std::string FolderPath(std::string_view folder) {

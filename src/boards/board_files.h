@@ -33,9 +33,6 @@ std::string LocalDateText(std::int64_t utcSeconds);
 // where the platform has none.
 std::int64_t DoorNow(Door& door);
 
-// ASCII letters compared without regard to case, as these BBSes compare names and codes.
-bool SameWithoutCase(std::string_view a, std::string_view b);
-
 // The folder path with a separator at its end, for a file name to follow.
 std::string FolderPath(std::string_view folder);
 

@@ -12,6 +12,7 @@
 #include "run/call_log_events.h"
 #include "run/door_files.h"
 #include "terminal/ending.h"
+#include "util/ascii.h"
 #include "util/dates.h"
 #include "util/visible_text.h"
 
@@ -90,7 +91,7 @@ bool TestsBeyondTheRecord(std::string_view acs) {
     if (name.find('.') == std::string_view::npos) continue;
     if (name[0] >= '0' && name[0] <= '9') continue;
     bool known = false;
-    for (std::string_view k : kKnown) known = known || SameWithoutCase(name, k);
+    for (std::string_view k : kKnown) known = known || SameIgnoringAsciiCase(name, k);
     if (!known) return true;
   }
   return false;
@@ -291,7 +292,7 @@ std::int32_t WwivBoard::FindCaller(std::string_view name, std::int32_t shortcut,
   auto isCaller = [&](std::size_t n) {
     const WwivUserRecord user = DecodeWwivUserRecord(
         std::string_view(users).substr(n * kWwivUserRecordSize, kWwivUserRecordSize));
-    if (user.Deleted() || !SameWithoutCase(user.name, name)) return false;
+    if (user.Deleted() || !SameIgnoringAsciiCase(user.name, name)) return false;
     caller_ = user;
     callerNumber_ = static_cast<std::int32_t>(n);
     return true;
