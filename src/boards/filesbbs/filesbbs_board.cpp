@@ -99,7 +99,7 @@ DosError ListStream::Open(Files& files, const std::string& path) {
     capacity_ = kBlockBytes;
     block_ = std::make_unique<char[]>(capacity_);
   }
-  return files.Open(path, OpenAccess::kRead, handle_);
+  return files.OpenRecord(path, handle_);
 }
 
 DosError ListStream::Fill() {

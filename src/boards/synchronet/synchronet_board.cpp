@@ -23,7 +23,7 @@ std::string ReadWholeFile(Door& door, const std::string& path, DosError& err) {
   Files& files = *door.platform.files;
   FileHandle handle = kNoFile;
   std::string text;
-  err = files.Open(path, OpenAccess::kRead, handle);
+  err = files.OpenRecord(path, handle);
   if (err != kDosOk) return text;
   std::int64_t size = 0;
   err = files.Size(handle, size);
@@ -68,7 +68,7 @@ DosError WindowedFile::Open(Files& files, const std::string& path) {
   files_ = &files;
   start_ = 0;
   length_ = 0;
-  DosError err = files.Open(path, OpenAccess::kRead, handle_);
+  DosError err = files.OpenRecord(path, handle_);
   if (err == kDosOk) err = files.Size(handle_, size_);
   return err;
 }
@@ -360,7 +360,7 @@ void SynchronetBoard::ReadCaller(std::int32_t user, tovran::UserRecord& record) 
   const std::string path = UserTabPath();
   Files& files = *door_.platform.files;
   FileHandle handle = kNoFile;
-  CheckIo(files.Open(path, OpenAccess::kRead, handle), path);
+  CheckIo(files.OpenRecord(path, handle), path);
   std::string bytes(kUserRecordSize, '\0');
   const DosError err =
       ReadRecord(files, handle, std::int64_t{user} - 1, kUserRecordSize, bytes.data());

@@ -139,7 +139,7 @@ DosError FindUser(Files& files, std::string_view userTabPath, std::string_view a
                   std::optional<UserRecord>& found) {
   found.reset();
   FileHandle handle = kNoFile;
-  if (DosError e = files.Open(userTabPath, OpenAccess::kRead, handle); e != kDosOk) return e;
+  if (DosError e = files.OpenRecord(userTabPath, handle); e != kDosOk) return e;
   std::string record(kUserRecordSize, '\0');
   DosError result = kDosOk;
   for (int index = 0;; ++index) {
