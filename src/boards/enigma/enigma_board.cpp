@@ -246,7 +246,7 @@ std::int32_t EnigmaBoard::FindCaller(std::string_view name, std::int32_t, UserRe
     caller_ = FindEnigmaCaller(users, name, static_cast<std::time_t>(DoorNow(door_)));
     if (!caller_) {
       throw IoStop{DosNumber(kDosReadPastEnd), path,
-                   "caller " + std::string(name) + " is not in user.sqlite3"};
+                   "caller " + VisibleCp437(name) + " is not in user.sqlite3"};
     }
     scanFrom_ = EnigmaScanFrom(*caller_, Files());
     files_.reset();

@@ -351,7 +351,7 @@ std::int32_t SynchronetBoard::FindCaller(std::string_view name, std::int32_t,
   CheckIo(synchronet::FindUser(*door_.platform.files, path, name, found), path);
   if (!found)
     throw IoStop{DosNumber(kDosReadPastEnd), path,
-                 "caller " + std::string(name) + " is not in user.tab"};
+                 "caller " + VisibleCp437(name) + " is not in user.tab"};
   ToCaller(*found, record);
   return found->number;
 }

@@ -303,7 +303,7 @@ std::int32_t WwivBoard::FindCaller(std::string_view name, std::int32_t shortcut,
   for (std::size_t n = 1; !found && n < records; ++n) found = isCaller(n);
   if (!found)
     throw IoStop{DosNumber(kDosReadPastEnd), path,
-                 "caller " + std::string(name) + " is not in user.lst"};
+                 "caller " + VisibleCp437(name) + " is not in user.lst"};
   FillRecord(record);
   return callerNumber_;
 }
