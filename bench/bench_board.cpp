@@ -8,6 +8,7 @@
 #include "board/bbs_fixture.h"
 #include "board/file_bytes.h"
 #include "board/fixture_text.h"
+#include "board/synchronet_fixture.h"
 #include "support/caller_line.h"
 #include "support/fake_platform.h"
 
@@ -20,6 +21,12 @@ using namespace tovran::testing;
 std::string AreaName(int a) {
   return "AREA" + std::to_string(a + 1);
 }
+
+std::string ShapeName(BoardShape shape) {
+  return std::to_string(shape.areas) + "x" + std::to_string(shape.filesPerArea);
+}
+
+}  // namespace
 
 FixtureFile MadeUpFile(int a, int f, std::int32_t& nextExtended) {
   FixtureFile file;
@@ -47,8 +54,52 @@ FixtureExtended MadeUpExtended(std::int32_t e) {
   return ext;
 }
 
-std::string ShapeName(BoardShape shape) {
-  return std::to_string(shape.areas) + "x" + std::to_string(shape.filesPerArea);
+namespace {
+
+// The Renegade file's description with its codes in another dialect: "|14" and "^5" as the
+// two codes given.
+std::string Recoded(const std::string& text, std::string_view pipe, std::string_view caret) {
+  std::string out = text;
+  out.replace(out.find("|14"), 3, pipe);
+  out.replace(out.find("^5"), 2, caret);
+  return out;
+}
+
+std::string ExtendedText(const FixtureExtended& ext, std::string_view separator) {
+  std::string text;
+  for (const auto& line : ext.lines) {
+    if (line.empty()) break;
+    if (!text.empty()) text += separator;
+    text += line;
+  }
+  return text;
+}
+
+// The Unix time of noon on a day number (days since 01/01/85), UTC.
+std::uint32_t NoonOf(std::int32_t dayNumber) {
+  return static_cast<std::uint32_t>((5479 + std::int64_t{dayNumber}) * 86400 + 43200);
+}
+
+// tovranno.cfg and the folders of the Renegade board's setup, without Renegade's own files.
+Board SetUpOther(const std::string& dir, BoardShape shape) {
+  Board board;
+  board.dir = dir;
+  board.files = std::int64_t{shape.areas} * shape.filesPerArea;
+  fs::remove_all(board.dir);
+  FixtureSet set = CallerFixture();
+  set.bbs.areas.clear();
+  set.bbs.writeExtended = false;
+  SysOpCfg sysop;
+  sysop.bbsPath = set.config.bbsPath;
+  set.sysopConfig = sysop;
+  WriteFixtureSet(set, board.dir);
+  fs::remove(board.dir + "/RG/renegade.dat");
+  fs::remove_all(board.dir + "/RG/DATA");
+  return board;
+}
+
+std::string TwoDigits(int n) {
+  return std::string(1, static_cast<char>('0' + n / 10 % 10)) + static_cast<char>('0' + n % 10);
 }
 
 }  // namespace
@@ -103,6 +154,100 @@ std::string RecordFileList(const Board& board, BoardShape shape) {
   for (int a = 0; a < shape.areas; ++a) list += board.dataDir + "/" + AreaName(a) + ".DIR\n";
   list += board.dataDir + "/extended.dat\n";
   return list;
+}
+
+Board EnsureSyncBoard(const std::string& cacheRoot, BoardShape shape) {
+  const std::string dir = cacheRoot + "/sync-" + ShapeName(shape);
+  if (fs::exists(dir + "/.complete")) {
+    Board board;
+    board.dir = dir;
+    board.files = std::int64_t{shape.areas} * shape.filesPerArea;
+    return board;
+  }
+  Board board = SetUpOther(dir, shape);
+  const std::string root = dir + "/RG";
+  SyncBoard sync;
+  sync.libs = {{"Files", "Files", "", ""}};
+  for (int a = 0; a < shape.areas; ++a)
+    sync.dirs.push_back({"Files", AreaName(a), AreaName(a),
+                         "\x01"
+                         "cArea \x01hnumber " +
+                             std::to_string(a + 1),
+                         "", std::nullopt});
+  SyncUser caller;
+  caller.alias = "John Smith";
+  sync.users = {caller};
+  WriteSyncBoard(sync, root);
+  std::int32_t nextExtended = 0;
+  for (int a = 0; a < shape.areas; ++a) {
+    std::vector<SyncFile> files;
+    for (int f = 0; f < shape.filesPerArea; ++f) {
+      const std::int32_t before = nextExtended;
+      const FixtureFile file = MadeUpFile(a, f, nextExtended);
+      SyncFile s;
+      s.name = file.fileName;
+      s.description = Recoded(file.description, "\x01h\x01y",
+                              "\x01"
+                              "c");
+      if (nextExtended != before) s.extended = ExtendedText(MadeUpExtended(before), "\r\n");
+      s.size = std::uint64_t{file.blocks} * 128;
+      s.imported = NoonOf(file.dateNumber);
+      s.timesDownloaded = static_cast<std::uint32_t>(file.cts);
+      files.push_back(std::move(s));
+    }
+    const SyncDirectoryFiles bytes = SyncDirectoryBytes(files);
+    std::string code = AreaName(a);
+    for (char& c : code) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    WriteFileBytes(root + "/data/dirs/" + code + ".sid", bytes.sid);
+    WriteFileBytes(root + "/data/dirs/" + code + ".shd", bytes.shd);
+    WriteFileBytes(root + "/data/dirs/" + code + ".sdt", bytes.sdt);
+  }
+  WriteFileBytes(dir + "/.complete", ShapeName(shape) + "\n");
+  return board;
+}
+
+Board EnsureListBoard(const std::string& cacheRoot, BoardShape shape) {
+  const std::string dir = cacheRoot + "/lists-" + ShapeName(shape);
+  if (fs::exists(dir + "/.complete")) {
+    Board board;
+    board.dir = dir;
+    board.files = std::int64_t{shape.areas} * shape.filesPerArea;
+    return board;
+  }
+  Board board = SetUpOther(dir, shape);
+  std::int32_t nextExtended = 0;
+  for (int a = 0; a < shape.areas; ++a) {
+    const std::string folder = dir + "/RG/FILES/" + AreaName(a);
+    fs::create_directories(folder);
+    std::ofstream list(folder + "/FILES.BBS", std::ios::binary);
+    for (int f = 0; f < shape.filesPerArea; ++f) {
+      const std::int32_t before = nextExtended;
+      const FixtureFile file = MadeUpFile(a, f, nextExtended);
+      const std::int64_t days = 5479 + std::int64_t{file.dateNumber};
+      // The day's date by the civil calendar, as MM-DD-YY.
+      const std::int64_t z = days + 719468;
+      const std::int64_t era = z / 146097;
+      const std::int64_t doe = z - era * 146097;
+      const std::int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+      const std::int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+      const std::int64_t mp = (5 * doy + 2) / 153;
+      const int day = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
+      const int month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
+      const int year = static_cast<int>(yoe + era * 400 + (month <= 2 ? 1 : 0));
+      list << file.fileName << ' ' << std::uint64_t{file.blocks} * 128 << ' ' << TwoDigits(month)
+           << '-' << TwoDigits(day) << '-' << TwoDigits(year % 100) << ' '
+           << Recoded(file.description, "\x1b[1;33m", "\x1b[35m") << "\r\n";
+      if (nextExtended != before) {
+        const FixtureExtended ext = MadeUpExtended(before);
+        for (const auto& line : ext.lines) {
+          if (line.empty()) break;
+          list << "                               | " << line << "\r\n";
+        }
+      }
+    }
+  }
+  WriteFileBytes(dir + "/.complete", ShapeName(shape) + "\n");
+  return board;
 }
 
 }  // namespace tovran::bench

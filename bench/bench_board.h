@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "board/bbs_fixture.h"
+
 namespace tovran::bench {
 
 struct BoardShape {
@@ -23,6 +25,23 @@ struct Board {
 // half-written). The caller JOHN SMITH (record 1, ANSI) sees every area; the SysOp run lists
 // every file into NEWFILES.TXT without compressing it.
 Board EnsureBoard(const std::string& cacheRoot, BoardShape shape);
+
+// The same files as a Synchronet board (ctrl/file.ini, data/dirs/CODE.sid/.shd/.sdt; colour
+// codes as Ctrl-A codes, sizes of the same kilobytes, upload times on the same days) and as
+// FILES.BBS lists in PCBoard's form, each line with its size and date and the extended lines
+// as continuation lines (the files themselves are not written: every one is listed offline).
+// Same folder layout: tovranno.cfg in dir, the BBS in dir/RG.
+Board EnsureSyncBoard(const std::string& cacheRoot, BoardShape shape);
+Board EnsureListBoard(const std::string& cacheRoot, BoardShape shape);
+// The made-up file f of area a (and the extended description it takes, numbered from
+// nextExtended on), and extended description e: the same files for every board kind.
+testing::FixtureFile MadeUpFile(int a, int f, std::int32_t& nextExtended);
+testing::FixtureExtended MadeUpExtended(std::int32_t e);
+
+// The SysOp's listing of the same files from Renegade's, ENiGMA½'s and WWIV's boards, at
+// 100,000 and 1,000,000 files, each kind's time against Renegade's and its peak memory;
+// runs scans of each. Its boards are made once below cacheRoot.
+void CompareBoardKinds(const std::string& cacheRoot, int runs);
 
 // Whether the board of that shape is there whole below cacheRoot.
 bool BoardExists(const std::string& cacheRoot, BoardShape shape);

@@ -66,7 +66,7 @@ struct Options {
   // (with BENCH_CALLER_DOOR).
   bool callerOnly = false;
   bool large = false;
-  // One part alone: listing, caller, relay, idle or instructions; empty for all of them.
+  // One part alone: listing, boards, caller, relay, idle or instructions; empty for all.
   std::string only;
   bool Runs(std::string_view part) const { return only.empty() || only == part; }
 };
@@ -320,6 +320,49 @@ void WebSummary(const std::vector<WebFigures>& all) {
   for (const WebFigures& f : all)
     std::printf("  %lldk files %.1f MiB", f.files / 1000, f.webPeakKb / 1024.0);
   std::printf(" (goal: the same at every size)\n");
+}
+
+// The other boards' /S against Renegade's of the same files, run in turn so that all see the
+// same machine; the ratios are the medians of each round's own, and the peak memory of each
+// at two sizes shows whether it grows with the board.
+void OtherBoards(const std::string& cacheRoot, const Board& smallRenegade,
+                 const Board& largeRenegade, const Options& o) {
+  auto made = Clock::now();
+  const Board smallSync = EnsureSyncBoard(cacheRoot, kSmall);
+  const Board largeSync = EnsureSyncBoard(cacheRoot, kLarge);
+  const Board smallList = EnsureListBoard(cacheRoot, kSmall);
+  const Board largeList = EnsureListBoard(cacheRoot, kLarge);
+  std::printf("Synchronet and FILES.BBS boards ready in %.1f s\n", Since(made));
+  struct Other {
+    const char* name;
+    const Board* small;
+    const Board* large;
+  };
+  for (const Other& other : {Other{"Synchronet", &smallSync, &largeSync},
+                             Other{"FILES.BBS lists with dates", &smallList, &largeList}}) {
+    if (!Check(SysOpRun(*other.large), other.name)) return;
+    std::vector<double> renegade, board, ratio;
+    for (int i = 0; i < o.pairs; ++i) {
+      RunResult r = SysOpRun(largeRenegade);
+      RunResult b = SysOpRun(*other.large);
+      if (!Check(r, "Renegade's /S") || !Check(b, other.name)) return;
+      renegade.push_back(r.seconds);
+      board.push_back(b.seconds);
+      ratio.push_back(b.seconds / r.seconds);
+    }
+    RunResult peakSmall = SysOpRun(*other.small, true);
+    RunResult peakLarge = SysOpRun(*other.large, true);
+    std::printf("%s /S of %lld files: median %.3f s, Renegade's of the same files %.3f s\n",
+                other.name, static_cast<long long>(other.large->files), Median(board),
+                Median(renegade));
+    std::printf(
+        "  ratio to Renegade's median %.2f (goal <= 1.3)   peak memory %.1f MiB at %lldk "
+        "files, %.1f MiB at %lldk\n",
+        Median(ratio), peakSmall.peakKb / 1024.0, static_cast<long long>(other.small->files / 1000),
+        peakLarge.peakKb / 1024.0, static_cast<long long>(other.large->files / 1000));
+    std::fflush(stdout);
+  }
+  (void)smallRenegade;
 }
 
 // Room for the board (when it is not there yet) and both listings, with some to spare.
@@ -1081,6 +1124,9 @@ int main(int argc, char** argv) {
   }
   ListingSummary(figures);
   WebSummary(webFigures);
+  std::fflush(stdout);
+  if (o.Runs("boards")) OtherBoards(cacheRoot, small, large, o);
+  if (o.Runs("boards")) CompareBoardKinds(cacheRoot, 3);
   std::fflush(stdout);
   if (o.Runs("caller")) CallerAgainstSysOp(large, o);
   std::fflush(stdout);

@@ -55,17 +55,28 @@ compiler() {
   want tool ninja ninja-build
 }
 
+# The libraries the door links: SQLite for ENiGMA½'s file base, nlohmann-json for WWIV's
+# configuration.
+libraries() {
+  need header sqlite3.h libsqlite3-dev
+  need header nlohmann/json.hpp nlohmann-json3-dev
+}
+
 case "$target" in
   build)
-    compiler ;;
+    compiler
+    libraries ;;
   demo)
     # The demo call's own needs: the door's protocol and archiver, the caller's rz.
     compiler
+    libraries
     need tool sz lrzsz
     need tool rz lrzsz
     need tool zip zip ;;
   test)
     compiler
+    libraries
+    want tool sqlite3 sqlite3
     need header gtest/gtest.h libgtest-dev
     need tool sz lrzsz
     need tool rz lrzsz
@@ -91,6 +102,7 @@ case "$target" in
     fi ;;
   fuzz)
     compiler
+    libraries
     need tool ninja ninja-build
     need tool clang++-14 clang-14
     if ! found tool clang++-14 || ! clang++-14 -fsanitize=fuzzer -x c++ -o /dev/null - \
@@ -104,6 +116,7 @@ EOF
     fi ;;
   deb | deb-check)
     compiler
+    libraries
     need tool dpkg-deb dpkg
     need tool dpkg-shlibdeps dpkg-dev
     need tool dpkg-buildflags dpkg-dev

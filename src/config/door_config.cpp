@@ -30,6 +30,7 @@ void EmptyTables(DoorConfig& config) {
   int archivers = std::min<int>(config.ArchiverCount, kMaxArchivers);
   for (int j = 1; j <= archivers; ++j) config.Archivers[j] = ArchiverEntry{};
   for (auto& name : config.ExcludedDirNames) name.Clear();
+  for (auto& code : config.ExcludedCodes) code.Clear();
 }
 
 // A count line: the whole text must be a number, else 0.
@@ -69,8 +70,10 @@ void ReadProtocols(TextReader& file, DoorConfig& config) {
 void ReadExcludedNames(TextReader& file, DoorConfig& config) {
   config.ExcludedCount = static_cast<std::int16_t>(ReadCount(file, 80) & 0xFFFF);
   for (int j = 1; j <= config.ExcludedCount; ++j) {
-    std::string name = file.ReadLine(12);
-    if (j <= kMaxExcluded) config.ExcludedDirNames[j] = ExcludedDirName(name);
+    std::string name = file.ReadLine(255);
+    if (j > kMaxExcluded) continue;
+    config.ExcludedDirNames[j] = ExcludedDirName(name);
+    config.ExcludedCodes[j] = ExcludedCode(name);
   }
 }
 
@@ -125,6 +128,12 @@ std::array<CountedString<50>, kColorSlots + 1> SplitColorLine(std::string_view l
   }
   slots[kColorSlots] = rest;
   return slots;
+}
+
+CountedString<255> ExcludedCode(std::string_view name) {
+  std::string stored(name.substr(0, 251));
+  stored.append(".DIR");
+  return CountedString<255>(stored);
 }
 
 CountedString<12> ExcludedDirName(std::string_view name) {

@@ -53,5 +53,7 @@ CommandParts SplitCommand(std::string_view command, ProgramBlank blank);
 std::array<CountedString<50>, kColorSlots + 1> SplitColorLine(std::string_view line);
 // An excluded area name as the scan compares it: upper-cased, ".DIR" appended, cut to 12.
 CountedString<12> ExcludedDirName(std::string_view name);
+// The whole entry and ".DIR", as the boards with longer codes compare it (case ignored).
+CountedString<255> ExcludedCode(std::string_view name);
 
 }  // namespace tovran

@@ -19,23 +19,26 @@ constexpr std::array kDorInfoLayout{
 };
 
 // DOOR.SYS: line 1 the port (COM1:, COM0: for a local call), line 2 the rate, line 4 the
-// node, line 10 the user's full name, lines 18 and 19 the seconds and the minutes left, line
-// 26 his record number, line 36 his alias.
+// node, line 10 the user's full name, line 15 his security level, lines 18 and 19 the seconds
+// and the minutes left, line 20 his graphics, line 26 his record number, line 36 his alias.
 constexpr std::array kDoorSysLayout{
     DropLine{1, DropField::kComPort, 10},      DropLine{2, DropField::kRate, 10},
     DropLine{4, DropField::kNode, 10},         DropLine{10, DropField::kUserName, 40},
-    DropLine{18, DropField::kSecondsLeft, 10}, DropLine{19, DropField::kMinutesLeft, 10},
+    DropLine{15, DropField::kSecurity, 10},    DropLine{18, DropField::kSecondsLeft, 10},
+    DropLine{19, DropField::kMinutesLeft, 10}, DropLine{20, DropField::kGraphics, 10},
     DropLine{26, DropField::kUserNumber, 10},  DropLine{36, DropField::kAlias, 40},
 };
 
 // DOOR32.SYS: line 1 the line's kind, line 2 its handle, line 3 the rate, line 5 the user's
-// record number, line 6 his real name, line 7 his alias, line 9 the minutes left, line 11 the
-// node.
+// record number, line 6 his real name, line 7 his alias, line 8 his security level, line 9 the
+// minutes left, line 10 his emulation, line 11 the node. (DORINFO's lines 10 and 11 would tell
+// the graphics and the security too; they are not read.)
 constexpr std::array kDoor32Layout{
-    DropLine{1, DropField::kLineKind, 10},    DropLine{2, DropField::kLineHandle, 10},
-    DropLine{3, DropField::kRate, 10},        DropLine{5, DropField::kUserNumber, 10},
-    DropLine{6, DropField::kUserName, 40},    DropLine{7, DropField::kAlias, 40},
-    DropLine{9, DropField::kMinutesLeft, 10}, DropLine{11, DropField::kNode, 10},
+    DropLine{1, DropField::kLineKind, 10},  DropLine{2, DropField::kLineHandle, 10},
+    DropLine{3, DropField::kRate, 10},      DropLine{5, DropField::kUserNumber, 10},
+    DropLine{6, DropField::kUserName, 40},  DropLine{7, DropField::kAlias, 40},
+    DropLine{8, DropField::kSecurity, 10},  DropLine{9, DropField::kMinutesLeft, 10},
+    DropLine{10, DropField::kGraphics, 10}, DropLine{11, DropField::kNode, 10},
 };
 
 // Each layout goes down the file and reads its first part before its second, which the
@@ -126,6 +129,22 @@ void TakeLine(DropFileFacts& facts, NameLines& name, DropField field, std::strin
     case DropField::kAlias:
       name.alias = std::move(line);
       break;
+    case DropField::kSecurity:
+      facts.security = DropNumber(line).value_or(-1);
+      break;
+    case DropField::kGraphics: {
+      // DOOR.SYS says GR for graphics, NG for none (7E: 7-bit, none); the others a number,
+      // 0 for none.
+      const std::string_view text = line;
+      if (text.rfind("GR", 0) == 0) {
+        facts.graphics = 1;
+      } else if (text.rfind("NG", 0) == 0 || text.rfind("7E", 0) == 0) {
+        facts.graphics = 0;
+      } else if (std::optional<std::int32_t> mode = DropNumber(line)) {
+        facts.graphics = *mode != 0 ? 1 : 0;
+      }
+      break;
+    }
   }
 }
 

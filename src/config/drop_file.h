@@ -36,6 +36,8 @@ enum class DropField {
   kAlias,        // taken in place of the name where it is not blank
   kMinutesLeft,  // the caller's time left for the call
   kSecondsLeft,  // the same in seconds (DOOR.SYS), taken before the minutes
+  kSecurity,     // the caller's security level
+  kGraphics,     // DORINFO's 0 none, 1 ANSI; DOOR.SYS's GR or NG; DOOR32.SYS's 0 ASCII, 1 ANSI...
 };
 // The part of the file a field is read in: the line's fields first, every other with the caller.
 constexpr DropFilePart PartOf(DropField field) {
@@ -71,6 +73,8 @@ struct DropFileFacts {
   CountedString<40> callerName;
   // The caller's time left for the call, in seconds; none where the file does not say.
   std::optional<std::int32_t> secondsLeft;
+  std::int32_t security = -1;  // -1: none given
+  std::int8_t graphics = -1;   // 1 the caller's terminal takes ANSI, 0 not, -1 not told
 };
 // Reads one part's lines from the open file by the layout's table; the first part from the
 // file's first line, the second from the line after the first part's last.

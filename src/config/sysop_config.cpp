@@ -121,7 +121,11 @@ void ReadSysOpConfigFile(Door& door, const std::function<void()>& afterOpen) {
   c.ExcludedCount = static_cast<std::int16_t>(StrictTextToInt(cfg.ReadLine(80)));
   // The table holds 50 names; the scan looks at no more than that.
   int names = c.ExcludedCount < kMaxExcluded ? c.ExcludedCount : kMaxExcluded;
-  for (int j = 1; j <= names; ++j) c.ExcludedDirNames[j] = ExcludedDirName(cfg.ReadLine(12));
+  for (int j = 1; j <= names; ++j) {
+    const std::string name = cfg.ReadLine(255);
+    c.ExcludedDirNames[j] = ExcludedDirName(name);
+    c.ExcludedCodes[j] = ExcludedCode(name);
+  }
   // A read that failed part way ended the file early: that is a failed step, not its end.
   DosError err = cfg.LastError();
   cfg.Close();

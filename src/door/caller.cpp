@@ -35,6 +35,8 @@ void TakeCaller(Door& door, const DropFileFacts& drop) {
   DoorState& s = door.state;
   s.DropNode = drop.node;
   s.DropUserNumber = drop.userNumber;
+  s.DropSecurity = drop.security;
+  s.DropGraphics = drop.graphics;
   s.CallerName = drop.callerName;
   TakeCallTime(door, drop.secondsLeft);
 }
@@ -92,7 +94,9 @@ void ShowCallerInfo(Door& door) {
       {"Credits          : ", IntToText(u.credits)},
       {"Debits           : ", IntToText(u.debits)},
   }};
-  for (const Row& row : rows) {
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const Row& row = rows[i];
+    if ((u.missingRows >> i) & 1u) continue;
     SelectColor(door, ColorRole::kInfoLabel);
     WriteText(door, row.label);
     SelectColor(door, ColorRole::kInfoValue);

@@ -10,6 +10,7 @@
 #include "door/caller.h"
 #include "door/menu_flow.h"
 #include "listing/area_scan.h"
+#include "listing/board.h"
 #include "listing/listing_forms.h"
 #include "run/call_log_events.h"
 #include "run/door_files.h"
@@ -84,7 +85,7 @@ void StartPass(Door& door) {
   if (s.SysOpMode) LoadSysOpConfig(door);
   UpperCaseWorkPaths(door);
   OpenDropFile(door);
-  ReadSystemRecord(door);
+  door.board->StartPass();
 }
 
 void ResetDoorState(Door& door) {
@@ -106,6 +107,8 @@ void ResetDoorState(Door& door) {
   s.DropLineHandle = -1;
   s.DropNode = 0;
   s.DropUserNumber = 0;
+  s.DropSecurity = -1;
+  s.DropGraphics = -1;
   s.ArchiverChoice = 0;
   s.ProtocolChoice = 0;
   c.ArchiverCount = 0;
@@ -134,7 +137,7 @@ void CallerPass(Door& door) {
   ReadDropFile(door, DropFilePart::kCallerName);
   FillNodeInPaths(door);
   FindCaller(door);
-  LogCallStart(door);
+  LogCallStart(door, door.board->UserBase());
   // A local call is the SysOp's at the console; with none, nobody can answer a prompt, and
   // the run ends at once rather than wait out the key limit.
   if (s.ComPort == 0 && door.platform.headless) {

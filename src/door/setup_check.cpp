@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <string_view>
 
+#include "boards/renegade/renegade_board.h"
 #include "config/door_config.h"
 #include "config/drop_file.h"
 #include "config/sysop_config.h"
@@ -14,6 +15,7 @@
 #include "door/run_door.h"
 #include "door/run_program.h"
 #include "listing/area_scan.h"
+#include "listing/board.h"
 #include "platform/dos_exec.h"
 #include "platform/text_files.h"
 #include "run/call_log_events.h"
@@ -57,7 +59,8 @@ std::string WithoutTrailingBlanks(std::string_view text) {
 
 class Checker {
  public:
-  Checker(Door& door, const SetupHostChecks& host) : door_(door), host_(host) {}
+  Checker(Door& door, const SetupHostChecks& host, ChosenBoard& board)
+      : door_(door), host_(host), board_(board) {}
 
   // Every step the door takes before the caller sees the menus, each looked at whatever the
   // ones before it found, as far as what it reads is known: only a configuration that cannot
@@ -89,18 +92,26 @@ class Checker {
       callerKnown = DropFile();
       pathsKnown = callerKnown;
     }
-    // The BBS's record is found through line 1: a wrong path is that line's mistake.
+    if (const std::string& finding = door_.platform.board.finding; !finding.empty())
+      Add("", finding);
+    const BoardFound found = FindBoard(door_);
+    if (BoardWorthTelling(found)) Note("", "board: " + BoardFoundText(found));
+    const bool renegade = found.kind == BoardKind::kRenegade;
+    // Renegade's record is found through line 1: a wrong path is that line's mistake.
     const bool board = Step(
-        LineOf(ConfigName(), 1), [this] { ReadSystemRecord(door_); }, "the door stops there");
+        renegade ? LineOf(ConfigName(), 1) : BoardFoundText(found), [this] { board_.StartPass(); },
+        "the door stops there");
     if (board && callerKnown)
       Step(
-          "users.dat", [this] { FindCaller(door_); }, "the door stops there");
+          renegade ? "users.dat" : "the caller", [this] { FindCaller(door_); },
+          "the door stops there");
     TextFiles();
     if (pathsKnown) {
       WorkFiles();
       OwnFiles();
     }
-    if (board) Areas();
+    if (board && renegade) Areas();
+    if (board && !renegade) BoardAreas();
     Programs();
     return Done();
   }
@@ -505,6 +516,37 @@ class Checker {
     }
   }
 
+  // Another board's areas as the scan reads them: every area's files opened and read, its
+  // rules looked at.
+  void BoardAreas() {
+    Board& board = board_;
+    if (!Step(
+            "the areas", [&board] { board.OpenAreas(); }, "the scan stops there"))
+      return;
+    for (std::int64_t k = 0; !board.AreasEnd(); ++k) {
+      const BoardArea* area = board.ReadArea(k);
+      if (!area) {
+        Add("area " + std::to_string(k + 1), "the area cannot be read: the door passes it over");
+        continue;
+      }
+      const std::string where = "area " + std::to_string(k + 1) + " " + Quoted(area->code);
+      if (std::string_view problem = board.AccessProblem(); !problem.empty())
+        Note(where, "its rule's \"" + std::string(problem) +
+                        "\" cannot be evaluated: the area is kept from every caller");
+      const bool read = Step(
+          where,
+          [&board] {
+            const std::int32_t n = board.OpenFiles();
+            for (std::int32_t i = 0; i < n; ++i) board.ReadFile(i);
+            board.CloseFiles();
+          },
+          "the scan stops there");
+      board.LeaveFiles();
+      if (!read) break;
+    }
+    board.CloseAreas();
+  }
+
   void Program(std::string_view program, const std::string& where, const char* what) {
     if (!door_.platform.exec) return;
     if (std::string problem = door_.platform.exec->ProgramProblem(program); !problem.empty())
@@ -561,6 +603,7 @@ class Checker {
 
   Door& door_;
   const SetupHostChecks& host_;
+  ChosenBoard& board_;
   std::vector<SetupFinding> findings_;
   int excludedLine_ = 0;
   std::vector<std::string> excludedNames_;  // as written, from 1
@@ -571,7 +614,7 @@ class Checker {
 
 std::vector<SetupFinding> CheckSetup(Door& door, const SetupHostChecks& host) {
   ChosenBoard board(door);
-  return Checker(door, host).Run();
+  return Checker(door, host, board).Run();
 }
 
 bool AnyMistake(const std::vector<SetupFinding>& findings) {

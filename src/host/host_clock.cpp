@@ -48,6 +48,18 @@ TimeOfDay HostClock::Time() {
   return {local.tm_hour, local.tm_min, local.tm_sec, static_cast<int>(now.tv_nsec / 10000000)};
 }
 
+std::int64_t HostClock::UnixNow() {
+  return static_cast<std::int64_t>(std::time(nullptr));
+}
+
+void HostClock::LocalTimeOf(std::int64_t unixSeconds, CalendarDate& date, TimeOfDay& time) {
+  const auto seconds = static_cast<std::time_t>(unixSeconds);
+  std::tm local{};
+  localtime_r(&seconds, &local);
+  date = {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
+  time = {local.tm_hour, local.tm_min, local.tm_sec, 0};
+}
+
 void HostClock::Pause(int milliseconds) {
   if (beforePause_) beforePause_();
   if (milliseconds <= 0) return;

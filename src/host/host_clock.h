@@ -24,6 +24,8 @@ class HostClock : public Clock {
       : beforePause_(std::move(beforePause)) {}
   CalendarDate Date() override;
   TimeOfDay Time() override;
+  std::int64_t UnixNow() override;
+  void LocalTimeOf(std::int64_t unixSeconds, CalendarDate& date, TimeOfDay& time) override;
   void Pause(int milliseconds) override;
 
  private:

@@ -526,4 +526,30 @@ DosError HostFiles::OpenLocked(std::string_view dosPath, bool create, FileHandle
   return kDosOk;
 }
 
+DosError HostFiles::ListFolder(std::string_view dosPath, std::vector<FolderEntry>& entries) {
+  entries.clear();
+  if (dosPath.empty() || HoldsNul(dosPath)) return kDosPathNotFound;
+  const std::string host = paths_.Resolve(dosPath);
+  const int fd = ::open(host.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) {
+    const int err = errno;
+    return err == ENOENT || err == ENOTDIR ? kDosPathNotFound : DosErrorFromErrno(err);
+  }
+  DIR* dir = ::fdopendir(fd);
+  if (!dir) {
+    ::close(fd);
+    return kDosAccessDenied;
+  }
+  while (const dirent* entry = ::readdir(dir)) {
+    const std::string_view name = entry->d_name;
+    if (name == "." || name == "..") continue;
+    struct stat st {};
+    // An entry that went meanwhile, or a link to nothing, is no entry.
+    if (::fstatat(fd, entry->d_name, &st, 0) != 0) continue;
+    entries.push_back({std::string(name), S_ISDIR(st.st_mode), st.st_mtime, st.st_size});
+  }
+  ::closedir(dir);
+  return kDosOk;
+}
+
 }  // namespace tovran

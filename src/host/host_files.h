@@ -58,6 +58,7 @@ class HostFiles : public Files {
   std::string NotOwnReason() const override { return notOwn_; }
   std::string NotOwnFileAt(std::string_view dosPath) override;
   DosError Replace(FileHandle handle, std::string_view dosPath) override;
+  DosError ListFolder(std::string_view dosPath, std::vector<FolderEntry>& entries) override;
 
   // The BBS's files the run has opened (the call log is kept out of them too).
   const BbsFileSet& BbsFiles() const { return bbs_; }

@@ -203,6 +203,7 @@ class BasicHostPlatform : public HostPlatform {
     services_.errorsOnConsole = screen_->Rendering() && SameTerminal(2, console_.screenFd);
     services_.callerCharset = settings.callerCharset;
     services_.callerTimeLimit = settings.callerTimeLimit;
+    services_.board = settings.board;
   }
 
   ~BasicHostPlatform() override {
@@ -307,6 +308,7 @@ class CheckPlatform : public HostPlatform {
     services_.headless = true;
     services_.callerCharset = settings.callerCharset;
     services_.callerTimeLimit = settings.callerTimeLimit;
+    services_.board = settings.board;
   }
   Platform& Services() override { return services_; }
   void Restore() override {}

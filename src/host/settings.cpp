@@ -16,6 +16,7 @@ constexpr std::string_view kCom = "TOVRAN_COM";
 constexpr std::string_view kUart = "TOVRAN_UART";
 constexpr std::string_view kDrive = "TOVRAN_DRIVE_";
 constexpr std::string_view kCharset = "TOVRAN_CHARSET";
+constexpr std::string_view kBoard = "TOVRAN_BOARD";
 
 // The environment as getenv sees it: the first entry of each name.
 using Environment = std::map<std::string, std::string, std::less<>>;
@@ -54,6 +55,30 @@ CallerCharsetChoice DecodeCharset(const std::optional<std::string>& text) {
         name + ": \"" + value + "\" is not cp437, utf8 or auto: the caller gets code page 437";
   }
   return choice;
+}
+
+BoardSetting DecodeBoard(const std::string& value) {
+  struct Named {
+    std::string_view name;
+    BoardKind kind;
+  };
+  static constexpr Named kBoards[] = {
+      {"renegade", BoardKind::kRenegade}, {"synchronet", BoardKind::kSynchronet},
+      {"enigma", BoardKind::kEnigma},     {"wwiv", BoardKind::kWwiv},
+      {"filesbbs", BoardKind::kFilesBbs},
+  };
+  BoardSetting setting;
+  if (value.empty()) return setting;
+  for (const Named& board : kBoards) {
+    if (SameIgnoringAsciiCase(value, board.name)) {
+      setting.forced = board.kind;
+      return setting;
+    }
+  }
+  setting.finding = std::string(kBoard) + ": \"" + value +
+                    "\" is not renegade, synchronet, enigma, wwiv or filesbbs: the door finds "
+                    "the board from the BBS's folder";
+  return setting;
 }
 
 // 0 to the emulation's most pages, in digits alone.
@@ -96,6 +121,7 @@ Settings Decode(const Environment& env) {
   settings.logPath = NonEmpty(env, std::string(kPrefix) + "LOG");
   settings.callerCharset = DecodeCharset(Value(env, kCharset));
   settings.callerTimeLimit = !IsOff(Value(env, std::string(kPrefix) + "TIME_LIMIT"));
+  settings.board = DecodeBoard(NonEmpty(env, std::string(kBoard)));
   settings.emsPages = DecodeEmsPages(NonEmpty(env, std::string(kPrefix) + "EMS_PAGES"));
   if (std::optional<std::string> path = Value(env, "PATH")) settings.searchPath = *path;
   settings.consoleUtf8 =
@@ -129,6 +155,8 @@ const char kSettingsHelp[] =
     "  TOVRAN_UART<n>=DEV     the same, through the door's own UART driver\n"
     "  TOVRAN_CONSOLE=TTY     terminal for the local console\n"
     "  TOVRAN_CHARSET=SET     the caller's terminal: cp437 (default), utf8 or auto\n"
+    "  TOVRAN_BOARD=KIND      the BBS whose files are read: renegade, synchronet,\n"
+    "                         enigma, wwiv or filesbbs (unset: found from its folder)\n"
     "  TOVRAN_EMS_PAGES=N     expanded memory pages for the swap while a child runs\n"
     "  TOVRAN_LOG=FILE        append a line per event of the call to FILE\n"
     "  TOVRAN_TIME_LIMIT=off  the caller's time left in the drop file does not\n"

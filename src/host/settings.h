@@ -35,6 +35,7 @@ struct Settings {
   CallerCharsetChoice callerCharset;
   // The caller's time left in the drop file limits the call, unless TOVRAN_TIME_LIMIT is off.
   bool callerTimeLimit = true;
+  BoardSetting board;
   // Expanded memory pages (0 to 2048); none when not asked for, or asked for with a value that
   // is no such number.
   std::optional<std::uint16_t> emsPages;

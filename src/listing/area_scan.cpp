@@ -30,6 +30,8 @@ constexpr std::uint8_t kYellow = 14;
 // the room a line has in the listing's buffer.
 constexpr std::size_t kNameColumns = 12;
 constexpr std::size_t kLongNameLimit = 255;
+// An area's title is kept to this many characters once its codes are gone.
+constexpr std::size_t kAreaTitleLimit = 40;
 
 // The caller's abort leaves the scan at once; the door starts over.
 void PollAbort(AbortPoll& poll) {
@@ -92,12 +94,16 @@ void WriteHeaderAndTitle(Door& door, std::vector<std::string>* headerKept) {
   }
 }
 
-bool Excluded(const Door& door, std::string_view fileName) {
-  std::string listName(fileName);
+// An excluded name is the area's code and ".DIR"; without regard to case on a board whose
+// BBS does not tell codes apart by it.
+bool Excluded(const Door& door, std::string_view code, bool keepCase) {
+  std::string listName(code);
   listName.append(".DIR");
   int count = door.config.ExcludedCount < kMaxExcluded ? door.config.ExcludedCount : kMaxExcluded;
   for (int j = 1; j <= count; ++j) {
-    if (door.config.ExcludedDirNames[j].View() == listName) return true;
+    if (keepCase ? door.config.ExcludedDirNames[j].View() == listName
+                 : SameIgnoringAsciiCase(door.config.ExcludedCodes[j].View(), listName))
+      return true;
   }
   return false;
 }
@@ -193,6 +199,10 @@ void WriteFileLine(Door& door, Board& board, const BoardFile& file, AbortPoll& p
   } else {
     std::memcpy(line, file.name.data(), file.name.size());
     length = file.name.size();
+    if (board.NamesInColumn()) {
+      std::memset(line + length, ' ', kNameColumns - length);
+      length = kNameColumns;
+    }
   }
   line[length++] = ' ';
   s.AreaKilobytes += file.kilobytes;
@@ -336,9 +346,9 @@ void ScanArea(Door& door, Board& board, AbortPoll& poll, ListingForms* forms, Fi
     const bool inScanSet = board.InScanSet(s.UserNumber);
     if (s.ScanSetOnly && !inScanSet) return;
   }
-  s.AreaTitle = StripColorCodes(board.Codes(), area->title);
+  s.AreaTitle = StripColorCodes(board.Codes(), area->title).substr(0, kAreaTitleLimit);
   PollAbort(poll);
-  if (Excluded(door, area->code)) return;
+  if (Excluded(door, area->code, board.CodesKeepCase())) return;
   if (!s.SysOpMode) {
     for (int test = 0; test < board.AccessTests(); ++test) {
       if (test > 0) PollAbort(poll);

@@ -51,6 +51,15 @@ class Board {
   // the listing's web page and JSON document; empty when the board keeps none. Valid until
   // the next call.
   virtual std::string_view BoardName() = 0;
+  // Whether the BBS tells its areas' codes apart by case (the excluded names compare so).
+  virtual bool CodesKeepCase() const = 0;
+  // Whether a file name shorter than its 12-character column is padded to it with blanks
+  // (Renegade's listing keeps its own form: the name, then one blank).
+  virtual bool NamesInColumn() const = 0;
+
+  // At the start of each pass, before anything else of the board is asked: the BBS's own
+  // configuration read afresh. A failure is the I/O stop.
+  virtual void StartPass() = 0;
 
   // The areas, read one at a time in order from 0 on. OpenAreas failing is the I/O stop.
   virtual void OpenAreas() = 0;
@@ -68,6 +77,9 @@ class Board {
   // scan polling for an abort between them.
   virtual int AccessTests() const = 0;
   virtual bool Access(int test) = 0;
+  // The part of the area read last's rule that the door cannot evaluate (the area then stays
+  // hidden from every caller), empty when it can evaluate all of it.
+  virtual std::string_view AccessProblem() const = 0;
 
   // Opens the area read last and returns how many files it has. A board that does not store
   // the count counts its list first: the scan shows the count before the first file.
@@ -88,6 +100,8 @@ class Board {
   // that is not there is the I/O stop.
   virtual std::int32_t FindCaller(std::string_view name, std::int32_t shortcut,
                                   UserRecord& record) = 0;
+  // The user base's name as the call log gives it ("users.dat").
+  virtual std::string_view UserBase() const = 0;
   // User number user's record read afresh.
   virtual void ReadCaller(std::int32_t user, UserRecord& record) = 0;
 };

@@ -16,6 +16,14 @@ std::string_view DialectName(ColorDialect dialect) {
   switch (dialect) {
     case ColorDialect::kRenegade:
       return "renegade";
+    case ColorDialect::kSynchronet:
+      return "synchronet";
+    case ColorDialect::kAnsi:
+      return "ansi";
+    case ColorDialect::kEnigma:
+      return "enigma";
+    case ColorDialect::kWwiv:
+      return "wwiv";
   }
   return "renegade";
 }

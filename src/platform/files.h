@@ -6,6 +6,7 @@
 #include <iosfwd>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tovran {
 
@@ -53,6 +54,14 @@ enum FileAttribute : std::uint8_t {
   kAttrReadOnly = 0x01,
   kAttrHidden = 0x02,
   kAttrSystem = 0x04,
+};
+
+// One entry of a folder as ListFolder gives it.
+struct FolderEntry {
+  std::string name;
+  bool folder = false;
+  std::int64_t modified = 0;  // Unix seconds
+  std::int64_t size = 0;      // bytes, for a file
 };
 
 class Files {
@@ -122,6 +131,10 @@ class Files {
   // when dosPath may not be replaced (a folder, a read-only file), kDosPathNotFound for a
   // missing folder, kDosWriteFailed when what was written could not be kept.
   virtual DosError Replace(FileHandle handle, std::string_view dosPath) = 0;
+  // The entries of the folder (not "." nor ".."), in no set order, for boards that are
+  // folders of files: kDosPathNotFound for a missing folder (or a name that is no folder),
+  // kDosAccessDenied for one that may not be read; entries is empty then.
+  virtual DosError ListFolder(std::string_view dosPath, std::vector<FolderEntry>& entries) = 0;
 };
 
 // Positions at record index of recordSize bytes and reads the whole record: a short read is

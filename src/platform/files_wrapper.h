@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 #include "platform/files.h"
 
@@ -49,6 +50,9 @@ class FilesWrapper : public Files {
   }
   DosError Replace(FileHandle handle, std::string_view dosPath) override {
     return inner_.Replace(handle, dosPath);
+  }
+  DosError ListFolder(std::string_view dosPath, std::vector<FolderEntry>& entries) override {
+    return inner_.ListFolder(dosPath, entries);
   }
 
  protected:

@@ -1,6 +1,7 @@
 // Everything that stands in for DOS and the PC, handed to the door as one bundle.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "platform/dos_paths.h"
@@ -14,7 +15,9 @@
 
 namespace tovran {
 
+class Board;
 class CallLog;
+struct Door;
 class DosExec;
 class Ems;
 
@@ -26,6 +29,16 @@ struct CallerCharsetChoice {
   // For a setting that names no character set (the caller then gets code page 437): what the
   // SysOp is told at the call, and the check of the setup's finding; both empty otherwise.
   std::string told;
+  std::string finding;
+};
+
+// The BBSes whose boards the door reads.
+enum class BoardKind { kRenegade, kSynchronet, kEnigma, kWwiv, kFilesBbs };
+
+// The board the SysOp sets (TOVRAN_BOARD); found from the BBS's folder when not set.
+struct BoardSetting {
+  std::optional<BoardKind> forced;
+  // For a setting that names no board (the door then finds it itself): the check's finding.
   std::string finding;
 };
 
@@ -56,6 +69,7 @@ struct Platform {
   // The caller's time left, as the drop file gives it, limits the call; false when the SysOp
   // has turned that off.
   bool callerTimeLimit = true;
+  BoardSetting board;
 };
 
 }  // namespace tovran

@@ -47,6 +47,10 @@ class Clock {
   // The local date and time; they cannot fail.
   virtual CalendarDate Date() = 0;
   virtual TimeOfDay Time() = 0;
+  // Now as a Unix time (seconds since 01/01/70 UTC), and a Unix time's local date and time:
+  // the BBSes that keep their dates so are read in the SysOp's local time.
+  virtual std::int64_t UnixNow() = 0;
+  virtual void LocalTimeOf(std::int64_t unixSeconds, CalendarDate& date, TimeOfDay& time) = 0;
   // Waits about milliseconds; it cannot fail (a wait broken off early is waited out).
   virtual void Pause(int milliseconds) = 0;
 };

@@ -22,7 +22,7 @@ void LogEvent(Door& door, std::string_view event) {
   if (door.platform.log) door.platform.log->Write(event);
 }
 
-void LogCallStart(Door& door) {
+void LogCallStart(Door& door, std::string_view userBase) {
   if (!door.platform.log) return;
   const DoorState& s = door.state;
   if (door.callLogged) {
@@ -30,8 +30,8 @@ void LogCallStart(Door& door) {
     return;
   }
   door.callLogged = true;
-  std::string event = "call: " + VisibleCp437(s.CallerName.View()) + " (users.dat record " +
-                      std::to_string(s.UserNumber) + ")";
+  std::string event = "call: " + VisibleCp437(s.CallerName.View()) + " (" + std::string(userBase) +
+                      " record " + std::to_string(s.UserNumber) + ")";
   if (s.ComPort == 0) {
     event += ", a local call (COM0)";
   } else {

@@ -70,6 +70,8 @@ struct DoorConfig {
   std::array<ProtocolEntry, kMaxProtocols + 1> Protocols{};
   std::int16_t ExcludedCount = 0;
   std::array<CountedString<12>, kMaxExcluded + 1> ExcludedDirNames{};
+  // The same entries whole, ".DIR" after them, for the boards whose codes are longer.
+  std::array<CountedString<255>, kMaxExcluded + 1> ExcludedCodes{};
 };
 
 // The single record of the run.
@@ -116,6 +118,10 @@ struct DoorState {
   std::int32_t DropLineHandle = -1;
   std::int32_t DropNode = 0;
   std::int32_t DropUserNumber = 0;
+  // What the drop file tells of the caller for a board without a user base: his security
+  // level (-1 none) and whether his terminal takes ANSI (1 yes, 0 no, -1 not told).
+  std::int32_t DropSecurity = -1;
+  std::int8_t DropGraphics = -1;
 
   // The caller.
   CountedString<40> CallerName;

@@ -19,6 +19,14 @@ struct SystemRecord {
   std::uint8_t acsVDsl = 0;          // offset 7058
 };
 
+// Rows of "Your User Info" a board's record has no fact for (bits of missingRows).
+enum UserInfoRow : std::uint16_t {
+  kRowDsl = 1u << 3,
+  kRowMinutesOnline = 1u << 7,
+  kRowCredits = 1u << 12,
+  kRowDebits = 1u << 13,
+};
+
 struct UserRecord {
   CountedString<36> userName;                 // 0
   CountedString<70> secondName;               // 37, capped at birthDate
@@ -45,6 +53,8 @@ struct UserRecord {
   std::int32_t credits = 0;                   // 1551
   std::int32_t debits = 0;                    // 1555
   std::int32_t acsX = 0;                      // 1559
+  // The info rows left out (UserInfoRow bits, the row's place in the list): none on Renegade.
+  std::uint16_t missingRows = 0;
 };
 
 // Member m of a set stored as bytes: bit (m mod 8) of byte (m div 8).

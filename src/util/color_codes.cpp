@@ -1,4 +1,4 @@
-// Colour-code removal in one pass over the text, with no allocation.
+// Colour-code removal in one pass over the text, with no allocation; UTF-8 into code page 437.
 #include "util/color_codes.h"
 
 #include <algorithm>
@@ -8,6 +8,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+
+#include "util/cp437.h"
+#include "util/utf8.h"
 
 namespace tovran {
 namespace {
@@ -117,10 +120,120 @@ std::size_t StripRenegadeInto(std::string_view text, char* out) {
   return StripRenegadeWith(text, ScannedMarks(text), out);
 }
 
+constexpr char kCtrlA = '\x01';
+constexpr char kEscape = '\x1B';
+
+// Where the ANSI sequence whose ESC is at text[at] ends.
+std::size_t PastEscape(std::string_view text, std::size_t at) {
+  ++at;
+  if (at < text.size() && text[at] == '[') {
+    ++at;
+    while (at < text.size() && !(text[at] >= 0x40 && text[at] <= 0x7E)) ++at;
+  }
+  return at < text.size() ? at + 1 : at;  // the final byte, or the one character after ESC
+}
+
+// Ctrl-A codes (when ctrlA) and ANSI sequences out; plain runs between them copied whole.
+std::size_t StripControlInto(std::string_view text, bool ctrlA, char* out) {
+  text = text.substr(0, kStrippedLimit);
+  char* start = out;
+  const ScannedMarks marks(text);
+  // Each mark is looked for again only once the text before it is passed.
+  std::size_t escape = marks.Next(kEscape, 0);
+  std::size_t code = ctrlA ? marks.Next(kCtrlA, 0) : text.size();
+  std::size_t at = 0;
+  while (at < text.size()) {
+    const std::size_t mark = std::min(escape, code);
+    std::memcpy(out, text.data() + at, mark - at);
+    out += mark - at;
+    if (mark == text.size()) break;
+    at = mark == code ? std::min(mark + 2, text.size()) : PastEscape(text, mark);
+    if (escape < at) escape = marks.Next(kEscape, at);
+    if (code < at) code = ctrlA ? marks.Next(kCtrlA, at) : text.size();
+  }
+  return static_cast<std::size_t>(out - start);
+}
+
+// Lower-case letters are not codes: ENiGMA½ leaves "|ab" as text.
+bool EnigmaCodeCharacter(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+}
+
+std::size_t StripEnigmaInto(std::string_view text, char* out) {
+  text = text.substr(0, kStrippedLimit);
+  std::size_t n = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '|' && i + 2 < text.size() && EnigmaCodeCharacter(text[i + 1]) &&
+        EnigmaCodeCharacter(text[i + 2])) {
+      i += 2;
+      continue;
+    }
+    out[n++] = text[i];
+  }
+  return n;
+}
+
+constexpr char kHeart = 3;
+
+bool Digit(char c) {
+  return c >= '0' && c <= '9';
+}
+bool Letter(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+bool WwivPipeCharacter(char c) {
+  return c == '#' || Digit(c);
+}
+
+// The length of the ANSI sequence at text[i], 0 when WWIV would not take it for one: "[" after
+// the ESC and an "m" somewhere later; the sequence runs to its first letter.
+std::size_t SequenceAt(std::string_view text, std::size_t i) {
+  if (text.size() - i < 3 || text[i + 1] != '[' || text.find('m', i) == std::string_view::npos) {
+    return 0;
+  }
+  std::size_t end = i + 1;
+  while (end < text.size() && !Letter(text[end])) ++end;
+  return end < text.size() ? end + 1 - i : text.size() - i;
+}
+
+// WWIV's own stripper does not test the byte after a sequence for another ESC; this one does,
+// so that no ESC of back-to-back sequences reaches the caller's terminal.
+std::size_t StripWwivInto(std::string_view text, char* out) {
+  text = text.substr(0, kStrippedLimit);
+  std::size_t n = 0;
+  std::size_t i = 0;
+  while (i < text.size()) {
+    char c = text[i];
+    std::size_t skip = 0;
+    if (c == kEscape) {
+      skip = SequenceAt(text, i);
+    } else if (c == '|' && i + 2 < text.size() && WwivPipeCharacter(text[i + 1]) &&
+               WwivPipeCharacter(text[i + 2])) {
+      skip = 3;
+    } else if (c == kHeart && i + 1 < text.size() && Digit(text[i + 1])) {
+      skip = 2;
+    }
+    if (skip == 0) {
+      out[n++] = c;
+      skip = 1;
+    }
+    i += skip;
+  }
+  return n;
+}
+
 }  // namespace
 
 std::size_t StripColorCodesInto(ColorDialect dialect, std::string_view text, char* out) {
   switch (dialect) {
+    case ColorDialect::kSynchronet:
+      return StripControlInto(text, true, out);
+    case ColorDialect::kAnsi:
+      return StripControlInto(text, false, out);
+    case ColorDialect::kEnigma:
+      return StripEnigmaInto(text, out);
+    case ColorDialect::kWwiv:
+      return StripWwivInto(text, out);
     case ColorDialect::kRenegade:
       break;
   }
@@ -130,6 +243,37 @@ std::size_t StripColorCodesInto(ColorDialect dialect, std::string_view text, cha
 std::string StripColorCodes(ColorDialect dialect, std::string_view text) {
   char stripped[kStrippedLimit];
   return std::string(stripped, StripColorCodesInto(dialect, text, stripped));
+}
+
+std::size_t Utf8ToCp437Into(std::string_view text, char* out) {
+  char* start = out;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    const auto lead = static_cast<std::uint8_t>(text[at]);
+    if (lead < 0x80) {
+      *out++ = text[at++];
+      continue;
+    }
+    const std::size_t length = Utf8Length(lead);
+    const std::int32_t codePoint =
+        length == 0 || at + length > text.size() ? -1 : Utf8Decode(text.substr(at, length));
+    if (codePoint < 0 || codePoint > 0x10FFFF ||
+        !Utf8IsCharacter(static_cast<char32_t>(codePoint), length)) {
+      *out++ = '?';  // each byte of a malformed sequence stands for itself
+      ++at;
+      continue;
+    }
+    const int code = Cp437FromUnicode(static_cast<char32_t>(codePoint));
+    *out++ = code < 0 ? '?' : static_cast<char>(code);
+    at += length;
+  }
+  return static_cast<std::size_t>(out - start);
+}
+
+std::string Utf8ToCp437(std::string_view text) {
+  std::string out(text.size(), '\0');
+  out.resize(Utf8ToCp437Into(text, out.data()));
+  return out;
 }
 
 }  // namespace tovran

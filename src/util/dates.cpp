@@ -74,6 +74,36 @@ std::int32_t AgeInYears(std::string_view birthDate, std::string_view today) {
   return age;
 }
 
+std::int64_t DaysSince1970(int year, int month, int day) {
+  // The civil-from-days algorithm's inverse: years counted from March, so the leap day ends one.
+  const std::int64_t y = month <= 2 ? year - 1 : year;
+  const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
+  const std::int64_t yearOfEra = y - era * 400;
+  const std::int64_t dayOfYear = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
+  const std::int64_t dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
+  return era * 146097 + dayOfEra - 719468;
+}
+
+CivilDate CivilDateOfDays(std::int64_t days) {
+  CivilDate date;
+  date.weekday = static_cast<int>(((days % 7) + 11) % 7);  // 01/01/70 was a Thursday
+  const std::int64_t z = days + 719468;
+  const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+  const std::int64_t dayOfEra = z - era * 146097;
+  const std::int64_t yearOfEra =
+      (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
+  const std::int64_t dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
+  const std::int64_t mp = (5 * dayOfYear + 2) / 153;
+  date.day = static_cast<int>(dayOfYear - (153 * mp + 2) / 5 + 1);
+  date.month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
+  date.year = static_cast<int>(yearOfEra + era * 400 + (date.month <= 2 ? 1 : 0));
+  return date;
+}
+
+std::int32_t DayNumberOf(int year, int month, int day) {
+  return static_cast<std::int32_t>(DaysSince1970(year, month, day) - DaysSince1970(1985, 1, 1));
+}
+
 std::string FormatToday(int year, int month, int day) {
   auto two = [](int v) {
     std::string s = IntToText(v);

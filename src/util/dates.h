@@ -24,6 +24,20 @@ std::int32_t DateToDayNumber(std::string_view date);
 // Whole years from the birth date to today, both MM/DD/YY.
 std::int32_t AgeInYears(std::string_view birthDate, std::string_view today);
 
+// Days since 01/01/85 of a calendar date of any year (before 1985: below 0).
+std::int32_t DayNumberOf(int year, int month, int day);
+
+// The calendar date of days since 01/01/70 (a Unix time's day), and its weekday (0 Sunday).
+struct CivilDate {
+  int year = 1970;
+  int month = 1;
+  int day = 1;
+  int weekday = 4;
+};
+CivilDate CivilDateOfDays(std::int64_t daysSince1970);
+// Days since 01/01/70 of a calendar date.
+std::int64_t DaysSince1970(int year, int month, int day);
+
 // MM/DD/YY of a calendar date, the year's last two digits kept.
 std::string FormatToday(int year, int month, int day);
 

@@ -38,6 +38,9 @@ class TestBoard final : public Board {
   }
   ColorDialect Codes() const override { return ColorDialect::kRenegade; }
   std::string_view BoardName() override { return "Test board"; }
+  bool NamesInColumn() const override { return false; }
+  bool CodesKeepCase() const override { return true; }
+  void StartPass() override {}
   void OpenAreas() override { read_ = 0; }
   bool AreasEnd() override { return read_ >= areas_.size(); }
   const BoardArea* ReadArea(std::int64_t k) override {
@@ -48,6 +51,7 @@ class TestBoard final : public Board {
   void CloseAreas() override {}
   bool InScanSet(std::int32_t) override { return true; }
   int AccessTests() const override { return static_cast<int>(area_->access.size()); }
+  std::string_view AccessProblem() const override { return {}; }
   bool Access(int test) override {
     ++accessAsked;
     return area_->access[static_cast<std::size_t>(test)];
@@ -68,6 +72,7 @@ class TestBoard final : public Board {
   void LeaveFiles() noexcept override {}
   std::int32_t FindCaller(std::string_view, std::int32_t, UserRecord&) override { return 1; }
   void ReadCaller(std::int32_t, UserRecord&) override {}
+  std::string_view UserBase() const override { return "users.dat"; }
 
   int accessAsked = 0;
   std::vector<std::string> extendedAskedFor;

@@ -155,7 +155,10 @@ class ScanRig {
 
   void Exclude(std::initializer_list<const char*> names) {
     int j = 0;
-    for (const char* name : names) door.config.ExcludedDirNames[++j] = name;
+    for (const char* name : names) {
+      door.config.ExcludedDirNames[++j] = name;
+      door.config.ExcludedCodes[j] = name;
+    }
     door.config.ExcludedCount = static_cast<std::int16_t>(j);
   }
 

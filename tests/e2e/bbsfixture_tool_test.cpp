@@ -325,4 +325,49 @@ TEST_F(BbsFixtureTool, NodeFoldersGetTheirOwnDropFilesInTheLayoutTheirNameSays) 
 }
 
 }  // namespace
+// The example boards of the other BBSes: bbsfixture writes each, --check names it and finds
+// nothing wrong, and the SysOp's listing of it comes out as its description says.
+TEST(BbsFixtureBoards, WritesASynchronetBoardAndFilesBbsFolders) {
+  struct Case {
+    const char* example;
+    const char* board;
+    std::vector<std::string> lines;  // in the listing, in this order
+  };
+  const Case cases[] = {
+      {"synchronet",
+       "board: Synchronet (ctrl/file.ini)",
+       {"FILE AREA: (New Uploads)", "README.TXT     5     2k  Read this first\r\n",
+        "A_VERY_LONG_FILE_NAME.ZIP\r\n",
+        "               0     0k  A name longer than its column\r\n",
+        "                         Second extra line\r\n", "KEEP.ZIP       0     1k  Kept"}},
+      {"filesbbs",
+       "board: FILES.BBS areas (a FILES.BBS below the folder)",
+       {"FILE AREA: (games)", "A_VERY_LONG_GAME_NAME.ZIP\r\n", "FILE AREA: (utils)",
+        "ZIPPER.ZIP     0     2k  A zip tool\r\n",
+        "                         with a second line\r\n", "MAX.LZH       12     2k  Maximus' form",
+        "GONE.ARJ       OFFLINE   Listed"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.example);
+    TempDir dir;
+    ToolResult run = RunTool(
+        {std::string(TOVRAN_SOURCE_DIR) + "/examples/" + c.example + "/board.txt", dir / "out"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    CapturedRun check = RunCaptured(TOVRAN_BINARY, {"--check", "/S"}, dir / "out", {});
+    EXPECT_EQ(check.exitCode, 0) << check.out;
+    EXPECT_EQ(check.out, std::string(c.board) + "\n" +
+                             "tovran --check: nothing wrong found in tovranno.cfg and the files it "
+                             "names\n");
+    CapturedRun listing = RunCaptured(TOVRAN_BINARY, {"/S"}, dir / "out", {});
+    ASSERT_EQ(listing.exitCode, 0) << listing.err;
+    const std::string text = ReadFileBytes(dir / "out/ALLFILES.TXT");
+    std::size_t at = 0;
+    for (const std::string& line : c.lines) {
+      const std::size_t found = text.find(line, at);
+      EXPECT_NE(found, std::string::npos) << line << "\nin\n" << text;
+      if (found != std::string::npos) at = found + line.size();
+    }
+  }
+}
+
 }  // namespace tovran

@@ -99,7 +99,8 @@ TEST(SetupCheck, EachMistakeIsToldWithWhatTheDoorDoes) {
        {},
        [](FixtureSet& f) { f.config.archivers = {"Z,ZIP,/nonexistent/zip -q"}; },
        [](const std::string& dir) { ReplaceLine(dir + "/tovran.cfg", 1, "NOWHERE\\"); },
-       {"tovran.cfg line 1: Runtime error 3 (path not found): NOWHERE\\renegade.dat; "
+       {"board: Renegade (no other board's files: renegade.dat is looked for)",
+        "tovran.cfg line 1: Runtime error 3 (path not found): NOWHERE\\renegade.dat; "
         "NOWHERE\\renegade.dat is DIR/NOWHERE/renegade.dat here (relative to the door's current "
         "folder): the door stops there with exit code 3",
         "tovran.cfg line 9: cannot run /nonexistent/zip: /nonexistent/zip does not exist: the "

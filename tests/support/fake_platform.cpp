@@ -10,7 +10,27 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "util/dates.h"
+
 namespace tovran::testing {
+
+std::int64_t ManualClock::UnixNow() {
+  return DaysSince1970(date.year, date.month, date.day) * 86400 + nowMs / 1000 - utcOffset;
+}
+
+void ManualClock::LocalTimeOf(std::int64_t unixSeconds, CalendarDate& localDate, TimeOfDay& time) {
+  const std::int64_t local = unixSeconds + utcOffset;
+  std::int64_t days = local / 86400;
+  std::int64_t second = local % 86400;
+  if (second < 0) {
+    second += 86400;
+    --days;
+  }
+  const CivilDate civil = CivilDateOfDays(days);
+  localDate = {civil.year, civil.month, civil.day};
+  time = {static_cast<int>(second / 3600), static_cast<int>(second / 60 % 60),
+          static_cast<int>(second % 60), 0};
+}
 
 TimeOfDay ManualClock::Time() {
   std::int64_t ms = nowMs % (24LL * 3600 * 1000);

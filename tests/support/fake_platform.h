@@ -28,6 +28,10 @@ class ManualClock : public Clock {
   void Advance(std::int64_t ms) { nowMs += ms; }
   CalendarDate Date() override { return date; }
   TimeOfDay Time() override;
+  // The fake's local time is UTC shifted by utcOffset seconds; now is date and nowMs.
+  std::int64_t utcOffset = 0;
+  std::int64_t UnixNow() override;
+  void LocalTimeOf(std::int64_t unixSeconds, CalendarDate& date, TimeOfDay& time) override;
   void Pause(int milliseconds) override {
     pauses.push_back(milliseconds);
     Advance(milliseconds);

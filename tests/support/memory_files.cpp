@@ -220,4 +220,26 @@ std::size_t MemoryFiles::LockCount() const {
   return locks_.size();
 }
 
+DosError MemoryFiles::ListFolder(std::string_view dosPath, std::vector<FolderEntry>& entries) {
+  entries.clear();
+  auto key = Key(dosPath);
+  if (!key) {
+    ++climbs;
+    return kDosPathNotFound;
+  }
+  const std::string folder = key->empty() ? "" : *key + "\\";
+  std::string last;
+  for (auto it = files.lower_bound(folder); it != files.end() && it->first.rfind(folder, 0) == 0;
+       ++it) {
+    const std::string rest = it->first.substr(folder.size());
+    const std::size_t cut = rest.find('\\');
+    const std::string name = rest.substr(0, cut);
+    if (name == last) continue;
+    last = name;
+    const bool folder = cut != std::string::npos;
+    entries.push_back({name, folder, 0, folder ? 0 : static_cast<std::int64_t>(it->second.size())});
+  }
+  return entries.empty() ? kDosPathNotFound : kDosOk;
+}
+
 }  // namespace tovran::testing

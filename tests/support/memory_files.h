@@ -9,6 +9,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/files.h"
 
@@ -45,6 +46,9 @@ class MemoryFiles : public Files {
   // kDosAccessDenied, as the host's advisory lock refuses it.
   DosError OpenLocked(std::string_view dosPath, bool create, FileHandle& handle) override;
   DosError Replace(FileHandle handle, std::string_view dosPath) override;
+  // The files and folders right below the folder, their names upper case as the keys hold
+  // them, every date 0; the root ("" or "\\") is a folder while any file is there.
+  DosError ListFolder(std::string_view dosPath, std::vector<FolderEntry>& entries) override;
 
   std::size_t OpenCount() const { return open_.size(); }
   std::size_t LockCount() const;

@@ -1,5 +1,6 @@
-// The colour-code stripper against the rule as written: every "|" with the two characters
-// behind it goes first, then every "^" with the one behind it, in the first 255 characters.
+// The colour-code strippers against their rules as written (Renegade: every "|" with the two
+// characters behind it goes first, then every "^" with the one behind it, in the first 255
+// characters; Ctrl-A codes and ANSI sequences), and UTF-8 text in code page 437.
 #include "util/color_codes.h"
 
 #include <gtest/gtest.h>
@@ -96,6 +97,71 @@ TEST(ColorCodes, OnePassMatchesTheRuleOnEveryShortText) {
   for (const std::string& text : texts) ASSERT_EQ(Stripped(text), RemovedOneByOne(text)) << text;
   // Beyond 255 characters nothing is looked at.
   EXPECT_EQ(Stripped(std::string(254, 'x') + "^yz"), std::string(254, 'x'));
+}
+
+struct Case {
+  std::string in;
+  std::string out;
+};
+
+TEST(ColorCodes, SynchronetCtrlACodesGoWithTheirCharacter) {
+  const Case cases[] = {
+      {"plain", "plain"},
+      {"\x01hRed\x01n text", "Red text"},
+      {"a\x01\x01"
+       "b",
+       "ab"},  // Ctrl-A's character is itself a Ctrl-A
+      {"end\x01", "end"},
+      {"|09pipes stay", "|09pipes stay"},
+      {"\x01h\x1B[1;33mboth\x1B[0m", "both"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(StripColorCodes(ColorDialect::kSynchronet, c.in), c.out) << c.in;
+}
+
+TEST(ColorCodes, AnsiCsiAndTwoByteSequences) {
+  const Case cases[] = {
+      {"\x1B[1;33mYellow\x1B[0m", "Yellow"},
+      {"\x1B[2J\x1B[HTop", "Top"},
+      {"a\x1B"
+       "7b\x1B"
+       "8c",
+       "abc"},
+      {"\x1B[?25lhidden", "hidden"},
+      {"cut\x1B[1;3", "cut"},
+      {"lone\x1B", "lone"},
+      {"\x01hnot ANSI", "\x01hnot ANSI"},
+      {"|09^3stay", "|09^3stay"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(StripColorCodes(ColorDialect::kAnsi, c.in), c.out) << c.in;
+}
+
+// The limit of 255 holds for every dialect, and a code across it is cut with it.
+TEST(ColorCodes, EveryDialectReadsTheFirst255) {
+  const std::string text = std::string(254, 'x') + "\x01hy";
+  EXPECT_EQ(StripColorCodes(ColorDialect::kSynchronet, text), std::string(254, 'x'));
+  const std::string ansi = std::string(250, 'x') + "\x1B[1;33mz";
+  EXPECT_EQ(StripColorCodes(ColorDialect::kAnsi, ansi), std::string(250, 'x'));
+}
+
+TEST(Utf8ToCp437, PcCharactersKeptOthersQuestionMarks) {
+  const Case cases[] = {
+      {"ASCII", "ASCII"},
+      {"caf\xC3\xA9", "caf\x82"},  // e acute
+      {"\xC3\x9C"
+       "ber",
+       "\x9A"
+       "ber"},                                   // U umlaut
+      {"\xE2\x96\x91\xE2\x94\x80", "\xB0\xC4"},  // light shade, box line
+      {"\xE2\x82\xAC", "?"},                     // euro sign: none in CP437
+      {"\xF0\x9F\x98\x80!", "?!"},               // emoji
+      {"bad\xC3", "bad?"},                       // cut sequence
+      {"\xC0\xAF", "??"},                        // overlong
+      {"\xED\xA0\x80", "???"},                   // surrogate
+      {"\xF4\x90\x80\x80", "????"},              // past U+10FFFF
+      {"\x80x", "?x"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Utf8ToCp437(c.in), c.out) << c.in;
 }
 
 }  // namespace

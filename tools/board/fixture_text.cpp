@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <limits>
@@ -88,9 +89,124 @@ struct Entry {
 using Setter = std::function<void(const Entry&)>;
 using Keys = std::map<std::string, Setter>;
 
+// Unix seconds of noon UTC on a MM/DD/YY or MM/DD/YYYY date.
+std::uint32_t NoonOfDate(const Entry& e) {
+  const std::string& v = e.value;
+  if ((v.size() != 8 && v.size() != 10) || v[2] != '/' || v[5] != '/')
+    e.Fail("expected MM/DD/YY or MM/DD/YYYY");
+  const int month = std::atoi(v.substr(0, 2).c_str());
+  const int day = std::atoi(v.substr(3, 2).c_str());
+  int year = std::atoi(v.substr(6).c_str());
+  if (v.size() == 8) year = FullYear(year);
+  if (month < 1 || month > 12 || day < 1 || day > 31) e.Fail("not a date: " + v);
+  return static_cast<std::uint32_t>(DaysSince1970(year, month, day) * 86400 + 43200);
+}
+
+// Text with "\1" for Ctrl-A and "\e" for ESC, so colour codes can be written in a line.
+std::string WithControls(std::string_view text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\\' && i + 1 < text.size() && (text[i + 1] == '1' || text[i + 1] == 'e')) {
+      out.push_back(text[++i] == '1' ? '\x01' : '\x1b');
+      continue;
+    }
+    out.push_back(text[i]);
+  }
+  return out;
+}
+
+Keys SyncLibKeys(SyncLib& l) {
+  return {
+      {"name", [&l](const Entry& e) { l.name = e.value; }},
+      {"description", [&l](const Entry& e) { l.description = WithControls(e.value); }},
+      {"codePrefix", [&l](const Entry& e) { l.codePrefix = e.value; }},
+      {"ars", [&l](const Entry& e) { l.ars = e.value; }},
+  };
+}
+
+Keys SyncDirKeys(SyncDir& d) {
+  return {
+      {"library", [&d](const Entry& e) { d.library = e.value; }},
+      {"code", [&d](const Entry& e) { d.codeSuffix = e.value; }},
+      {"name", [&d](const Entry& e) { d.name = e.value; }},
+      {"description", [&d](const Entry& e) { d.description = WithControls(e.value); }},
+      {"ars", [&d](const Entry& e) { d.ars = e.value; }},
+      {"missing",
+       [&d](const Entry& e) {
+         if (e.Flag()) d.files.reset();
+       }},
+  };
+}
+
+Keys SyncFileKeys(SyncFile& f) {
+  return {
+      {"name", [&f](const Entry& e) { f.name = e.value; }},
+      {"description", [&f](const Entry& e) { f.description = WithControls(e.value); }},
+      {"extended",
+       [&f](const Entry& e) {
+         if (!f.extended.empty()) f.extended += "\r\n";
+         f.extended += WithControls(e.value);
+       }},
+      {"size", [&f](const Entry& e) { f.size = e.Number<std::uint32_t>(); }},
+      {"date", [&f](const Entry& e) { f.imported = NoonOfDate(e); }},
+      {"imported", [&f](const Entry& e) { f.imported = e.Number<std::uint32_t>(); }},
+      {"downloads", [&f](const Entry& e) { f.timesDownloaded = e.Number<std::uint32_t>(); }},
+      {"utf8",
+       [&f](const Entry& e) {
+         if (e.Flag()) f.auxattr |= 1u << 13;
+       }},
+      {"number", [&f](const Entry& e) { f.number = e.Number<std::uint32_t>(); }},
+  };
+}
+
+Keys SyncUserKeys(SyncUser& u) {
+  return {
+      {"alias", [&u](const Entry& e) { u.alias = e.value; }},
+      {"name", [&u](const Entry& e) { u.name = e.value; }},
+      {"birth", [&u](const Entry& e) { u.birth = e.value; }},
+      {"gender", [&u](const Entry& e) { u.gender = e.Char(); }},
+      {"ansi", [&u](const Entry& e) { u.misc = e.Flag() ? (u.misc | 0x2) : (u.misc & ~0x2u); }},
+      {"newScanTime", [&u](const Entry& e) { u.newScanTime = e.value; }},
+      {"lastOn", [&u](const Entry& e) { u.lastOn = e.value; }},
+      {"firstOn", [&u](const Entry& e) { u.firstOn = e.value; }},
+      {"logons", [&u](const Entry& e) { u.logons = e.Number<int>(); }},
+      {"level", [&u](const Entry& e) { u.level = e.Number<int>(); }},
+      {"flags1", [&u](const Entry& e) { u.flags1 = e.value; }},
+      {"exempt", [&u](const Entry& e) { u.exempt = e.value; }},
+      {"rest", [&u](const Entry& e) { u.rest = e.value; }},
+  };
+}
+
+Keys ListAreaKeys(ListArea& a) {
+  return {
+      {"folder", [&a](const Entry& e) { a.folder = e.value; }},
+      {"listName", [&a](const Entry& e) { a.listName = e.value; }},
+      {"line", [&a](const Entry& e) { a.list += WithControls(e.value) + "\r\n"; }},
+      {"onDisk",
+       [&a](const Entry& e) {
+         const std::size_t blank = e.value.find(' ');
+         if (blank == std::string::npos) e.Fail("expected NAME SIZE");
+         Entry size{e.line, e.key, e.value.substr(blank + 1)};
+         a.files.push_back({e.value.substr(0, blank), size.Number<std::uint32_t>()});
+       }},
+  };
+}
+
 Keys SystemKeys(FixtureSet& set) {
   BbsFixture& b = set.bbs;
   return {
+      {"board",
+       [&set](const Entry& e) {
+         if (e.value == "renegade") {
+           set.board = FixtureBoard::kRenegade;
+         } else if (e.value == "synchronet") {
+           set.board = FixtureBoard::kSynchronet;
+         } else if (e.value == "filesbbs") {
+           set.board = FixtureBoard::kFilesBbs;
+         } else {
+           e.Fail("expected renegade, synchronet or filesbbs");
+         }
+       }},
       {"dataDirectory", [&b](const Entry& e) { b.dataDirectory = e.value; }},
       {"acsVSl", [&b](const Entry& e) { b.acsVSl = e.Number<std::uint8_t>(); }},
       {"acsVDsl", [&b](const Entry& e) { b.acsVDsl = e.Number<std::uint8_t>(); }},
@@ -279,6 +395,23 @@ FixtureSet ParseFixtureText(std::string_view text) {
       } else if (section == "extended") {
         set.bbs.extended.emplace_back();
         keys = ExtendedKeys(set.bbs.extended.back());
+      } else if (section == "synclib") {
+        set.sync.libs.emplace_back();
+        keys = SyncLibKeys(set.sync.libs.back());
+      } else if (section == "syncdir") {
+        set.sync.dirs.emplace_back();
+        keys = SyncDirKeys(set.sync.dirs.back());
+      } else if (section == "syncfile") {
+        if (set.sync.dirs.empty() || !set.sync.dirs.back().files)
+          throw FixtureTextError(lineNumber, "a [syncfile] belongs to a [syncdir] above it");
+        set.sync.dirs.back().files->emplace_back();
+        keys = SyncFileKeys(set.sync.dirs.back().files->back());
+      } else if (section == "syncuser") {
+        set.sync.users.emplace_back();
+        keys = SyncUserKeys(set.sync.users.back());
+      } else if (section == "listarea") {
+        set.lists.emplace_back();
+        keys = ListAreaKeys(set.lists.back());
       } else if (section == "drop") {
         keys = DropKeys(set.drop);
       } else if (section == "config") {
@@ -368,7 +501,18 @@ void WriteFixtureSet(const FixtureSet& set, const std::string& outDir) {
       std::find(bbsDirs.begin(), bbsDirs.end(), set.sysopConfig->bbsPath) == bbsDirs.end())
     bbsDirs.push_back(set.sysopConfig->bbsPath);
   for (const std::string& bbsPath : bbsDirs) {
-    WriteBbs(set.bbs, HostPathUnder(outDir, bbsPath), dataDir);
+    const std::string root = HostPathUnder(outDir, bbsPath);
+    switch (set.board) {
+      case FixtureBoard::kSynchronet:
+        WriteSyncBoard(set.sync, root);
+        break;
+      case FixtureBoard::kFilesBbs:
+        WriteListBoard(set.lists, root);
+        break;
+      case FixtureBoard::kRenegade:
+        WriteBbs(set.bbs, root, dataDir);
+        break;
+    }
   }
   if (set.writeDoorConfig) WriteFileBytes(outDir + "/tovran.cfg", DoorCfgText(set.config));
   if (set.sysopConfig) {

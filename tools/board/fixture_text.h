@@ -24,11 +24,19 @@
 #include <string_view>
 
 #include "board/bbs_fixture.h"
+#include "board/filesbbs_fixture.h"
+#include "board/synchronet_fixture.h"
 
 namespace tovran::testing {
 
+// The BBS a description writes at the configured BBS path.
+enum class FixtureBoard { kRenegade, kSynchronet, kFilesBbs };
+
 struct FixtureSet {
+  FixtureBoard board = FixtureBoard::kRenegade;
   BbsFixture bbs;
+  SyncBoard sync;               // for kSynchronet
+  std::vector<ListArea> lists;  // for kFilesBbs
   DropFile drop;
   DoorCfg config;
   std::optional<SysOpCfg> sysopConfig;
@@ -49,8 +57,9 @@ class FixtureTextError : public std::runtime_error {
 // Parses a description; a key, section or value it does not know is a FixtureTextError.
 FixtureSet ParseFixtureText(std::string_view text);
 
-// Writes everything below outDir: tovran.cfg (and tovranno.cfg), the drop file, renegade.dat
-// at the configured BBS path and the data files in its data directory.
+// Writes everything below outDir: tovran.cfg (and tovranno.cfg), the drop file, and at the
+// configured BBS path renegade.dat with the data files in its data directory, or Synchronet's
+// ctrl/ and data/ folders, or the FILES.BBS area folders.
 void WriteFixtureSet(const FixtureSet& set, const std::string& outDir);
 
 // The host path for a DOS path as the door, started in root with drive letters mapped to

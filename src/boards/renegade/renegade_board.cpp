@@ -6,6 +6,7 @@
 #include <limits>
 #include <string>
 
+#include "boards/board_files.h"
 #include "boards/renegade/acs.h"
 #include "run/door_files.h"
 #include "terminal/ending.h"
@@ -110,10 +111,7 @@ std::int32_t RenegadeBoard::OpenFiles() {
 }
 
 std::string_view RenegadeBoard::BoardName() {
-  std::string_view path = door_.config.BbsPath.View();
-  while (!path.empty() && (path.back() == '\\' || path.back() == '/')) path.remove_suffix(1);
-  const std::size_t cut = path.find_last_of("\\/:");
-  name_.assign(cut == std::string_view::npos ? path : path.substr(cut + 1));
+  name_ = BbsFolderName(door_);
   return name_;
 }
 

@@ -23,6 +23,9 @@ class RenegadeBoard final : public Board {
   // The name of the BBS's folder (BbsPath's last part): where renegade.dat keeps the board's
   // own name differs from one release of the BBS to the next.
   std::string_view BoardName() override;
+  bool NamesInColumn() const override { return false; }
+  bool CodesKeepCase() const override { return true; }
+  void StartPass() override { ReadSystemRecord(door_); }
 
   void OpenAreas() override;
   bool AreasEnd() override { return bases_.AtEnd(); }
@@ -33,6 +36,8 @@ class RenegadeBoard final : public Board {
   // FBASES.dat's two ACS texts.
   int AccessTests() const override { return 2; }
   bool Access(int test) override;
+  // Renegade's conditions are all evaluated.
+  std::string_view AccessProblem() const override { return {}; }
 
   std::int32_t OpenFiles() override;
   const BoardFile& ReadFile(std::int32_t i) override;
@@ -43,6 +48,7 @@ class RenegadeBoard final : public Board {
   std::int32_t FindCaller(std::string_view name, std::int32_t shortcut,
                           UserRecord& record) override;
   void ReadCaller(std::int32_t user, UserRecord& record) override;
+  std::string_view UserBase() const override { return "users.dat"; }
 
  private:
   Door& door_;
