@@ -20,7 +20,7 @@ constexpr std::string_view kStyle =
     "th,td{padding:.1em .5em;vertical-align:top;text-align:left;white-space:nowrap}th{color:#fff;"
     "border-bottom:1px solid #555;cursor:pointer}.files td:nth-child(2),.files td:nth-child(3),"
     ".areas td+td{text-align:right}.files td:nth-child(5){color:#f55}"
-    ".files td:nth-child(6){white-space:normal;min-width:18em}.files td div{white-space:pre-wrap}"
+    ".files td:nth-child(6){white-space:pre-wrap;min-width:18em}"
     "tfoot td{border-top:1px solid #555}"
     "pre{white-space:pre;overflow-x:auto;margin:.5em 0}#filter{margin:.5em 0;font:inherit}"
     ".f0{color:#000}.f1{color:#00a}.f2{color:#0a0}.f3{color:#0aa}.f4{color:#a00}"
@@ -157,10 +157,10 @@ void HtmlListing::File(const ListingFile& file) {
   out.Put("<td>");
   out.Put(StatusText(file.status));
   out.Put("<td>");
-  for (std::string_view line : file.description) {
-    out.Put("<div>");
-    AppendHtmlColoured(out, line, file.codes);
-    out.Put("</div>");
+  // One line break between lines, nothing around each.
+  for (std::size_t i = 0; i < file.description.size(); ++i) {
+    if (i) out.Put("<br>");
+    AppendHtmlColoured(out, file.description[i], file.codes);
   }
   out.Put("</tr>\n");
   file_.Flush();

@@ -7,12 +7,18 @@
 namespace tovran {
 namespace {
 
-// "plain":[...],"stored":[...] of lines in the dialect.
+// "plain":[...],"stored":[...] of lines in the dialect; "stored" left out when every line is
+// the same as its plain one, which halves a document of few colour codes.
 void AppendLineArrays(WebOut& out, std::span<const std::string_view> lines, ColorDialect codes) {
   out.Put("\"plain\":[");
+  bool same = true;
   for (std::size_t i = 0; i < lines.size(); ++i) {
     if (i) out.Put(',');
-    AppendJsonPlain(out, lines[i], codes);
+    same = AppendJsonPlain(out, lines[i], codes) && same;
+  }
+  if (same) {
+    out.Put(']');
+    return;
   }
   out.Put("],\"stored\":[");
   for (std::size_t i = 0; i < lines.size(); ++i) {
@@ -73,9 +79,10 @@ void JsonListing::AreaStart(const ListingAreaStart& area) {
   out.Put(",\"code\":");
   AppendJsonString(out, area.code);
   out.Put(",\"title\":");
-  AppendJsonPlain(out, area.title, codes_);
-  out.Put(",\"titleStored\":");
-  AppendJsonString(out, area.title);
+  if (!AppendJsonPlain(out, area.title, codes_)) {
+    out.Put(",\"titleStored\":");
+    AppendJsonString(out, area.title);
+  }
   out.Put(",\n\"files\":[");
   firstFile_ = true;
   file_.Flush();

@@ -220,14 +220,19 @@ void AppendJsonString(WebOut& out, std::string_view cp437) {
   out.Advance(at);
 }
 
-void AppendJsonPlain(WebOut& out, std::string_view line, ColorDialect dialect) {
+bool AppendJsonPlain(WebOut& out, std::string_view line, ColorDialect dialect) {
   const GlyphTable& glyphs = JsonGlyphs();
   char* at = out.Room(line.size() * kGlyphRoom + kGlyphRoom + 2);
   *at++ = '"';
-  ReadColourCodes(line, dialect,
-                  [&](ShownRun run) { at = PutText<PlainForJson>(at, glyphs, run.text); });
+  // Codes are only ever taken out, so the same count of characters is the same line.
+  std::size_t shown = 0;
+  ReadColourCodes(line, dialect, [&](ShownRun run) {
+    shown += run.text.size();
+    at = PutText<PlainForJson>(at, glyphs, run.text);
+  });
   *at++ = '"';
   out.Advance(at);
+  return shown == line.size();
 }
 
 void AppendNumber(WebOut& out, std::int64_t n) {

@@ -24,8 +24,9 @@ void AppendHtmlColoured(WebOut& out, std::string_view line, ColorDialect dialect
 // escaped.
 void AppendJsonString(WebOut& out, std::string_view cp437);
 
-// The line's characters as shown, without their codes, as a JSON string.
-void AppendJsonPlain(WebOut& out, std::string_view line, ColorDialect dialect);
+// The line's characters as shown, without their codes, as a JSON string; true when that is
+// every stored character, so the line as stored says nothing more.
+bool AppendJsonPlain(WebOut& out, std::string_view line, ColorDialect dialect);
 
 // A whole number in decimal.
 void AppendNumber(WebOut& out, std::int64_t n);

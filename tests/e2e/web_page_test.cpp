@@ -44,6 +44,14 @@ constexpr std::string_view kProbe = R"(<!DOCTYPE html><html><body><pre id="out">
 document.getElementById('f').addEventListener('load', function () {
   var d = this.contentDocument, w = this.contentWindow, lines = [];
   function text(e) { return e.textContent; }
+  // A description's lines, parted by its line breaks.
+  function descriptionLines(cell) {
+    var got = [''];
+    cell.childNodes.forEach(function (n) {
+      if (n.nodeName === 'BR') got.push(''); else got[got.length - 1] += n.textContent;
+    });
+    return got.join('/');
+  }
   lines.push('title=' + d.title);
   lines.push('scripts=' + d.querySelectorAll('script').length);
   lines.push('imgs=' + d.querySelectorAll('img').length);
@@ -52,7 +60,7 @@ document.getElementById('f').addEventListener('load', function () {
   d.querySelectorAll('table.files tbody tr').forEach(function (r) {
     var c = r.cells;
     lines.push('file=' + [text(c[0]), text(c[1]), text(c[2]), text(c[3]), text(c[4]),
-      Array.prototype.map.call(c[5].children, text).join('/')].join('|'));
+      descriptionLines(c[5])].join('|'));
   });
   d.querySelectorAll('pre span, h2 span, table.files td:nth-child(6) span').forEach(function (s) {
     var st = w.getComputedStyle(s);

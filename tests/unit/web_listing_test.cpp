@@ -36,12 +36,12 @@ TEST(JsonListing, SmallBoardByteForByte) {
       "\"uploaded\":\"1994-06-15\",\"plain\":[\"Doom shareware\",\"Episode one\",\"Rip and "
       "tear\"],\"stored\":[\"|10Doom|07 shareware\",\"Episode one\",\"|17|14Rip and tear\"]},\n"
       "{\"name\":\"EVIL.TXT\",\"bytes\":384,\"kilobytes\":0,\"downloads\":-100,"
+      // Its description holds no codes: "stored" is left out.
       "\"uploaded\":\"2001-12-31\",\"status\":\"OFFLINE\",\"plain\":[\"<script>document.title="
-      "'owned'</script></table><img src=x onerror=\\\"alert(1)\\\">&amp; \xC3\xA9\xE2\x96\x91\"],"
-      "\"stored\":[\"<script>document.title='owned'</script></table><img src=x "
-      "onerror=\\\"alert(1)\\\">&amp; \xC3\xA9\xE2\x96\x91\"]}],\n"
+      "'owned'</script></table><img src=x onerror=\\\"alert(1)\\\">&amp; "
+      "\xC3\xA9\xE2\x96\x91\"]}],\n"
       "\"fileCount\":2,\"kilobytes\":256},\n"
-      "{\"order\":2,\"code\":\"empty\",\"title\":\"Empty area\",\"titleStored\":\"Empty area\",\n"
+      "{\"order\":2,\"code\":\"empty\",\"title\":\"Empty area\",\n"
       "\"files\":[],\n"
       "\"fileCount\":0,\"kilobytes\":0}],\n"
       "\"totals\":{\"files\":2,\"kilobytes\":256},\n"
@@ -72,13 +72,14 @@ TEST(HtmlListing, RowsCarryTheFilesEscapedAndColoured) {
       "\xE2\x95\x90\xE2\x95\x90 Tovran</span>\n\n</pre>",
       "<section class=\"area\" id=\"area-1\" data-code=\"GAMES\">\n<h2><span class=f12>Games "
       "</span><span class=f9>&amp; Fun</span></h2>",
-      // A file's row leaves out the end tags of its cells.
-      "<tr><td>DOOM.ZIP<td>42<td>256k<td>1994-06-15<td><td><div><span class=f10>Doom</span><span "
-      "class=f7> shareware</span></div><div>Episode one</div><div><span class=\"f14 b1\">Rip and "
-      "tear</span></div></tr>\n",
-      "<tr><td>EVIL.TXT<td>-100<td>0k<td>2001-12-31<td>OFFLINE<td><div>&lt;script&gt;document."
+      // A file's row leaves out the end tags of its cells, its description's lines are
+      // parted by line breaks.
+      "<tr><td>DOOM.ZIP<td>42<td>256k<td>1994-06-15<td><td><span class=f10>Doom</span><span "
+      "class=f7> shareware</span><br>Episode one<br><span class=\"f14 b1\">Rip and "
+      "tear</span></tr>\n",
+      "<tr><td>EVIL.TXT<td>-100<td>0k<td>2001-12-31<td>OFFLINE<td>&lt;script&gt;document."
       "title=&#39;owned&#39;&lt;/script&gt;&lt;/table&gt;&lt;img src=x onerror=&quot;alert(1)&quot;"
-      "&gt;&amp;amp; \xC3\xA9\xE2\x96\x91</div></tr>\n",
+      "&gt;&amp;amp; \xC3\xA9\xE2\x96\x91</tr>\n",
       "<tfoot><tr><td colspan=\"6\">Totals: 2 file(s), 256k</tr></tfoot>",
       "<tr><td><a href=\"#area-2\">Empty area</a><td>0<td>0k</tr>",
       "<p class=\"totals\">Total of all areas: 2 file(s), 256k</p>\n<pre "

@@ -104,9 +104,26 @@ TEST(WebText, JsonStrings) {
     AppendJsonString(out, c.text);
     EXPECT_EQ(out.View(), c.json) << c.text;
   }
-  WebOut plain;
-  AppendJsonPlain(plain, "|14Doom|07 \"2\"", ColorDialect::kRenegade);
-  EXPECT_EQ(plain.View(), "\"Doom \\\"2\\\"\"");
+  // The plain line says whether it is the whole stored line: a code taken out, even one that
+  // sets no colour, makes it another.
+  struct PlainCase {
+    std::string_view line;
+    std::string_view json;
+    bool same;
+  };
+  const PlainCase plains[] = {
+      {"|14Doom|07 \"2\"", "\"Doom \\\"2\\\"\"", false},
+      {"Doom \"2\"", "\"Doom \\\"2\\\"\"", true},
+      {"", "\"\"", true},
+      {"a|99b", "\"ab\"", false},
+      {"a^xb", "\"ab\"", false},
+      {"100% <free> & \xB0", "\"100% <free> & \xE2\x96\x91\"", true},
+  };
+  for (const PlainCase& c : plains) {
+    WebOut plain;
+    EXPECT_EQ(AppendJsonPlain(plain, c.line, ColorDialect::kRenegade), c.same) << c.line;
+    EXPECT_EQ(plain.View(), c.json) << c.line;
+  }
 }
 
 TEST(WebText, DatesOfDayNumbers) {
