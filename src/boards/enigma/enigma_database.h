@@ -61,6 +61,8 @@ class EnigmaStatement {
   void BindInt(int index, long long value);
   // The next row: true while there is one; an error is thrown, never returned.
   bool Step();
+  // Back to before the first row, the bindings kept.
+  void Reset();
   sqlite3_stmt* Handle() const { return stmt_; }
   // Column text as stored ("" for NULL).
   void ColumnText(int column, std::string& out) const;
