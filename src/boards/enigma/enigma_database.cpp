@@ -127,13 +127,15 @@ void EnigmaStatement::Reset() {
 }
 
 void EnigmaStatement::ColumnText(int column, std::string& out) const {
+  out.assign(ColumnView(column));
+}
+
+std::string_view EnigmaStatement::ColumnView(int column) const {
+  // The text first, then its length: the order that leaves the text where it is.
   const unsigned char* text = sqlite3_column_text(stmt_, column);
-  int n = sqlite3_column_bytes(stmt_, column);
-  if (text == nullptr) {
-    out.clear();
-  } else {
-    out.assign(reinterpret_cast<const char*>(text), static_cast<std::size_t>(n));
-  }
+  const int n = sqlite3_column_bytes(stmt_, column);
+  if (text == nullptr) return {};
+  return {reinterpret_cast<const char*>(text), static_cast<std::size_t>(n)};
 }
 
 }  // namespace tovran

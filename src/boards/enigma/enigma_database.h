@@ -6,6 +6,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 namespace tovran {
 
@@ -66,6 +67,8 @@ class EnigmaStatement {
   sqlite3_stmt* Handle() const { return stmt_; }
   // Column text as stored ("" for NULL).
   void ColumnText(int column, std::string& out) const;
+  // The same text where SQLite keeps it, until the next step or reset.
+  std::string_view ColumnView(int column) const;
 
  private:
   const EnigmaDatabase& db_;

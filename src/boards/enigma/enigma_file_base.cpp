@@ -107,8 +107,8 @@ bool EnigmaAreaFiles::Next(EnigmaFile& file) {
   files_.ColumnText(1, file.fileName);
   files_.ColumnText(2, file.description);
   files_.ColumnText(3, file.longDescription);
-  files_.ColumnText(4, file.uploadTimestamp);
-  file.uploadTime = ParseEnigmaTimestamp(file.uploadTimestamp);
+  // Read where SQLite keeps it: only its time is kept.
+  file.uploadTime = ParseEnigmaTimestamp(files_.ColumnView(4));
   file.bytes = 0;
   file.downloads = 0;
   ReadMeta(file);

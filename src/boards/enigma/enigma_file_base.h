@@ -16,7 +16,6 @@ struct EnigmaFile {
   std::string fileName;
   std::string description;                 // desc: may hold pipe codes, UTF-8
   std::string longDescription;             // desc_long: lines ending in LF (CR LF too)
-  std::string uploadTimestamp;             // as stored
   std::optional<std::int64_t> uploadTime;  // seconds since 1970 UTC; nullopt if unreadable
   std::uint64_t bytes = 0;                 // byte_size; 0 where the meta row is missing
   std::uint64_t downloads = 0;             // dl_count
