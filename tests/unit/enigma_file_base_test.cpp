@@ -130,6 +130,65 @@ TEST(EnigmaFileBase, ReadsTheBoardsAreaInFileIdOrderWithItsMeta) {
   EXPECT_EQ(testing::ReadFileBytes(board.files), bytes);
 }
 
+// Areas whose files interleave: the meta rows of one area's files lie between the other's,
+// a few (stepped over) and many (sought past); a name with several values, a file without
+// meta rows and one with only some of them.
+TEST(EnigmaFileBase, MetaRowsFollowTheirFilesAcrossAnotherAreasRows) {
+  TempDir dir;
+  const std::string path = dir / "file.sqlite3";
+  {
+    testing::EnigmaFileWriter writer(path);
+    auto add = [&](std::int64_t id, const char* area,
+                   std::vector<std::pair<std::string, std::string>> meta) {
+      testing::EnigmaFixtureFile file;
+      file.fileId = id;
+      file.areaTag = area;
+      file.fileName = "F" + std::to_string(id) + ".ZIP";
+      file.meta = std::move(meta);
+      writer.Add(file);
+    };
+    add(10, "a", {{"a_first", "1"}, {"byte_size", "9"}, {"byte_size", "10"}, {"dl_count", "3"}});
+    for (std::int64_t id = 11; id <= 150; ++id)
+      add(id, "b", {{"byte_size", std::to_string(id * 100)}, {"dl_count", std::to_string(id)}});
+    add(160, "a", {});
+    add(200, "a", {{"dl_count", "5"}, {"upload_by_username", "SysOp"}});
+    add(201, "a", {{"byte_size", "1536.0"}, {"dl_count", "2"}});
+    add(300, "a", {{"byte_size", "-4"}, {"dl_count", "many"}});
+    writer.Close();
+  }
+  EnigmaDatabase db(path, 1000);
+  EnigmaAreaFiles area(db);
+  EXPECT_EQ(area.Count("a"), 5);
+  EXPECT_EQ(area.Count("b"), 140);
+  struct Want {
+    std::int64_t id;
+    std::uint64_t bytes, downloads;
+  } want[] = {{10, 10, 3}, {160, 0, 0}, {200, 0, 5}, {201, 1536, 2}, {300, 0, 0}};
+  // Twice through, the second time after the other area: the statements serve each in turn.
+  for (int pass = 0; pass < 2; ++pass) {
+    area.Start("a");
+    EnigmaFile file;
+    for (const Want& w : want) {
+      ASSERT_TRUE(area.Next(file)) << w.id;
+      EXPECT_EQ(file.fileId, w.id);
+      // Of several values, the first as the index keeps them: "10" before "9".
+      EXPECT_EQ(file.bytes, w.bytes) << w.id;
+      EXPECT_EQ(file.downloads, w.downloads) << w.id;
+    }
+    EXPECT_FALSE(area.Next(file));
+    area.Start("b");
+    std::int64_t id = 11;
+    for (; area.Next(file); ++id) {
+      ASSERT_EQ(file.fileId, id);
+      ASSERT_EQ(file.bytes, static_cast<std::uint64_t>(id * 100)) << id;
+      ASSERT_EQ(file.downloads, static_cast<std::uint64_t>(id)) << id;
+    }
+    EXPECT_EQ(id, 151);
+    area.Stop();
+    EXPECT_FALSE(area.Next(file));
+  }
+}
+
 TEST(EnigmaFileBase, TheBoardsConfigurationReadsBack) {
   Board board;
   HjsonValue config = ParseHjson(testing::ReadFileBytes(board.dir / "config/config.hjson"));

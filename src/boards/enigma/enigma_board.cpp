@@ -139,6 +139,11 @@ const BoardArea* EnigmaBoard::ReadArea(std::int64_t k) {
 }
 
 void EnigmaBoard::CloseAreas() {
+  CloseDatabase();
+}
+
+void EnigmaBoard::CloseDatabase() noexcept {
+  // The statements go before the database they were prepared on.
   list_.reset();
   files_.reset();
 }
@@ -165,8 +170,10 @@ std::int32_t EnigmaBoard::OpenFiles() {
   try {
     EnigmaStatement(db, "BEGIN").Step();
     inRead_ = true;
-    const std::int64_t count = EnigmaAreaFileCount(db, area_->tag);
-    list_.emplace(db, area_->tag);
+    // Prepared once for the run, then bound to each area in turn.
+    if (!list_) list_.emplace(db);
+    const std::int64_t count = list_->Count(area_->tag);
+    list_->Start(area_->tag);
     return static_cast<std::int32_t>(std::min(count, kInt32Max));
   } catch (const EnigmaDatabaseError& error) {
     StopFor(error);
@@ -221,7 +228,7 @@ bool EnigmaBoard::NextExtendedLine(std::string_view& line) {
 }
 
 void EnigmaBoard::CloseFiles() {
-  list_.reset();
+  if (list_) list_->Stop();
   if (inRead_) {
     inRead_ = false;
     try {
@@ -233,7 +240,7 @@ void EnigmaBoard::CloseFiles() {
 }
 
 void EnigmaBoard::LeaveFiles() noexcept {
-  list_.reset();
+  if (list_) list_->Stop();
   if (inRead_ && files_) sqlite3_exec(files_->Handle(), "ROLLBACK", nullptr, nullptr, nullptr);
   inRead_ = false;
 }
@@ -249,7 +256,7 @@ std::int32_t EnigmaBoard::FindCaller(std::string_view name, std::int32_t, UserRe
                    "caller " + VisibleCp437(name) + " is not in user.sqlite3"};
     }
     scanFrom_ = EnigmaScanFrom(*caller_, Files());
-    files_.reset();
+    CloseDatabase();
   } catch (const EnigmaDatabaseError& error) {
     StopFor(error);
   }

@@ -66,6 +66,7 @@ class EnigmaBoard final : public Board {
  private:
   void ReadConfiguration();
   EnigmaDatabase& Files();
+  void CloseDatabase() noexcept;
   void FillRecord(UserRecord& record) const;
 
   Door& door_;

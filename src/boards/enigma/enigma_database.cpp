@@ -58,10 +58,11 @@ EnigmaOpenMode ChooseEnigmaOpenMode(const std::string& path) {
 
 EnigmaDatabase::EnigmaDatabase(const std::string& path, int busyTimeoutMs)
     : path_(path), busyTimeoutMs_(busyTimeoutMs), mode_(ChooseEnigmaOpenMode(path)) {
+  // One thread uses a connection: SQLite need not lock its own calls on it, every row's.
+  constexpr int kFlags = SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX;
   int rc = mode_ == EnigmaOpenMode::immutable
-               ? sqlite3_open_v2(FileUri(path).c_str(), &db_,
-                                 SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr)
-               : sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READONLY, nullptr);
+               ? sqlite3_open_v2(FileUri(path).c_str(), &db_, kFlags | SQLITE_OPEN_URI, nullptr)
+               : sqlite3_open_v2(path.c_str(), &db_, kFlags, nullptr);
   if (rc != SQLITE_OK) {
     // The handle SQLite gives back even on failure is closed here: no destructor runs.
     try {
@@ -120,14 +121,21 @@ bool EnigmaStatement::Step() {
   db_.Fail(rc);
 }
 
+void EnigmaStatement::Reset() {
+  // The code returned repeats the last step's error, already thrown.
+  sqlite3_reset(stmt_);
+}
+
 void EnigmaStatement::ColumnText(int column, std::string& out) const {
+  out.assign(ColumnView(column));
+}
+
+std::string_view EnigmaStatement::ColumnView(int column) const {
+  // The text first, then its length: the order that leaves the text where it is.
   const unsigned char* text = sqlite3_column_text(stmt_, column);
-  int n = sqlite3_column_bytes(stmt_, column);
-  if (text == nullptr) {
-    out.clear();
-  } else {
-    out.assign(reinterpret_cast<const char*>(text), static_cast<std::size_t>(n));
-  }
+  const int n = sqlite3_column_bytes(stmt_, column);
+  if (text == nullptr) return {};
+  return {reinterpret_cast<const char*>(text), static_cast<std::size_t>(n)};
 }
 
 }  // namespace tovran

@@ -6,6 +6,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 namespace tovran {
 
@@ -61,9 +62,13 @@ class EnigmaStatement {
   void BindInt(int index, long long value);
   // The next row: true while there is one; an error is thrown, never returned.
   bool Step();
+  // Back to before the first row, the bindings kept.
+  void Reset();
   sqlite3_stmt* Handle() const { return stmt_; }
   // Column text as stored ("" for NULL).
   void ColumnText(int column, std::string& out) const;
+  // The same text where SQLite keeps it, until the next step or reset.
+  std::string_view ColumnView(int column) const;
 
  private:
   const EnigmaDatabase& db_;

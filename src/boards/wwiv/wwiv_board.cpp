@@ -54,14 +54,46 @@ WwivDay Today(Door& door) {
   return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
 }
 
+// Whether any byte is past ASCII, eight at a time: most texts are ASCII, and the UTF-8 test
+// need not walk them byte by byte.
+bool HasHighByte(std::string_view text) {
+  constexpr std::uint64_t kHigh = 0x8080808080808080u;
+  std::size_t i = 0;
+  for (; i + 8 <= text.size(); i += 8) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, text.data() + i, 8);
+    if (word & kHigh) return true;
+  }
+  for (; i < text.size(); ++i) {
+    if (static_cast<unsigned char>(text[i]) >= 0x80) return true;
+  }
+  return false;
+}
+
 // WWIV's text in code page 437, as stored; a text written in UTF-8 (by a tool, or a WWIV
 // set to it) brought to code page 437.
 std::string_view AsCp437(std::string_view text, std::string& room) {
-  return LooksLikeUtf8(text) ? Utf8AsCp437(text, room) : text;
+  return HasHighByte(text) && LooksLikeUtf8(text) ? Utf8AsCp437(text, room) : text;
+}
+
+// Spelled out: the standard find_first_of family looks each byte up in its set with memchr.
+bool Space(char c) {
+  return c == ' ' || c == '\t' || c == '\r' || c == '\n';
 }
 
 bool Blank(std::string_view text) {
-  return text.find_first_not_of(" \t\r\n") == std::string_view::npos;
+  return std::all_of(text.begin(), text.end(), Space);
+}
+
+std::size_t LineEnd(std::string_view text) {
+  const auto* end =
+      std::find_if(text.begin(), text.end(), [](char c) { return c == '\r' || c == '\n'; });
+  return end == text.end() ? std::string_view::npos : static_cast<std::size_t>(end - text.begin());
+}
+
+std::string_view WithoutTrailingBlanks(std::string_view text) {
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+  return text;
 }
 
 // Whether the expression names an attribute the user record does not hold (the security
@@ -255,11 +287,11 @@ bool WwivBoard::NextExtendedLine(std::string_view& line) {
   // Lines end in CR, or CR LF; trailing blanks go and empty lines are left out, as WWIV
   // shows them.
   while (!extRest_.empty()) {
-    const std::size_t end = extRest_.find_first_of("\r\n");
+    const std::size_t end = LineEnd(extRest_);
     std::string_view next = extRest_.substr(0, end);
     extRest_.remove_prefix(end == std::string_view::npos ? extRest_.size() : end + 1);
     if (Blank(next)) continue;
-    next = next.substr(0, next.find_last_not_of(" \t") + 1);
+    next = WithoutTrailingBlanks(next);
     line = AsCp437(next, line_);
     return true;
   }
