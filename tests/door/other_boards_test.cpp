@@ -9,6 +9,7 @@
 #include "board/synchronet_fixture.h"
 #include "door/listing_fixture.h"
 #include "listing/area_scan.h"
+#include "listing/listing_forms.h"
 #include "support/text_pieces.h"
 
 namespace tovran {
@@ -101,6 +102,21 @@ TEST(SynchronetBoard, SysOpListingOfEveryArea) {
   auto after = SnapshotTree(rig.dir.path());
   after.erase("NEWFILES.TXT");
   EXPECT_EQ(after, before);
+}
+
+// The JSON document of a board that keeps sizes in bytes gives them exactly, with the
+// kilobytes the text listing shows.
+TEST(SynchronetBoard, TheJsonGivesTheSizesInBytes) {
+  ScanRig rig;
+  WriteSyncBoard(SmallSyncBoard(), rig.dir.path());
+  rig.board.StartPass();
+  rig.SysOp("");
+  ListingForms forms(*rig.door.platform.files, std::nullopt, std::string("FILES.JSN"));
+  AreaScan(rig.door, &forms);
+  const std::string json = ReadFileBytes(rig.dir / "FILES.JSN");
+  EXPECT_NE(json.find("\"name\":\"README.TXT\",\"bytes\":1536,\"kilobytes\":2"), std::string::npos)
+      << json;
+  EXPECT_NE(json.find("\"bytes\":511,\"kilobytes\":0"), std::string::npos) << json;
 }
 
 // The date test on the upload date's local day; excluded names by code, case ignored.

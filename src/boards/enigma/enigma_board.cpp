@@ -199,6 +199,7 @@ const BoardFile& EnigmaBoard::ReadFile(std::int32_t) {
   file_.description = description;
   file_.downloads = Clamped(row_.downloads);
   file_.kilobytes = Clamped((row_.bytes + 512) / 1024);
+  file_.bytes = row_.bytes;
   file_.dayNumber = row_.uploadTime ? days_.DayNumber(*door_.platform.clock, *row_.uploadTime) : 0;
   file_.extended =
       !Blank(std::string_view(row_.description).substr(rest)) || !Blank(row_.longDescription);

@@ -237,6 +237,7 @@ const BoardFile& FilesBbsBoard::ReadFile(std::int32_t) {
   const std::uint64_t size =
       parsed.size ? *parsed.size : (disk ? static_cast<std::uint64_t>(disk->size) : 0);
   file_.kilobytes = Clamped((size + 512) / 1024);
+  file_.bytes = size;
   if (!disk) file_.status = kOffline;
   if (parsed.date) {
     file_.dayNumber = DayNumberOf(parsed.date->year, parsed.date->month, parsed.date->day);

@@ -264,6 +264,7 @@ const BoardFile& SynchronetBoard::ReadFile(std::int32_t i) {
   file_.description = summary;
   file_.downloads = Clamped(ReadU32(header, 0x38));
   file_.kilobytes = Clamped((size + 512) / 1024);
+  file_.bytes = size;
   file_.dayNumber = days_.DayNumber(*door_.platform.clock, time);
   file_.extended = body;
   return file_;

@@ -246,8 +246,8 @@ const BoardFile& WwivBoard::ReadFile(std::int32_t i) {
   file_.downloads = U16(rec + 128);
   const std::uint16_t mask = U16(rec + 134);
   if (mask & kWwivMaskOffline) file_.status = kOffline;
-  file_.kilobytes =
-      static_cast<std::int32_t>((static_cast<std::uint64_t>(U32(rec + 140)) + 512) / 1024);
+  file_.bytes = U32(rec + 140);
+  file_.kilobytes = static_cast<std::int32_t>((file_.bytes + 512) / 1024);
   const std::uint32_t uploaded = U32(rec + 136);
   // A record without its time (an old one) has its date as text.
   file_.dayNumber = uploaded != 0 ? days_.DayNumber(*door_.platform.clock, uploaded)
