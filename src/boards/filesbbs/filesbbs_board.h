@@ -33,6 +33,9 @@ class ListStream {
   std::string_view AtOffset(std::size_t offset, std::size_t length) const {
     return {block_.get() + mark_ + offset, length};
   }
+  // Reads on until the list has ended or the block is full: whole tells whether the block
+  // now holds all of it, so that its lines can be taken without reading the file again.
+  DosError ReadAhead(bool& whole);
   void Close() noexcept;
   DosError CloseChecked();
 
@@ -104,6 +107,14 @@ class FilesBbsBoard final : public Board {
   void Walk(const std::string& path, const std::string& key, std::string_view name, int depth);
   std::string ListPath() const { return areas_[area_].path + areas_[area_].listName; }
   const OnDisk* Disk(std::string_view name) const;
+  // The file lines from the list's place on to its end.
+  std::int32_t CountFiles();
+  // The same for a list the block holds whole, keeping its file and continuation lines.
+  std::int32_t SpanFiles();
+  // The next file's lines into lines_: from the spans, or from the list read on; false at
+  // the end.
+  bool NextFromSpans();
+  bool NextFromStream();
   void DropFileCaller(UserRecord& record) const;
 
   Door& door_;
@@ -122,6 +133,14 @@ class FilesBbsBoard final : public Board {
     std::size_t offset = 0, length = 0;
   };
   std::vector<Span> lines_;
+  // A whole list's file lines (file) and continuation texts, in order, from the block's start.
+  struct LineSpan {
+    std::size_t offset = 0, length = 0;
+    bool file = false;
+  };
+  bool whole_ = false;
+  std::vector<LineSpan> spans_;
+  std::size_t spanAt_ = 0;
   std::size_t extendedAt_ = 0;
   LocalDays days_;
   BoardFile file_;
