@@ -235,6 +235,26 @@ TEST(FilesBbsBoard, ListsReadWholeFromTheBlock) {
   EXPECT_EQ(listing.find("THREE"), std::string::npos);
 }
 
+// The walk keeps the area folders' listings up to a bound; a folder past it is listed again
+// when its area is opened. Either way a listed file on disk is there, one missing offline.
+TEST(FilesBbsBoard, FilesOnDiskPastTheKeptListings) {
+  ScanRig rig;
+  const std::string list = "HERE.ZIP 1024 06-15-24 Here\r\nGONE.ZIP 1024 06-15-24 Gone\r\n";
+  std::vector<testing::ListedOnDisk> many{{"here.zip", 1024}};
+  for (int f = 0; f < 17000; ++f) many.push_back({"X" + std::to_string(f) + ".ZIP", 0});
+  WriteListBoard({{"a", "FILES.BBS", list, many}, {"b", "FILES.BBS", list, {{"HERE.ZIP", 1024}}}},
+                 rig.dir.path());
+  rig.board.StartPass();
+  rig.SysOp("");
+  AreaScan(rig.door);
+  const std::string listing = rig.Listing();
+  const std::string files =
+      Line("HERE.ZIP       0     1k  Here") + Line("GONE.ZIP       OFFLINE   Gone");
+  const std::size_t first = listing.find(files);
+  ASSERT_NE(first, std::string::npos);
+  EXPECT_NE(listing.find(files, first + files.size()), std::string::npos);
+}
+
 // A list longer than a read's block, with one file whose continuation lines alone pass it:
 // every file and line comes whole, in order.
 TEST(FilesBbsBoard, ListsLongerThanTheBlock) {

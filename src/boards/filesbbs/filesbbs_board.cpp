@@ -17,6 +17,8 @@ namespace {
 constexpr int kMaxDepth = 16;
 // The list's bytes read at once.
 constexpr std::size_t kBlockBytes = 256 * 1024;
+// Files of the area folders the walk's listings keep for the pass, at most.
+constexpr std::size_t kKeptFiles = 16 * 1024;
 
 std::string Upper(std::string_view text) {
   std::string upper(text);
@@ -49,6 +51,7 @@ void FilesBbsBoard::Walk(const std::string& path, const std::string& key, std::s
     // Two spellings of the list in one folder: the first in byte order.
     if (!entry.folder && IsFilesBbsName(entry.name)) {
       areas_.push_back({path, key, std::string(name), entry.name});
+      KeepFiles(entries, areas_.back());
       break;
     }
   }
@@ -58,8 +61,23 @@ void FilesBbsBoard::Walk(const std::string& path, const std::string& key, std::s
   }
 }
 
+void FilesBbsBoard::KeepFiles(const std::vector<FolderEntry>& entries, FoundArea& area) {
+  std::size_t files = 0;
+  for (const FolderEntry& entry : entries) files += entry.folder ? 0 : 1;
+  // Past the bound the area's folder is listed again when it is opened: memory stays flat.
+  if (kept_ + files > kKeptFiles) return;
+  kept_ += files;
+  area.kept = true;
+  area.disk.reserve(files);
+  for (const FolderEntry& entry : entries)
+    if (!entry.folder) area.disk.push_back({Upper(entry.name), entry.size, entry.modified});
+  std::sort(area.disk.begin(), area.disk.end(),
+            [](const OnDisk& a, const OnDisk& b) { return a.upperName < b.upperName; });
+}
+
 void FilesBbsBoard::StartPass() {
   areas_.clear();
+  kept_ = 0;
   const std::string root = door_.config.BbsPath.Str();
   Walk(root, "", RootName(root), 0);
   // Areas in the byte order of their folders' paths.
@@ -84,10 +102,11 @@ const FilesBbsBoard::OnDisk* FilesBbsBoard::Disk(std::string_view name) const {
     }
     return a.size() < b.size();
   };
+  const std::vector<OnDisk>& disk = areas_[area_].kept ? areas_[area_].disk : disk_;
   auto it = std::lower_bound(
-      disk_.begin(), disk_.end(), name,
+      disk.begin(), disk.end(), name,
       [&less](const OnDisk& d, std::string_view n) { return less(d.upperName, n); });
-  return it != disk_.end() && SameIgnoringAsciiCase(it->upperName, name) ? &*it : nullptr;
+  return it != disk.end() && SameIgnoringAsciiCase(it->upperName, name) ? &*it : nullptr;
 }
 
 DosError ListStream::Open(Files& files, const std::string& path) {
@@ -173,15 +192,18 @@ DosError ListStream::CloseChecked() {
 
 std::int32_t FilesBbsBoard::OpenFiles() {
   Files& files = *door_.platform.files;
-  const std::string& folder = areas_[area_].path;
-  std::vector<FolderEntry> entries;
-  const std::string listed = folder.empty() ? "." : folder;
-  CheckIo(files.ListFolder(listed, entries), listed);
   disk_.clear();
-  for (const FolderEntry& entry : entries)
-    if (!entry.folder) disk_.push_back({Upper(entry.name), entry.size, entry.modified});
-  std::sort(disk_.begin(), disk_.end(),
-            [](const OnDisk& a, const OnDisk& b) { return a.upperName < b.upperName; });
+  // The walk's listing of the folder, when it was kept; else the folder listed now.
+  if (!areas_[area_].kept) {
+    const std::string& folder = areas_[area_].path;
+    std::vector<FolderEntry> entries;
+    const std::string listed = folder.empty() ? "." : folder;
+    CheckIo(files.ListFolder(listed, entries), listed);
+    for (const FolderEntry& entry : entries)
+      if (!entry.folder) disk_.push_back({Upper(entry.name), entry.size, entry.modified});
+    std::sort(disk_.begin(), disk_.end(),
+              [](const OnDisk& a, const OnDisk& b) { return a.upperName < b.upperName; });
+  }
   // The list keeps no count: it is counted first, then read again, from the block when it
   // holds the whole list (most lists), else from the file.
   listPath_ = ListPath();

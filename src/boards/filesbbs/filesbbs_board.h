@@ -93,18 +93,22 @@ class FilesBbsBoard final : public Board {
   std::string_view UserBase() const override { return "the drop file"; }
 
  private:
-  struct FoundArea {
-    std::string path;  // the folder's DOS path, ending in "\"
-    std::string sortKey;
-    std::string title;
-    std::string listName;
-  };
   struct OnDisk {
     std::string upperName;
     std::int64_t size = 0;
     std::int64_t modified = 0;
   };
+  struct FoundArea {
+    std::string path;  // the folder's DOS path, ending in "\"
+    std::string sortKey;
+    std::string title;
+    std::string listName;
+    bool kept = false;         // disk holds the folder's files as the walk listed them
+    std::vector<OnDisk> disk;  // by upper-case name
+  };
   void Walk(const std::string& path, const std::string& key, std::string_view name, int depth);
+  // Keeps the area folder's files from the walk's listing, while the pass's bound allows.
+  void KeepFiles(const std::vector<FolderEntry>& entries, FoundArea& area);
   std::string ListPath() const { return areas_[area_].path + areas_[area_].listName; }
   const OnDisk* Disk(std::string_view name) const;
   // The file lines from the list's place on to its end.
@@ -123,7 +127,8 @@ class FilesBbsBoard final : public Board {
   std::size_t next_ = 0;
   std::size_t area_ = 0;
   BoardArea areaView_;
-  std::vector<OnDisk> disk_;  // the area folder's files, by upper-case name
+  std::vector<OnDisk> disk_;  // the area folder's files, by upper-case name, when not kept
+  std::size_t kept_ = 0;      // files kept by the areas found
   ListStream list_;
   std::string listPath_;
   bool pending_ = false;  // the line NextLine gave last is the next file's first line
