@@ -93,14 +93,14 @@ const BoardArea* FilesBbsBoard::ReadArea(std::int64_t k) {
 }
 
 const FilesBbsBoard::OnDisk* FilesBbsBoard::Disk(std::string_view name) const {
-  // Upper case against upper case, without making the name's copy.
-  auto less = [](std::string_view a, std::string_view b) {
-    const std::size_t n = std::min(a.size(), b.size());
+  // Upper case (the kept names are) against upper case, without making the name's copy.
+  auto less = [](std::string_view upper, std::string_view b) {
+    const std::size_t n = std::min(upper.size(), b.size());
     for (std::size_t i = 0; i < n; ++i) {
-      const char x = AsciiUpper(a[i]), y = AsciiUpper(b[i]);
+      const char x = upper[i], y = AsciiUpper(b[i]);
       if (x != y) return static_cast<unsigned char>(x) < static_cast<unsigned char>(y);
     }
-    return a.size() < b.size();
+    return upper.size() < b.size();
   };
   const std::vector<OnDisk>& disk = areas_[area_].kept ? areas_[area_].disk : disk_;
   auto it = std::lower_bound(
