@@ -226,6 +226,51 @@ TEST(FilesBbsBoard, SysOpListingOfEveryArea) {
                 Ending(27, "TOTAL of 3k in 4 file(s)", 26));
 }
 
+// A list read from its block in one go: lines before its first file belong to none, LF alone
+// ends a line as CR LF does, and a Ctrl-Z ends the list.
+TEST(FilesBbsBoard, ListsReadWholeFromTheBlock) {
+  ScanRig rig;
+  const std::string list =
+      "    | orphan line\r\n"
+      "-- a comment\r\n"
+      "ONE.ZIP 1024 06-15-24 First\n"
+      "  + more\r\n"
+      "\r\n"
+      "TWO.ZIP 2048 06-16-24 Second\x1aTHREE.ZIP 10 06-17-24 not read\r\n";
+  WriteListBoard({{"", "FILES.BBS", list, {{"ONE.ZIP", 1024}, {"TWO.ZIP", 2048}}}}, rig.dir.path());
+  rig.board.StartPass();
+  rig.SysOp("");
+  AreaScan(rig.door);
+  const std::string listing = rig.Listing();
+  const std::string header = "Filename     Cts   Size  Description\r\n" + Rule('-');
+  const std::size_t from = listing.find(header) + header.size();
+  const std::string expected = Line("ONE.ZIP        0     1k  First") + Extended("more") +
+                               Line("TWO.ZIP        0     2k  Second");
+  EXPECT_EQ(listing.substr(from, expected.size()), expected);
+  EXPECT_EQ(listing.find("orphan"), std::string::npos);
+  EXPECT_EQ(listing.find("THREE"), std::string::npos);
+}
+
+// The walk keeps the area folders' listings up to a bound; a folder past it is listed again
+// when its area is opened. Either way a listed file on disk is there, one missing offline.
+TEST(FilesBbsBoard, FilesOnDiskPastTheKeptListings) {
+  ScanRig rig;
+  const std::string list = "HERE.ZIP 1024 06-15-24 Here\r\nGONE.ZIP 1024 06-15-24 Gone\r\n";
+  std::vector<testing::ListedOnDisk> many{{"here.zip", 1024}};
+  for (int f = 0; f < 17000; ++f) many.push_back({"X" + std::to_string(f) + ".ZIP", 0});
+  WriteListBoard({{"a", "FILES.BBS", list, many}, {"b", "FILES.BBS", list, {{"HERE.ZIP", 1024}}}},
+                 rig.dir.path());
+  rig.board.StartPass();
+  rig.SysOp("");
+  AreaScan(rig.door);
+  const std::string listing = rig.Listing();
+  const std::string files =
+      Line("HERE.ZIP       0     1k  Here") + Line("GONE.ZIP       OFFLINE   Gone");
+  const std::size_t first = listing.find(files);
+  ASSERT_NE(first, std::string::npos);
+  EXPECT_NE(listing.find(files, first + files.size()), std::string::npos);
+}
+
 // A list longer than a read's block, with one file whose continuation lines alone pass it:
 // every file and line comes whole, in order.
 TEST(FilesBbsBoard, ListsLongerThanTheBlock) {

@@ -22,16 +22,12 @@ std::string_view TrimEnd(std::string_view s) {
   return s;
 }
 
-// The first blank-separated word and what follows it.
-std::string_view Word(std::string_view s, std::string_view& rest) {
-  std::size_t end = 0;
-  while (end < s.size() && !IsBlank(s[end])) ++end;
-  rest = s.substr(end);
-  return s.substr(0, end);
+bool IsDigit(char c) {
+  return c >= '0' && c <= '9';
 }
 
 bool AllDigits(std::string_view s) {
-  return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+  return !s.empty() && std::all_of(s.begin(), s.end(), IsDigit);
 }
 
 // The value of a text of digits alone (checked before); T's largest past it.
@@ -39,12 +35,48 @@ template <typename T>
 T Number(std::string_view s) {
   constexpr T kMost = std::numeric_limits<T>::max();
   T value = 0;
+  // Too few digits to pass T's largest: no check for each.
+  if (s.size() <= static_cast<std::size_t>(std::numeric_limits<T>::digits10)) {
+    for (char c : s) value = static_cast<T>(value * 10 + static_cast<T>(c - '0'));
+    return value;
+  }
   for (char c : s) {
     const T digit = static_cast<T>(c - '0');
     if (value > (kMost - digit) / 10) return kMost;
     value = static_cast<T>(value * 10 + digit);
   }
   return value;
+}
+
+// The end of the word at from (from itself at a blank), and of the blanks at from.
+std::size_t WordEnd(std::string_view s, std::size_t from) {
+  while (from < s.size() && !IsBlank(s[from])) ++from;
+  return from;
+}
+
+std::size_t BlanksEnd(std::string_view s, std::size_t from) {
+  while (from < s.size() && IsBlank(s[from])) ++from;
+  return from;
+}
+
+// MM-DD-YY and its kin into date, digit by digit; false for anything else.
+bool ReadListDate(std::string_view text, ListedDate& date) {
+  if (text.size() != 8 && text.size() != 10) return false;
+  const char sep = text[2];
+  if ((sep != '-' && sep != '/') || text[5] != sep) return false;
+  int year = 0;
+  for (std::size_t i = 6; i < text.size(); ++i) {
+    if (!IsDigit(text[i])) return false;
+    year = year * 10 + (text[i] - '0');
+  }
+  if (!IsDigit(text[0]) || !IsDigit(text[1]) || !IsDigit(text[3]) || !IsDigit(text[4]))
+    return false;
+  const int month = (text[0] - '0') * 10 + (text[1] - '0');
+  const int day = (text[3] - '0') * 10 + (text[4] - '0');
+  if (text.size() == 8) year += year < 80 ? 2000 : 1900;
+  if (month < 1 || month > 12 || day < 1 || day > 31) return false;
+  date = {year, month, day};
+  return true;
 }
 
 bool IsListName(std::string_view name) {
@@ -74,29 +106,34 @@ std::string ContinuationText(std::string_view line) {
 }  // namespace
 
 FileLineView ParseFileLine(std::string_view line) {
+  // Read by position, once for every file: no word is copied or handed back through memory.
   FileLineView file;
-  std::string_view rest;
-  file.name = Word(line, rest);
-  rest = SkipBlanks(rest);
+  const std::size_t n = line.size();
+  std::size_t at = WordEnd(line, 0);
+  file.name = line.substr(0, at);
+  at = BlanksEnd(line, at);
   // "[N]": a download count.
-  if (rest.size() > 2 && rest[0] == '[') {
-    std::size_t close = rest.find(']');
-    if (close != std::string_view::npos && AllDigits(rest.substr(1, close - 1))) {
-      file.downloads = Number<std::uint32_t>(rest.substr(1, close - 1));
-      rest = SkipBlanks(rest.substr(close + 1));
+  if (n - at > 2 && line[at] == '[') {
+    const std::size_t close = line.find(']', at);
+    if (close != std::string_view::npos && AllDigits(line.substr(at + 1, close - at - 1))) {
+      file.downloads = Number<std::uint32_t>(line.substr(at + 1, close - at - 1));
+      at = BlanksEnd(line, close + 1);
     }
   }
   // PCBoard's size and date, only together.
-  std::string_view afterSize, afterDate;
-  std::string_view size = Word(rest, afterSize);
-  std::string_view date = Word(SkipBlanks(afterSize), afterDate);
-  std::optional<ListedDate> parsed = ParseListDate(date);
-  if (AllDigits(size) && parsed) {
-    file.size = Number<std::uint64_t>(size);
-    file.date = parsed;
-    rest = SkipBlanks(afterDate);
+  const std::size_t sizeEnd = WordEnd(line, at);
+  const std::string_view size = line.substr(at, sizeEnd - at);
+  if (AllDigits(size)) {
+    const std::size_t dateStart = BlanksEnd(line, sizeEnd);
+    const std::size_t dateEnd = WordEnd(line, dateStart);
+    ListedDate date;
+    if (ReadListDate(line.substr(dateStart, dateEnd - dateStart), date)) {
+      file.size = Number<std::uint64_t>(size);
+      file.date = date;
+      at = BlanksEnd(line, dateEnd);
+    }
   }
-  file.description = TrimEnd(rest);
+  file.description = TrimEnd(line.substr(at));
   return file;
 }
 
@@ -118,15 +155,9 @@ LineKind KindOfLine(std::string_view line) {
 }
 
 std::optional<ListedDate> ParseListDate(std::string_view text) {
-  if (text.size() != 8 && text.size() != 10) return std::nullopt;
-  char sep = text[2];
-  if ((sep != '-' && sep != '/') || text[5] != sep) return std::nullopt;
-  std::string_view mm = text.substr(0, 2), dd = text.substr(3, 2), yy = text.substr(6);
-  if (!AllDigits(mm) || !AllDigits(dd) || !AllDigits(yy)) return std::nullopt;
-  ListedDate d{Number<int>(yy), Number<int>(mm), Number<int>(dd)};
-  if (yy.size() == 2) d.year += d.year < 80 ? 2000 : 1900;
-  if (d.month < 1 || d.month > 12 || d.day < 1 || d.day > 31) return std::nullopt;
-  return d;
+  ListedDate date;
+  if (!ReadListDate(text, date)) return std::nullopt;
+  return date;
 }
 
 std::optional<ListedFile> ListReader::Take(std::string_view line) {

@@ -1,6 +1,6 @@
 // The FILES.BBS reader behind the board seam: the folder tree walked once a pass for its
-// lists, each list counted and then streamed line by line, the area's folder listed once to
-// tell which files are there, their sizes and dates.
+// lists, each list split into its lines once from a block that holds it whole (else counted,
+// then streamed line by line), the area's folder listed once to tell which files are there.
 #include "boards/filesbbs/filesbbs_board.h"
 
 #include <algorithm>
@@ -17,6 +17,8 @@ namespace {
 constexpr int kMaxDepth = 16;
 // The list's bytes read at once.
 constexpr std::size_t kBlockBytes = 256 * 1024;
+// Files of the area folders the walk's listings keep for the pass, at most.
+constexpr std::size_t kKeptFiles = 16 * 1024;
 
 std::string Upper(std::string_view text) {
   std::string upper(text);
@@ -49,6 +51,7 @@ void FilesBbsBoard::Walk(const std::string& path, const std::string& key, std::s
     // Two spellings of the list in one folder: the first in byte order.
     if (!entry.folder && IsFilesBbsName(entry.name)) {
       areas_.push_back({path, key, std::string(name), entry.name});
+      KeepFiles(entries, areas_.back());
       break;
     }
   }
@@ -58,8 +61,23 @@ void FilesBbsBoard::Walk(const std::string& path, const std::string& key, std::s
   }
 }
 
+void FilesBbsBoard::KeepFiles(const std::vector<FolderEntry>& entries, FoundArea& area) {
+  std::size_t files = 0;
+  for (const FolderEntry& entry : entries) files += entry.folder ? 0 : 1;
+  // Past the bound the area's folder is listed again when it is opened: memory stays flat.
+  if (kept_ + files > kKeptFiles) return;
+  kept_ += files;
+  area.kept = true;
+  area.disk.reserve(files);
+  for (const FolderEntry& entry : entries)
+    if (!entry.folder) area.disk.push_back({Upper(entry.name), entry.size, entry.modified});
+  std::sort(area.disk.begin(), area.disk.end(),
+            [](const OnDisk& a, const OnDisk& b) { return a.upperName < b.upperName; });
+}
+
 void FilesBbsBoard::StartPass() {
   areas_.clear();
+  kept_ = 0;
   const std::string root = door_.config.BbsPath.Str();
   Walk(root, "", RootName(root), 0);
   // Areas in the byte order of their folders' paths.
@@ -75,19 +93,20 @@ const BoardArea* FilesBbsBoard::ReadArea(std::int64_t k) {
 }
 
 const FilesBbsBoard::OnDisk* FilesBbsBoard::Disk(std::string_view name) const {
-  // Upper case against upper case, without making the name's copy.
-  auto less = [](std::string_view a, std::string_view b) {
-    const std::size_t n = std::min(a.size(), b.size());
+  // Upper case (the kept names are) against upper case, without making the name's copy.
+  auto less = [](std::string_view upper, std::string_view b) {
+    const std::size_t n = std::min(upper.size(), b.size());
     for (std::size_t i = 0; i < n; ++i) {
-      const char x = AsciiUpper(a[i]), y = AsciiUpper(b[i]);
+      const char x = upper[i], y = AsciiUpper(b[i]);
       if (x != y) return static_cast<unsigned char>(x) < static_cast<unsigned char>(y);
     }
-    return a.size() < b.size();
+    return upper.size() < b.size();
   };
+  const std::vector<OnDisk>& disk = areas_[area_].kept ? areas_[area_].disk : disk_;
   auto it = std::lower_bound(
-      disk_.begin(), disk_.end(), name,
+      disk.begin(), disk.end(), name,
       [&less](const OnDisk& d, std::string_view n) { return less(d.upperName, n); });
-  return it != disk_.end() && SameIgnoringAsciiCase(it->upperName, name) ? &*it : nullptr;
+  return it != disk.end() && SameIgnoringAsciiCase(it->upperName, name) ? &*it : nullptr;
 }
 
 DosError ListStream::Open(Files& files, const std::string& path) {
@@ -128,6 +147,14 @@ DosError ListStream::Fill() {
   return kDosOk;
 }
 
+DosError ListStream::ReadAhead(bool& whole) {
+  while (!ended_ && end_ < capacity_) {
+    if (DosError err = Fill(); err != kDosOk) return err;
+  }
+  whole = ended_;
+  return kDosOk;
+}
+
 DosError ListStream::NextLine(std::string_view& line, bool& got) {
   got = false;
   for (;;) {
@@ -165,38 +192,79 @@ DosError ListStream::CloseChecked() {
 
 std::int32_t FilesBbsBoard::OpenFiles() {
   Files& files = *door_.platform.files;
-  const std::string& folder = areas_[area_].path;
-  std::vector<FolderEntry> entries;
-  const std::string listed = folder.empty() ? "." : folder;
-  CheckIo(files.ListFolder(listed, entries), listed);
   disk_.clear();
-  for (const FolderEntry& entry : entries)
-    if (!entry.folder) disk_.push_back({Upper(entry.name), entry.size, entry.modified});
-  std::sort(disk_.begin(), disk_.end(),
-            [](const OnDisk& a, const OnDisk& b) { return a.upperName < b.upperName; });
-  // The list keeps no count: it is counted first, then read again.
+  // The walk's listing of the folder, when it was kept; else the folder listed now.
+  if (!areas_[area_].kept) {
+    const std::string& folder = areas_[area_].path;
+    std::vector<FolderEntry> entries;
+    const std::string listed = folder.empty() ? "." : folder;
+    CheckIo(files.ListFolder(listed, entries), listed);
+    for (const FolderEntry& entry : entries)
+      if (!entry.folder) disk_.push_back({Upper(entry.name), entry.size, entry.modified});
+    std::sort(disk_.begin(), disk_.end(),
+              [](const OnDisk& a, const OnDisk& b) { return a.upperName < b.upperName; });
+  }
+  // The list keeps no count: it is counted first, then read again, from the block when it
+  // holds the whole list (most lists), else from the file.
   listPath_ = ListPath();
   CheckIo(list_.Open(files, listPath_), listPath_);
+  CheckIo(list_.ReadAhead(whole_), listPath_);
+  // A whole list is split into its lines once, here, and read from them.
+  const std::int32_t count = whole_ ? SpanFiles() : CountFiles();
+  if (!whole_) {
+    CheckIo(list_.CloseChecked(), listPath_);
+    CheckIo(list_.Open(files, listPath_), listPath_);
+  }
+  pending_ = false;
+  return count;
+}
+
+std::int32_t FilesBbsBoard::CountFiles() {
   std::int32_t count = 0;
   for (;;) {
     std::string_view line;
     bool got = false;
     // The path is copied only for a stop.
     if (DosError err = list_.NextLine(line, got); err != kDosOk) CheckIo(err, listPath_);
-    if (!got) break;
+    if (!got) return count;
     list_.MarkLastLine();
     if (KindOfLine(line) == LineKind::kFile) ++count;
   }
-  CheckIo(list_.CloseChecked(), listPath_);
-  CheckIo(list_.Open(files, listPath_), listPath_);
-  pending_ = false;
-  return count;
 }
 
-const BoardFile& FilesBbsBoard::ReadFile(std::int32_t) {
-  file_ = BoardFile{};
-  lines_.clear();
-  extendedAt_ = 0;
+std::int32_t FilesBbsBoard::SpanFiles() {
+  spans_.clear();
+  spanAt_ = 0;
+  std::int32_t count = 0;
+  for (;;) {
+    std::string_view line;
+    bool got = false;
+    // The block holds the whole list: no read, no error.
+    if (DosError err = list_.NextLine(line, got); err != kDosOk) CheckIo(err, listPath_);
+    if (!got) return count;
+    const LineKind kind = KindOfLine(line);
+    if (kind == LineKind::kFile) {
+      ++count;
+      spans_.push_back({list_.OffsetOf(line), line.size(), true});
+    } else if (kind == LineKind::kContinuation) {
+      const std::string_view text = ContinuationView(line);
+      spans_.push_back({list_.OffsetOf(text), text.size(), false});
+    }
+  }
+}
+
+bool FilesBbsBoard::NextFromSpans() {
+  // Continuation lines before the first file belong to none.
+  while (spanAt_ < spans_.size() && !spans_[spanAt_].file) ++spanAt_;
+  if (spanAt_ == spans_.size()) return false;
+  do {
+    lines_.push_back({spans_[spanAt_].offset, spans_[spanAt_].length});
+    ++spanAt_;
+  } while (spanAt_ < spans_.size() && !spans_[spanAt_].file);
+  return true;
+}
+
+bool FilesBbsBoard::NextFromStream() {
   std::string_view line;
   bool got = false;
   // The file's first line: the one that ended the file before (the last line read), else
@@ -204,7 +272,7 @@ const BoardFile& FilesBbsBoard::ReadFile(std::int32_t) {
   std::size_t firstLength = pendingLength_;
   while (!pending_) {
     if (DosError err = list_.NextLine(line, got); err != kDosOk) CheckIo(err, listPath_);
-    if (!got) return file_;
+    if (!got) return false;
     pending_ = KindOfLine(line) == LineKind::kFile;
     firstLength = line.size();
   }
@@ -214,20 +282,27 @@ const BoardFile& FilesBbsBoard::ReadFile(std::int32_t) {
   // Continuation lines to the next file line or the end.
   for (;;) {
     if (DosError err = list_.NextLine(line, got); err != kDosOk) CheckIo(err, listPath_);
-    if (!got) break;
+    if (!got) return true;
     const LineKind kind = KindOfLine(line);
     if (kind == LineKind::kFile) {
       pending_ = true;
       pendingLength_ = line.size();
-      break;
+      return true;
     }
     if (kind == LineKind::kContinuation) {
       const std::string_view text = ContinuationView(line);
       lines_.push_back({list_.OffsetOf(text), text.size()});
     }
   }
+}
+
+const BoardFile& FilesBbsBoard::ReadFile(std::int32_t) {
+  file_ = BoardFile{};
+  lines_.clear();
+  extendedAt_ = 0;
+  if (!(whole_ ? NextFromSpans() : NextFromStream())) return file_;
   // Read only now: the reads above may have moved the block.
-  const FileLineView parsed = ParseFileLine(list_.AtOffset(0, firstLength));
+  const FileLineView parsed = ParseFileLine(list_.AtOffset(lines_[0].offset, lines_[0].length));
   extendedAt_ = 1;
   const OnDisk* disk = Disk(parsed.name);
   file_.present = true;

@@ -33,6 +33,9 @@ class ListStream {
   std::string_view AtOffset(std::size_t offset, std::size_t length) const {
     return {block_.get() + mark_ + offset, length};
   }
+  // Reads on until the list has ended or the block is full: whole tells whether the block
+  // now holds all of it, so that its lines can be taken without reading the file again.
+  DosError ReadAhead(bool& whole);
   void Close() noexcept;
   DosError CloseChecked();
 
@@ -90,20 +93,32 @@ class FilesBbsBoard final : public Board {
   std::string_view UserBase() const override { return "the drop file"; }
 
  private:
-  struct FoundArea {
-    std::string path;  // the folder's DOS path, ending in "\"
-    std::string sortKey;
-    std::string title;
-    std::string listName;
-  };
   struct OnDisk {
     std::string upperName;
     std::int64_t size = 0;
     std::int64_t modified = 0;
   };
+  struct FoundArea {
+    std::string path;  // the folder's DOS path, ending in "\"
+    std::string sortKey;
+    std::string title;
+    std::string listName;
+    bool kept = false;         // disk holds the folder's files as the walk listed them
+    std::vector<OnDisk> disk;  // by upper-case name
+  };
   void Walk(const std::string& path, const std::string& key, std::string_view name, int depth);
+  // Keeps the area folder's files from the walk's listing, while the pass's bound allows.
+  void KeepFiles(const std::vector<FolderEntry>& entries, FoundArea& area);
   std::string ListPath() const { return areas_[area_].path + areas_[area_].listName; }
   const OnDisk* Disk(std::string_view name) const;
+  // The file lines from the list's place on to its end.
+  std::int32_t CountFiles();
+  // The same for a list the block holds whole, keeping its file and continuation lines.
+  std::int32_t SpanFiles();
+  // The next file's lines into lines_: from the spans, or from the list read on; false at
+  // the end.
+  bool NextFromSpans();
+  bool NextFromStream();
   void DropFileCaller(UserRecord& record) const;
 
   Door& door_;
@@ -112,7 +127,8 @@ class FilesBbsBoard final : public Board {
   std::size_t next_ = 0;
   std::size_t area_ = 0;
   BoardArea areaView_;
-  std::vector<OnDisk> disk_;  // the area folder's files, by upper-case name
+  std::vector<OnDisk> disk_;  // the area folder's files, by upper-case name, when not kept
+  std::size_t kept_ = 0;      // files kept by the areas found
   ListStream list_;
   std::string listPath_;
   bool pending_ = false;  // the line NextLine gave last is the next file's first line
@@ -122,6 +138,14 @@ class FilesBbsBoard final : public Board {
     std::size_t offset = 0, length = 0;
   };
   std::vector<Span> lines_;
+  // A whole list's file lines (file) and continuation texts, in order, from the block's start.
+  struct LineSpan {
+    std::size_t offset = 0, length = 0;
+    bool file = false;
+  };
+  bool whole_ = false;
+  std::vector<LineSpan> spans_;
+  std::size_t spanAt_ = 0;
   std::size_t extendedAt_ = 0;
   LocalDays days_;
   BoardFile file_;

@@ -63,6 +63,34 @@ std::int32_t Clamped(std::uint64_t value) {
   return static_cast<std::int32_t>(std::min<std::uint64_t>(value, 0x7FFFFFFF));
 }
 
+// Every header field from at on ends within the header, as the BBS's reader requires.
+bool FieldsWithin(std::string_view header, std::size_t at) {
+  while (at < header.size()) {
+    if (at + kHeaderFieldSize > header.size()) return false;
+    at += kHeaderFieldSize + ReadU16(header, at + 2);
+    if (at > header.size()) return false;
+  }
+  return true;
+}
+
+// The text body fields' texts, each to a NUL, from the data at the header's data offset;
+// false for one packed or past the data. Read in place: no field list is built for it.
+bool AppendTextBodies(std::string_view header, std::size_t dataFields, std::string_view data,
+                      std::string& text) {
+  for (std::size_t f = 0; f < dataFields; ++f) {
+    const std::size_t at = kFileHeaderSize + f * kDataFieldSize;
+    const std::uint32_t length = ReadU32(header, at + 6);
+    if (ReadU16(header, at) != kTextBody || length <= 2) continue;
+    const std::uint64_t start = ReadU32(header, at + 2);
+    if (start + length > data.size()) return false;
+    std::string_view field = data.substr(start, length);
+    if (ReadU16(field, 0) != kXlatNone) return false;
+    field.remove_prefix(2);
+    text += field.substr(0, field.find('\0'));
+  }
+  return true;
+}
+
 }  // namespace
 
 DosError WindowedFile::Open(Files& files, const std::string& path) {
@@ -74,7 +102,7 @@ DosError WindowedFile::Open(Files& files, const std::string& path) {
   return err;
 }
 
-DosError WindowedFile::Read(std::int64_t offset, std::size_t count, std::string_view& bytes) {
+DosError WindowedFile::Refill(std::int64_t offset, std::size_t count, std::string_view& bytes) {
   const auto end = static_cast<std::int64_t>(length_) + start_;
   if (offset < start_ || offset + static_cast<std::int64_t>(count) > end) {
     if (DosError err = files_->Seek(handle_, offset); err != kDosOk) return err;
@@ -274,17 +302,21 @@ bool SynchronetBoard::NextExtendedLine(std::string_view& line) {
   if (header_.empty()) return false;
   if (extendedAt_ == std::string::npos) {
     extendedAt_ = 0;
-    const std::optional<FileHeader> header = DecodeFileHeader(header_);
-    if (!header) return false;
+    extended_.clear();
+    const std::string_view header(header_);
+    const std::size_t dataFields = ReadU16(header, 0x44);
+    if (!FieldsWithin(header, kFileHeaderSize + dataFields * kDataFieldSize)) return false;
     if (!texts_.IsOpen()) CheckIo(texts_.Open(*door_.platform.files, sdtPath_), sdtPath_);
     std::uint64_t end = 0;
-    for (const DataField& f : header->dataFields)
-      end = std::max<std::uint64_t>(end, std::uint64_t{f.offset} + f.length);
+    for (std::size_t f = 0; f < dataFields; ++f) {
+      const std::size_t at = kFileHeaderSize + f * kDataFieldSize;
+      end = std::max<std::uint64_t>(
+          end, std::uint64_t{ReadU32(header, at + 2)} + ReadU32(header, at + 6));
+    }
     std::string_view bytes;
-    CheckIo(texts_.Read(header->dataOffset, static_cast<std::size_t>(end), bytes), sdtPath_);
+    CheckIo(texts_.Read(ReadU32(header, 0x40), static_cast<std::size_t>(end), bytes), sdtPath_);
     // A text packed with LZH, or one past the file's end, gives no extended lines.
-    std::optional<std::string> text = ExtendedDescription(*header, bytes);
-    extended_ = text.value_or("");
+    if (!AppendTextBodies(header, dataFields, bytes, extended_)) extended_.clear();
     if ((auxattr_ & kHeaderFieldsUtf8) != 0) extended_ = Utf8ToCp437(extended_);
     // Blank lines at its end are no lines of it.
     while (!extended_.empty() &&

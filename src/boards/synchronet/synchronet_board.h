@@ -29,11 +29,20 @@ class WindowedFile {
   std::int64_t Size() const { return size_; }
   // count bytes at offset; a view into the window, valid until the next read. Short at the
   // file's end.
-  DosError Read(std::int64_t offset, std::size_t count, std::string_view& bytes);
+  DosError Read(std::int64_t offset, std::size_t count, std::string_view& bytes) {
+    // Most reads fall in the window: answered here, without a call.
+    if (offset >= start_ &&
+        offset + static_cast<std::int64_t>(count) <= start_ + static_cast<std::int64_t>(length_)) {
+      bytes = std::string_view(window_.get() + (offset - start_), count);
+      return kDosOk;
+    }
+    return Refill(offset, count, bytes);
+  }
   DosError Close();
   void CloseQuietly() noexcept;
 
  private:
+  DosError Refill(std::int64_t offset, std::size_t count, std::string_view& bytes);
   Files* files_ = nullptr;
   FileHandle handle_ = kNoFile;
   std::int64_t size_ = 0;
