@@ -12,24 +12,29 @@ namespace tovran {
 
 void BbsFileSet::Note(int fd, const std::string& path) {
   struct stat st {};
-  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode))
-    files_.emplace(std::pair(st.st_dev, st.st_ino), path);
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return;
+  const Key key(st.st_dev, st.st_ino);
+  if (files_.insert(key).second && named_.size() < kNamed) named_.emplace(key, path);
+}
+
+bool BbsFileSet::Holds(const struct stat& st) const {
+  return files_.count(Key(st.st_dev, st.st_ino)) != 0;
 }
 
 const std::string* BbsFileSet::Holder(const struct stat& st) const {
-  auto it = files_.find(std::pair(st.st_dev, st.st_ino));
-  return it == files_.end() ? nullptr : &it->second;
+  auto it = named_.find(Key(st.st_dev, st.st_ino));
+  return it == named_.end() ? nullptr : &it->second;
 }
 
 std::string NotOwnFile(const struct stat& st, const BbsFileSet* bbs) {
-  if (bbs) {
-    if (const std::string* holder = bbs->Holder(st)) {
-      // Named as the SysOp finds it, whatever folder the door was given it from.
-      char* full = ::realpath(holder->c_str(), nullptr);
-      std::string words = "the BBS's file " + VisibleUtf8(full ? full : holder->c_str());
-      std::free(full);
-      return words;
-    }
+  if (bbs && bbs->Holds(st)) {
+    const std::string* holder = bbs->Holder(st);
+    if (!holder) return "one of the BBS's files";
+    // Named as the SysOp finds it, whatever folder the door was given it from.
+    char* full = ::realpath(holder->c_str(), nullptr);
+    std::string words = "the BBS's file " + VisibleUtf8(full ? full : holder->c_str());
+    std::free(full);
+    return words;
   }
   // Another name of the same file may be anyone's: writing here would write there.
   if (S_ISREG(st.st_mode) && st.st_nlink > 1)

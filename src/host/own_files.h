@@ -4,8 +4,10 @@
 
 #include <sys/stat.h>
 
+#include <cstddef>
 #include <map>
 #include <string>
+#include <unordered_set>
 #include <utility>
 
 namespace tovran {
@@ -16,11 +18,24 @@ class BbsFileSet {
  public:
   // Takes note of the open file fd, found at path.
   void Note(int fd, const std::string& path);
-  // The path the BBS's file of st was opened at, or nullptr when it is none of them.
+  // Whether st is one of the BBS's files.
+  bool Holds(const struct stat& st) const;
+  // The path it was opened at, kept for the first kNamed files (the BBS's main files come
+  // first; an area's files after them are known by device and inode alone, so a board of many
+  // areas costs a few bytes an area), else nullptr.
   const std::string* Holder(const struct stat& st) const;
 
+  static constexpr std::size_t kNamed = 64;
+
  private:
-  std::map<std::pair<dev_t, ino_t>, std::string> files_;
+  using Key = std::pair<dev_t, ino_t>;
+  struct KeyHash {
+    std::size_t operator()(const Key& k) const noexcept {
+      return std::hash<ino_t>()(k.second) * 31u + std::hash<dev_t>()(k.first);
+    }
+  };
+  std::unordered_set<Key, KeyHash> files_;
+  std::map<Key, std::string> named_;
 };
 
 // Empty when the regular file st was found to be may be written as the door's own; otherwise
