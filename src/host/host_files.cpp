@@ -237,16 +237,15 @@ DosError HostFiles::OpenAt(const std::string& host, OpenAccess access, FileHandl
   // O_NONBLOCK: a FIFO or a device put where a data file belongs cannot hold the open; it is
   // then turned away below, since only a regular file is data.
   int fd = ::open(host.c_str(), flags | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-  if (fd >= 0 && !IsRegular(fd)) {
+  // What was opened, looked at once: kept for a BBS file's note of its device and inode.
+  struct stat& st = opened_;
+  if (fd >= 0 && (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) {
     ::close(fd);
     return kDosAccessDenied;
   }
-  if (fd >= 0 && access != OpenAccess::kRead) {
-    struct stat st;
-    if (::fstat(fd, &st) == 0 && ReadOnlyMode(st)) {
-      ::close(fd);
-      return kDosAccessDenied;
-    }
+  if (fd >= 0 && access != OpenAccess::kRead && ReadOnlyMode(st)) {
+    ::close(fd);
+    return kDosAccessDenied;
   }
   if (fd < 0) {
     int err = errno;
@@ -486,7 +485,7 @@ std::string HostFiles::NotOwnFileAt(std::string_view dosPath) {
 
 DosError HostFiles::OpenRecord(std::string_view dosPath, FileHandle& handle) {
   const DosError err = Open(dosPath, OpenAccess::kRead, handle);
-  if (err == kDosOk) bbs_.Note(handle, open_[handle]);
+  if (err == kDosOk) bbs_.Note(opened_, open_[handle]);
   return err;
 }
 

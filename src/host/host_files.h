@@ -1,6 +1,8 @@
 // The DOS file services and path resolver on POSIX.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <map>
 #include <string>
 #include <unordered_map>
@@ -77,6 +79,7 @@ class HostFiles : public Files {
   const DosPaths& paths_;
   BbsFileSet bbs_;
   std::string notOwn_;
+  struct stat opened_ {};  // what the last open that succeeded opened
   std::map<FileHandle, std::string> open_;
   // Files made here and still open, with their slots of the fatal signals' erase list.
   std::map<FileHandle, int> unfinished_;

@@ -12,7 +12,11 @@ namespace tovran {
 
 void BbsFileSet::Note(int fd, const std::string& path) {
   struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return;
+  if (::fstat(fd, &st) == 0) Note(st, path);
+}
+
+void BbsFileSet::Note(const struct stat& st, const std::string& path) {
+  if (!S_ISREG(st.st_mode)) return;
   const Key key(st.st_dev, st.st_ino);
   if (files_.insert(key).second && named_.size() < kNamed) named_.emplace(key, path);
 }

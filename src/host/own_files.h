@@ -18,6 +18,8 @@ class BbsFileSet {
  public:
   // Takes note of the open file fd, found at path.
   void Note(int fd, const std::string& path);
+  // The same of a file already looked at.
+  void Note(const struct stat& st, const std::string& path);
   // Whether st is one of the BBS's files.
   bool Holds(const struct stat& st) const;
   // The path it was opened at, kept for the first kNamed files (the BBS's main files come
