@@ -2,7 +2,6 @@
 // directory.
 #include "host/host_files.h"
 
-#include <dirent.h>
 #include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -27,22 +26,10 @@ namespace tovran {
 namespace {
 
 using testing::FileExists;
+using testing::FolderEntries;
 using testing::ReadFileBytes;
 using testing::TempDir;
 using testing::WriteFileBytes;
-
-std::vector<std::string> Entries(const std::string& dir) {
-  std::vector<std::string> names;
-  if (DIR* d = ::opendir(dir.c_str())) {
-    while (dirent* e = ::readdir(d)) {
-      std::string name = e->d_name;
-      if (name != "." && name != "..") names.push_back(name);
-    }
-    ::closedir(d);
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
 
 bool HaveDevFull() {
   struct stat st;
@@ -370,10 +357,10 @@ TEST_F(HostFilesTest, NewFilesKeepTheirSpellingWithoutMakingTwins) {
   ASSERT_EQ(files.Write(h, "fresh", 5), kDosOk);
   ASSERT_EQ(files.Close(h), kDosOk);
 
-  EXPECT_EQ(Entries(dir / "listing"), (std::vector<std::string>{"New.TXT", "readme.txt"}));
+  EXPECT_EQ(FolderEntries(dir / "listing"), (std::vector<std::string>{"New.TXT", "readme.txt"}));
   EXPECT_EQ(ReadFileBytes(dir / "listing/readme.txt"), "fresh");
   EXPECT_EQ(paths.Resolve("listing\\NEW.txt"), dir / "listing/New.TXT");
-  EXPECT_EQ(Entries(dir.path()), (std::vector<std::string>{"listing"}));
+  EXPECT_EQ(FolderEntries(dir.path()), (std::vector<std::string>{"listing"}));
 }
 
 TEST_F(HostFilesTest, TextReaderLines) {
@@ -555,7 +542,7 @@ TEST_F(HostFilesTest, NulInAPathIsAnError) {
   TextReader reader;
   EXPECT_EQ(reader.Open(files, withNul), kDosPathNotFound);
   EXPECT_EQ(ReadFileBytes(dir / "users.dat"), "the users");
-  EXPECT_EQ(Entries(dir.path()), std::vector<std::string>{"users.dat"});
+  EXPECT_EQ(FolderEntries(dir.path()), std::vector<std::string>{"users.dat"});
   EXPECT_EQ(files.OpenCount(), 0u);
 }
 

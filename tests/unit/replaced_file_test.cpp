@@ -2,7 +2,6 @@
 // names it stays off, and every failure leaving the page before it as it was.
 #include "listing/replaced_file.h"
 
-#include <dirent.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -21,22 +20,10 @@ namespace tovran {
 namespace {
 
 using testing::FaultFiles;
+using testing::FolderEntries;
 using testing::ReadFileBytes;
 using testing::TempDir;
 using testing::WriteFileBytes;
-
-std::vector<std::string> Entries(const std::string& dir) {
-  std::vector<std::string> names;
-  if (DIR* d = ::opendir(dir.c_str())) {
-    while (dirent* e = ::readdir(d)) {
-      std::string name = e->d_name;
-      if (name != "." && name != "..") names.push_back(name);
-    }
-    ::closedir(d);
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
 
 mode_t ModeOf(const std::string& path) {
   struct stat st {};
@@ -66,7 +53,7 @@ TEST_F(ReplacedFileTest, TakesTheModeOfThePageBeforeElseReadableByAll) {
   ASSERT_EQ(Write(files, "second"), kDosOk);
   EXPECT_EQ(ReadFileBytes(dir / "page.html"), "second");
   EXPECT_EQ(ModeOf(dir / "page.html"), 0640u);
-  EXPECT_EQ(Entries(dir.path()), std::vector<std::string>{"page.html"});
+  EXPECT_EQ(FolderEntries(dir.path()), std::vector<std::string>{"page.html"});
 }
 
 TEST_F(ReplacedFileTest, StaysOffNamesTakenAndReplacesALinkNotItsTarget) {
@@ -81,14 +68,14 @@ TEST_F(ReplacedFileTest, StaysOffNamesTakenAndReplacesALinkNotItsTarget) {
   struct stat st {};
   ASSERT_EQ(::lstat((dir / "page.html").c_str(), &st), 0);
   EXPECT_TRUE(S_ISREG(st.st_mode));
-  EXPECT_EQ(Entries(dir.path()),
+  EXPECT_EQ(FolderEntries(dir.path()),
             (std::vector<std::string>{"page.html", "page.html.tmp", "page.html.tmp1", "victim"}));
 }
 
 TEST_F(ReplacedFileTest, AFolderInThePlaceIsRefusedAndNothingIsLeft) {
   ASSERT_EQ(::mkdir((dir / "page.html").c_str(), 0755), 0);
   EXPECT_EQ(Write(files, "new"), kDosAccessDenied);
-  EXPECT_EQ(Entries(dir.path()), std::vector<std::string>{"page.html"});
+  EXPECT_EQ(FolderEntries(dir.path()), std::vector<std::string>{"page.html"});
 }
 
 // A page never takes the place of one of the BBS's files, nor of a name of a file with others:
@@ -112,7 +99,7 @@ TEST_F(ReplacedFileTest, NeverReplacesAFileOfTheBbsOrOfOtherNames) {
   page.Flush();
   EXPECT_EQ(page.Commit(), kDosAccessDenied);
   EXPECT_EQ(ReadFileBytes(other / "page.html"), "records");
-  EXPECT_EQ(Entries(other.path()), (std::vector<std::string>{"page.html", "users.dat"}));
+  EXPECT_EQ(FolderEntries(other.path()), (std::vector<std::string>{"page.html", "users.dat"}));
 }
 
 // Every call of a whole page's writing failed in turn: the run learns the disk's error and
@@ -138,7 +125,7 @@ TEST_F(ReplacedFileTest, EveryFailureLeavesThePageBefore) {
     EXPECT_EQ(page.Finish(), kDosWriteFailed) << "call " << k;
     EXPECT_EQ(ReadFileBytes(dir / "page.html"), "the page before") << "call " << k;
     EXPECT_EQ(ModeOf(dir / "page.html"), 0604u);
-    EXPECT_EQ(Entries(dir.path()), std::vector<std::string>{"page.html"}) << "call " << k;
+    EXPECT_EQ(FolderEntries(dir.path()), std::vector<std::string>{"page.html"}) << "call " << k;
     EXPECT_EQ(files.OpenCount(), 0u);
   }
 }

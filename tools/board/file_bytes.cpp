@@ -1,8 +1,10 @@
 // Whole-file reads and writes of host files.
 #include "board/file_bytes.h"
 
+#include <dirent.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -23,6 +25,19 @@ void WriteFileBytes(const std::string& hostPath, std::string_view bytes) {
 bool FileExists(const std::string& hostPath) {
   struct stat st;
   return ::stat(hostPath.c_str(), &st) == 0;
+}
+
+std::vector<std::string> FolderEntries(const std::string& hostFolder) {
+  std::vector<std::string> names;
+  if (DIR* d = ::opendir(hostFolder.c_str())) {
+    while (dirent* e = ::readdir(d)) {
+      std::string name = e->d_name;
+      if (name != "." && name != "..") names.push_back(name);
+    }
+    ::closedir(d);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
 }
 
 }  // namespace tovran::testing

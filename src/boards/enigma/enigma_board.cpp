@@ -124,7 +124,8 @@ EnigmaDatabase& EnigmaBoard::Files() {
 }
 
 void EnigmaBoard::OpenAreas() {
-  ReadConfiguration();
+  if (!configuredForScan_) ReadConfiguration();
+  configuredForScan_ = false;
   next_ = 0;
   Files();
 }

@@ -33,7 +33,11 @@ class EnigmaBoard final : public Board {
   ColorDialect Codes() const override { return ColorDialect::kEnigma; }
   bool CodesKeepCase() const override { return false; }
   bool NamesInColumn() const override { return true; }
-  void StartPass() override { ReadConfiguration(); }
+  // The configuration is read once a pass: here, or by the scan when no pass was started.
+  void StartPass() override {
+    ReadConfiguration();
+    configuredForScan_ = true;
+  }
   // The folder's name: the configuration's board name is not read yet.
   std::string_view BoardName() override {
     boardName_ = BbsFolderName(door_);
@@ -70,7 +74,8 @@ class EnigmaBoard final : public Board {
   void FillRecord(UserRecord& record) const;
 
   Door& door_;
-  std::string boardName_;  // the board's name as last asked
+  bool configuredForScan_ = false;  // StartPass read it and no scan has used it yet
+  std::string boardName_;           // the board's name as last asked
   std::vector<EnigmaConfiguredArea> areas_;
   std::size_t next_ = 0;
   const EnigmaConfiguredArea* area_ = nullptr;

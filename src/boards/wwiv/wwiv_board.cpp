@@ -166,7 +166,8 @@ std::string WwivBoard::DataFile(std::string_view name) const {
 }
 
 void WwivBoard::OpenAreas() {
-  ReadConfiguration();
+  if (!configuredForScan_) ReadConfiguration();
+  configuredForScan_ = false;
   next_ = 0;
 }
 

@@ -33,7 +33,11 @@ class WwivBoard final : public Board {
   ColorDialect Codes() const override { return ColorDialect::kWwiv; }
   bool CodesKeepCase() const override { return false; }
   bool NamesInColumn() const override { return true; }
-  void StartPass() override { ReadConfiguration(); }
+  // The configuration is read once a pass: here, or by the scan when no pass was started.
+  void StartPass() override {
+    ReadConfiguration();
+    configuredForScan_ = true;
+  }
   // The folder's name: config.json's system name is not read yet.
   std::string_view BoardName() override {
     boardName_ = BbsFolderName(door_);
@@ -71,8 +75,9 @@ class WwivBoard final : public Board {
   void FillRecord(UserRecord& record) const;
 
   Door& door_;
-  std::string boardName_;   // the board's name as last asked
-  std::string dataFolder_;  // DOS path, ending in a separator
+  bool configuredForScan_ = false;  // StartPass read it and no scan has used it yet
+  std::string boardName_;           // the board's name as last asked
+  std::string dataFolder_;          // DOS path, ending in a separator
   std::vector<WwivDirectory> dirs_;
   std::size_t next_ = 0;
   const WwivDirectory* dir_ = nullptr;
