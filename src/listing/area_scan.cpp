@@ -177,13 +177,21 @@ class FileTeller {
   std::vector<std::string_view> lines_;
 };
 
+// How the board's file lines are written, asked of it once an area.
+struct LineForm {
+  explicit LineForm(const Board& board)
+      : codes(board.Codes()), namesInColumn(board.NamesInColumn()) {}
+  ColorDialect codes;
+  bool namesInColumn;
+};
+
 // One file line and its extended lines, for a file that qualifies, formatted straight into
 // the listing's buffer; with kTell, told to the listing's other forms as well.
 template <bool kTell>
-void WriteFileLine(Door& door, Board& board, const BoardFile& file, AbortPoll& poll,
-                   FileTeller* teller, ListingForms* forms) {
+void WriteFileLine(Door& door, Board& board, const LineForm& form, const BoardFile& file,
+                   AbortPoll& poll, FileTeller* teller, ListingForms* forms) {
   DoorState& s = door.state;
-  const ColorDialect codes = board.Codes();
+  const ColorDialect codes = form.codes;
   // The line counts once it is whole: an abort half-way deletes the listing anyway.
   char* line = ListingLineRoom(door);
   std::size_t length = 0;
@@ -199,7 +207,7 @@ void WriteFileLine(Door& door, Board& board, const BoardFile& file, AbortPoll& p
   } else {
     std::memcpy(line, file.name.data(), file.name.size());
     length = file.name.size();
-    if (board.NamesInColumn()) {
+    if (form.namesInColumn) {
       std::memset(line + length, ' ', kNameColumns - length);
       length = kNameColumns;
     }
@@ -287,6 +295,7 @@ void ScanFiles(Door& door, Board& board, const BoardArea& area, AbortPoll& poll,
                ListingForms* forms, FileTeller& teller) {
   DoorState& s = door.state;
   AreaFiles held(board);
+  const LineForm form(board);
   ScanDateNumber date;
   const std::int32_t n = board.OpenFiles();
   ScanProgress(door, n, area.accessText);
@@ -315,7 +324,7 @@ void ScanFiles(Door& door, Board& board, const BoardArea& area, AbortPoll& poll,
     }
     if (s.RecordIndex == -1) break;
     if (file->present && Qualifies(door, *file, date))
-      WriteFileLine<kTell>(door, board, *file, poll, &teller, forms);
+      WriteFileLine<kTell>(door, board, form, *file, poll, &teller, forms);
     PollAbort(poll);
     if (s.RecordIndex == n - 1) break;
     ++s.RecordIndex;
