@@ -67,12 +67,6 @@ bool FilesBbsBelow(Files& files, std::string_view bbsPath) {
   return ListBelow(files, std::string(bbsPath), 0);
 }
 
-std::string SettingText(BoardKind kind) {
-  static constexpr std::string_view kSettingNames[] = {"renegade", "synchronet", "enigma", "wwiv",
-                                                       "filesbbs"};
-  return "TOVRAN_BOARD=" + std::string(kSettingNames[static_cast<int>(kind)]);
-}
-
 bool BoardWorthTelling(const BoardFound& found) {
   return !(found.kind == BoardKind::kRenegade && found.why == "renegade.dat");
 }

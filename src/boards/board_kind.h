@@ -29,8 +29,6 @@ DosError RenegadeLook(Files& files, std::string_view bbsPath);
 bool SynchronetThere(Files& files, std::string_view bbsPath);
 // Whether a FILES.BBS, in any case, is in a folder at or below it (FILES.BBS areas).
 bool FilesBbsBelow(Files& files, std::string_view bbsPath);
-// "TOVRAN_BOARD=wwiv": the setting that chose kind, as the SysOp wrote it.
-std::string SettingText(BoardKind kind);
 
 // Whether the SysOp is told which board was found: always but for Renegade's board found by
 // its renegade.dat, which was the one board the door read before there were others.

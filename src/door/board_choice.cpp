@@ -11,7 +11,7 @@
 namespace tovran {
 BoardFound FindBoard(Door& door) {
   const BoardSetting& setting = door.platform.board;
-  if (setting.forced) return {*setting.forced, SettingText(*setting.forced)};
+  if (setting.forced) return {*setting.forced, setting.told};
   Files& files = *door.platform.files;
   const std::string bbs = door.config.BbsPath.Str();
   const DosError renegade = RenegadeLook(files, bbs);

@@ -72,6 +72,7 @@ BoardSetting DecodeBoard(const std::string& value) {
   for (const Named& board : kBoards) {
     if (SameIgnoringAsciiCase(value, board.name)) {
       setting.forced = board.kind;
+      setting.told = std::string(kBoard) + "=" + std::string(board.name);
       return setting;
     }
   }

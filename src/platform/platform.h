@@ -35,9 +35,12 @@ struct CallerCharsetChoice {
 // The BBSes whose boards the door reads.
 enum class BoardKind { kRenegade, kSynchronet, kEnigma, kWwiv, kFilesBbs };
 
-// The board the SysOp sets (TOVRAN_BOARD); found from the BBS's folder when not set.
+// The board the SysOp sets; found from the BBS's folder when not set.
 struct BoardSetting {
   std::optional<BoardKind> forced;
+  // For a setting that names one: the setting and the board it names, as the settings word it, for
+  // the SysOp's word of why the door reads that board.
+  std::string told;
   // For a setting that names no board (the door then finds it itself): the check's finding.
   std::string finding;
 };

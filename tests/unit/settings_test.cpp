@@ -99,6 +99,31 @@ TEST(Settings, TheCallersCharset) {
   }
 }
 
+// The board the SysOp names, in any case; the words of why the door reads it, or of a name
+// it does not know.
+TEST(Settings, TheBoardNamed) {
+  const struct {
+    const char* value;
+    std::optional<BoardKind> forced;
+    const char* told;
+    bool finding;
+  } kCases[] = {
+      {"WWIV", BoardKind::kWwiv, "TOVRAN_BOARD=wwiv", false},
+      {"filesbbs", BoardKind::kFilesBbs, "TOVRAN_BOARD=filesbbs", false},
+      {"Synchronet", BoardKind::kSynchronet, "TOVRAN_BOARD=synchronet", false},
+      {"pcboard", std::nullopt, "", true},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.value);
+    const Settings s =
+        ReadSettings(std::vector<std::string>{std::string("TOVRAN_BOARD=") + c.value});
+    EXPECT_EQ(s.board.forced, c.forced);
+    EXPECT_EQ(s.board.told, c.told);
+    EXPECT_EQ(!s.board.finding.empty(), c.finding);
+  }
+  EXPECT_EQ(ReadSettings(std::vector<std::string>{}).board.forced, std::nullopt);
+}
+
 TEST(Settings, ExpandedMemoryPages) {
   const struct {
     std::optional<std::string> text;
